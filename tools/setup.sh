@@ -1,0 +1,32 @@
+# Shared by ./play and ./test: installs missing Debian packages and configures a build.
+# Sourced, not run.
+
+# ensure_packages pkg...: installs those not yet installed, through sudo when not root,
+# never prompting.
+ensure_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}" >&2
+  local sudo=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then sudo=(sudo -n); else
+      echo "error: missing packages ${missing[*]} and no sudo to install them" >&2; return 1; fi
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null ||
+    { "${sudo[@]}" apt-get update -q </dev/null && \
+      "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null; }
+}
+
+BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev
+                libbenchmark-dev)
+
+# configure_and_build DIR [cmake options...]
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+}
