@@ -1,0 +1,47 @@
+#include "effects/head_sweep.h"
+
+#include "game.h"
+
+namespace gq {
+namespace {
+
+constexpr int kHeadX = 177, kHeadY = 92;
+constexpr int kFiringHeadX = 207, kFiringHeadY = 111;
+
+void ToggleFiringHead(Game& g) {
+  DrawSprite(g.pc.screen, g.sprites.GorbelFiringHead, kFiringHeadX, kFiringHeadY, CombineMode::Xor);
+}
+
+}  // namespace
+
+void DrawHeadFrame(Game& g) {
+  const SpriteSet& s = g.sprites;
+  const SpriteBlock& head = g.play.headFrame == 1   ? s.GorbelHead1
+                            : g.play.headFrame == 3 ? s.GorbelHead3
+                                                    : s.GorbelHead2;  // frames 2 and 4
+  DrawSprite(g.pc.screen, head, kHeadX, kHeadY, CombineMode::Xor);
+}
+
+void EnterFiringPose(Game& g) {
+  DrawHeadFrame(g);
+  ToggleFiringHead(g);
+}
+
+void LeaveFiringPose(Game& g) {
+  ToggleFiringHead(g);
+  DrawHeadFrame(g);
+}
+
+void HeadStep(Game& g) {
+  if (g.play.headFrame > 0) {
+    DrawHeadFrame(g);
+  } else {
+    ToggleFiringHead(g);
+  }
+  g.play.headFrame = static_cast<int16_t>(g.play.headFrame + 1);
+  if (g.play.headFrame > 4) g.play.headFrame = 1;
+  DrawHeadFrame(g);
+  Emit(g.pc, "head").Int("frame", g.play.headFrame);
+}
+
+}  // namespace gq

@@ -1,0 +1,49 @@
+#pragma once
+// The program-wide records of the game: everything lives from start-up to the end.
+#include <string>
+
+#include "platform/pc.h"
+#include "platform/sprite.h"
+#include "play/play_state.h"
+#include "resources/startup.h"
+#include "screens/score_screen.h"
+
+namespace gq {
+
+// Where control goes next: every screen and play operation hands on to one of these.
+enum class Next {
+  TitleWait,
+  OptionsMenu,
+  ReturnToTitle,
+  StartNewGame,
+  ShowScoreScreen,
+  StartRound,
+  ChooseWantedAnswer,
+  GameTick,
+  AdvanceShip,
+  GorbelFire,
+  RecordHit,
+  RecordMiss,
+  ShipAttack,
+  QuitGame,
+};
+
+struct Game {
+  explicit Game(Pc& machine) : pc(machine) {}
+
+  Pc& pc;
+  GameSettings settings;
+  TimingValues timing;
+  ScoreRecords records;
+  PlayState play;
+  std::string KeyboardCommandKeys;
+  std::string JoystickCommandKeys;
+  SpriteSet sprites;
+  SpriteBlock BlankGlyph = SpriteBlock(9);       // 18 bytes: a 7x7 capture
+  SpriteBlock OptionMarker = SpriteBlock(16);    // 32 bytes: a 9x9 capture
+  SpriteBlock CaptureBuffer = SpriteBlock(201);  // 402 bytes: a 56x27 capture
+  std::string lastKey;
+  int16_t startMinute = 0;
+};
+
+}  // namespace gq

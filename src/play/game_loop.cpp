@@ -1,0 +1,89 @@
+#include "play/game_loop.h"
+
+#include <string>
+
+#include "effects/delay.h"
+#include "effects/head_sweep.h"
+#include "game.h"
+#include "glyphs/glyphs.h"
+#include "platform/sound_input.h"
+#include "platform/time_constants.h"
+#include "resources/tables.h"
+
+namespace gq {
+namespace {
+
+int TwoDigits(const std::string& text, std::size_t at) {
+  return (text[at] - '0') * 10 + (text[at + 1] - '0');
+}
+
+// The run-time test: is the game's time over by the clock?
+bool TimeIsOver(Game& g) {
+  const std::string clock = ReadClock(g.pc);
+  const int m = TwoDigits(clock, clock.size() - 5);
+  const int s = TwoDigits(clock, clock.size() - 2);
+  const int minutesLeft = g.play.endMinute - m;
+  return minutesLeft < 0 || minutesLeft > 10 || (minutesLeft == 0 && s >= g.play.startSecond);
+}
+
+}  // namespace
+
+int PaceLimitNow(const Game& g) { return PaceLimit[g.settings.skillLevel]; }
+
+Next GameTick(Game& g) {
+  PlayState& p = g.play;
+  WaitFor(g.pc, kPassDuration);
+  if (p.pacingCounter > 10 && TimeIsOver(g)) {
+    Emit(g.pc, "end").Str("reason", "time");
+    return Next::ShowScoreScreen;
+  }
+  p.pacingCounter = static_cast<int16_t>(p.pacingCounter + 1);
+  const int limit = PaceLimitNow(g);
+  const int q = limit / 4;
+  const int c = p.pacingCounter;
+  if (c == 1 || c == q || c == 2 * q || c == 3 * q) HeadStep(g);
+  if (c > limit) {
+    p.pacingCounter = 0;
+    return Next::AdvanceShip;
+  }
+  if (g.settings.joystickControl && (GamePortByte(g.pc) & 16) == 0) return Next::GorbelFire;
+  return DispatchKey(g);
+}
+
+Next DispatchKey(Game& g) {
+  std::string key = PollKey(g.pc);
+  if (key.empty()) key = "\x01";
+  const std::string& keys =
+      g.settings.joystickControl ? g.JoystickCommandKeys : g.KeyboardCommandKeys;
+  const std::size_t found = keys.find(key);
+  const int n = found == std::string::npos ? 0 : static_cast<int>(found) + 1;
+  if (n == 1 || n == 2) {
+    Emit(g.pc, "end").Str("reason", "key");
+    return Next::ShowScoreScreen;
+  }
+  if (g.settings.joystickControl) {
+    return n == 3 ? Next::QuitGame : Next::GameTick;
+  }
+  if (n >= 3 && n <= 7) return Next::GorbelFire;
+  if (n == 8) return Next::QuitGame;
+  return Next::GameTick;
+}
+
+Next RecordHit(Game& g) {
+  ScoreRecords& r = g.records;
+  r.hits = static_cast<int16_t>(r.hits + 1);
+  DrawNumber(g, r.hits, 3, 40, 184);
+  return Next::ChooseWantedAnswer;
+}
+
+Next RecordMiss(Game& g) {
+  ScoreRecords& r = g.records;
+  r.misses = static_cast<int16_t>(r.misses + 1);
+  DrawNumber(g, r.misses, 3, 168, 184);
+  g.play.pendingAdvanceLane = g.play.targetLane;
+  g.play.pacingCounter = static_cast<int16_t>(PaceLimitNow(g));
+  Delay(g.pc, 2000);
+  return Next::GameTick;
+}
+
+}  // namespace gq

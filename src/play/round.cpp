@@ -1,0 +1,93 @@
+#include "play/round.h"
+
+#include "game.h"
+#include "glyphs/glyphs.h"
+#include "platform/sound_input.h"
+#include "resources/tables.h"
+
+namespace gq {
+
+int16_t RandomBelow(Game& g, int n) {
+  return FloorToInteger(RandomUnit(g.pc) * static_cast<float>(n));
+}
+
+Next StartRound(Game& g) {
+  PlayState& p = g.play;
+  Screen& screen = g.pc.screen;
+  p.pacingCounter = 0;
+  if (!p.keepField) ClearScreen(screen);
+  p.roundNumber = static_cast<int16_t>(p.roundNumber + 1);
+  if (p.roundNumber > 3) {
+    Emit(g.pc, "end").Str("reason", "rounds");
+    return Next::ShowScoreScreen;
+  }
+  Emit(g.pc, "round").Int("n", p.roundNumber);
+  for (int lane = 1; lane <= 3; ++lane) GenerateProblem(g, lane);
+
+  if (!p.keepField) {
+    SetGraphicsMode(screen);
+    SetColors(screen, 0, 0);
+    const SpriteSet& s = g.sprites;
+    DrawSprite(screen, s.UpperScenerySprite, 190, 38, CombineMode::Xor);
+    DrawSprite(screen, s.BuildingSprite2, 224, 6, CombineMode::Xor);
+    DrawSprite(screen, s.BuildingSprite1, 192, 34, CombineMode::Xor);
+    DrawSprite(screen, s.BuildingSprite3, 258, 22, CombineMode::Xor);
+    DrawSprite(screen, s.LowerScenerySprite, 192, 91, CombineMode::Xor);
+    DrawSprite(screen, s.GorbelFiringHead, 207, 111, CombineMode::Xor);
+  }
+  p.keepField = false;
+  FlushKeyboard(g.pc);
+  for (int lane = 1; lane <= 3; ++lane) DrawShipWithProblem(g, lane);
+
+  SetTextCursor(screen, 24, 1);
+  PrintText(screen, "HITS   O      MISSES   O", false);
+  SetTextCursor(screen, 1, 1);
+  p.headFrame = 0;
+  return Next::ChooseWantedAnswer;
+}
+
+void GenerateProblem(Game& g, int lane) {
+  const int range = g.settings.problemRange;
+  LaneState& l = g.play.lanes[lane];
+  l.operation = RandomBelow(g, 2) == 0 ? Operation::Multiply : Operation::Divide;
+  int a = RandomBelow(g, range + 1);
+  int b = l.operation == Operation::Divide ? RandomBelow(g, range) + 1 : RandomBelow(g, range + 1);
+  int first = l.operation == Operation::Multiply ? a : a * b;
+  l.answer = static_cast<int16_t>(l.operation == Operation::Multiply ? a * b : a);
+  l.firstOperandText = FormatGlyphNumber(first, first > 9 ? 2 : 1);
+  l.secondOperandText = FormatGlyphNumber(b, 1);
+  l.shipKind = static_cast<int16_t>(first > 9 ? RandomBelow(g, 2) + 4 : RandomBelow(g, 3) + 1);
+  l.step = 1;
+  Emit(g.pc, "problem")
+      .Int("lane", lane)
+      .Str("op", l.operation == Operation::Multiply ? "x" : "%")
+      .Int("first", first)
+      .Int("second", b)
+      .Int("answer", l.answer)
+      .Int("kind", l.shipKind);
+}
+
+void DrawShipWithProblem(Game& g, int lane) {
+  const LaneState& l = g.play.lanes[lane];
+  const int k = l.shipKind;
+  const int x0 = ShipPathX[lane][1];
+  const int y0 = ShipPathY[lane][1];
+  const int n = static_cast<int>(l.firstOperandText.size());
+  DrawSprite(g.pc.screen, ShipSprite(g.sprites, k), x0, y0, CombineMode::Copy);
+  const int tx = x0 + TextOffsetX[k] + 13;
+  const int ty = y0 + TextOffsetY[k] + 10;
+  DrawGlyphText(g, l.firstOperandText, tx, ty);
+  DrawGlyphText(g, l.operation == Operation::Divide ? "%" : "X", tx + 8 * n, ty + 1);
+  DrawGlyphText(g, l.secondOperandText, tx + 8 * n + 9, ty);
+}
+
+Next ChooseWantedAnswer(Game& g) {
+  int r = RandomBelow(g, 3) + 1;
+  g.play.wantedAnswer = g.play.lanes[r].answer;
+  DrawNumber(g, g.play.wantedAnswer, 2, 228, 130);
+  g.play.pendingAdvanceLane = 0;
+  Emit(g.pc, "wanted").Int("value", g.play.wantedAnswer).Int("lane", r);
+  return Next::GameTick;
+}
+
+}  // namespace gq

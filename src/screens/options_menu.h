@@ -1,0 +1,10 @@
+#pragma once
+
+namespace gq {
+
+struct Game;
+enum class Next;
+
+Next OptionsMenu(Game& g);
+
+}  // namespace gq

@@ -1,0 +1,69 @@
+#include "screens/score_screen.h"
+
+#include "game.h"
+#include "glyphs/glyphs.h"
+#include "platform/sound_input.h"
+#include "platform/time_constants.h"
+#include "screens/title.h"
+
+namespace gq {
+namespace {
+
+void PrintAt(Screen& s, int row, int column, std::string_view text, bool lineEnd) {
+  SetTextCursor(s, row, column);
+  PrintText(s, text, lineEnd);
+}
+
+void PrintCountRow(Screen& s, int row, std::string_view label, int current, int low, int high) {
+  SetTextCursor(s, row, 7);
+  PrintText(s, label, false);
+  PrintText(s, FormatGlyphNumber(current, 5), false);
+  PrintText(s, "   ", false);
+  PrintText(s, FormatGlyphNumber(low, 5), false);
+  PrintText(s, "   ", false);
+  PrintText(s, FormatGlyphNumber(high, 5), false);
+}
+
+}  // namespace
+
+Next ShowScoreScreen(Game& g) {
+  Pc& pc = g.pc;
+  Screen& s = pc.screen;
+  ScoreRecords& r = g.records;
+  Emit(pc, "screen").Str("name", "score");
+  ClearScreen(s);
+  SetColors(s, 0, 0);
+  if (r.lowHits > r.hits) r.lowHits = r.hits;
+  if (r.highHits < r.hits) r.highHits = r.hits;
+  if (r.lowMisses > r.misses) r.lowMisses = r.misses;
+  if (r.highMisses < r.misses) r.highMisses = r.misses;
+
+  PrintAt(s, 2, 15, "GORBEL QEX", true);
+  PrintAt(s, 7, 12, "RECORD YOUR SCORE", true);
+  PrintAt(s, 11, 14, "CURRENT   LOW    HIGH", true);
+  PrintCountRow(s, 14, "HITS  ", r.hits, r.lowHits, r.highHits);
+  PrintCountRow(s, 16, "MISSES", r.misses, r.lowMisses, r.highMisses);
+  Emit(pc, "score")
+      .Int("hits", r.hits)
+      .Int("misses", r.misses)
+      .Int("lowHits", r.lowHits)
+      .Int("highHits", r.highHits)
+      .Int("lowMisses", r.lowMisses)
+      .Int("highMisses", r.highMisses);
+  SetTextCursor(s, 21, 10);
+  FlushKeyboard(pc);
+  // The scores stand alone for a moment; keys pressed meanwhile are thrown away.
+  WaitFor(pc, kScorePause);
+  FlushKeyboard(pc);
+  PrintText(s, "PRESS ANY KEY TO PLAY", true);
+  FillBox(s, 39, 160, 47, 168, 3);
+
+  WaitForKeyOrButton(g);
+  r.hits = 0;
+  r.misses = 0;
+  g.play.keepField = false;
+  if (g.lastKey == "\x10") return Next::OptionsMenu;
+  return Next::StartNewGame;
+}
+
+}  // namespace gq
