@@ -45,6 +45,20 @@ std::string Absolute(const std::string& path) {
   return ec ? path : p.string();
 }
 
+// Without --data the game reads the current folder, as it always has; when the game files are
+// not there, the folder installed beside the program (or the source tree's data/ beside a build).
+std::string DefaultDataDir() {
+  std::error_code ec;
+  if (std::filesystem::exists("IMAGES.DAT", ec)) return "";
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "";
+  for (const char* relative : {"../share/gorbel-qex", "../data"}) {
+    const std::filesystem::path dir = exe.parent_path() / relative;
+    if (std::filesystem::exists(dir / "IMAGES.DAT", ec)) return dir.lexically_normal().string();
+  }
+  return "";
+}
+
 }  // namespace
 
 int RunOnHost(Pc& pc, Host& host) {
@@ -96,8 +110,9 @@ int RunGorbel(const CommandLine& c) {
       return 2;
     }
   }
-  if (!c.data.empty() && chdir(c.data.c_str()) != 0) {
-    std::cerr << "gorbel: cannot use the data folder " << c.data << ": " << std::strerror(errno)
+  const std::string dataDir = c.data.empty() ? DefaultDataDir() : c.data;
+  if (!dataDir.empty() && chdir(dataDir.c_str()) != 0) {
+    std::cerr << "gorbel: cannot use the data folder " << dataDir << ": " << std::strerror(errno)
               << "\n";
     return 2;
   }
