@@ -1,0 +1,190 @@
+#include "resources/resource_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/errors.h"
+
+namespace gq {
+namespace {
+
+[[noreturn]] void RaiseOpenError(int error, std::string_view where) {
+  const bool missing = error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
+  RaiseError(missing ? kFileNotFound : kDiskMediaError, where);
+}
+
+std::FILE* OpenForReading(const std::string& fileName, std::string_view where) {
+  errno = 0;
+  std::FILE* f = std::fopen(fileName.c_str(), "rb");
+  if (f == nullptr) RaiseOpenError(errno, where);
+  return f;
+}
+
+// Next byte of a file, or -1 at its end; a read failure (such as reading a directory) is a
+// disk error.
+int FileByte(std::FILE* f, std::string_view where) {
+  const int c = std::getc(f);
+  if (c == EOF) {
+    if (std::ferror(f)) RaiseError(kDiskMediaError, where);
+    return -1;
+  }
+  return c;
+}
+
+struct FileSource {
+  std::FILE* f;
+  int Get() { return FileByte(f, "LoadScreenImage"); }
+};
+
+struct MemorySource {
+  std::string_view bytes;
+  std::size_t pos = 0;
+  int Get() { return pos < bytes.size() ? static_cast<uint8_t>(bytes[pos++]) : -1; }
+};
+
+template <typename Source>
+void LoadScreenImageFrom(Screen& s, Source& in) {
+  constexpr std::string_view kWhere = "LoadScreenImage";
+  const int marker = in.Get();
+  if (marker == -1) RaiseError(kInputPastEnd, kWhere);
+  if (marker != kScreenImageMarker) RaiseError(kBadFileMode, kWhere);
+  int header[kScreenImageHeaderSize - 1];
+  for (int& b : header) {
+    b = in.Get();
+    if (b == -1) RaiseError(kInputPastEnd, kWhere);
+  }
+  // Bytes 0..3 are the stored segment and offset: the picture always goes to byte 0.
+  // A length of 0 copies nothing, and a length past the frame buffer is cut to it.
+  int length = header[4] | (header[5] << 8);
+  if (length > kFrameBufferSize) length = kFrameBufferSize;
+
+  int copied = 0;
+  try {
+    for (; copied < length; ++copied) {
+      const int b = in.Get();
+      if (b == -1) RaiseError(kInputPastEnd, kWhere);
+      s.bytes[copied] = static_cast<uint8_t>(b);
+    }
+  } catch (...) {
+    // The bytes copied so far stay on the screen.
+    if (copied > 0) MarkChanged(s);
+    throw;
+  }
+  MarkChanged(s);
+}
+
+constexpr int kCtrlZ = 26;
+constexpr int kEnd = -1;
+constexpr int kNothingPeeked = -2;
+
+bool IsBlank(int c) {
+  return c == ' ' || c == '\t';
+}
+
+}  // namespace
+
+void LoadScreenImage(Screen& s, const std::string& fileName) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(OpenForReading(fileName, "LoadScreenImage"),
+                                                    &std::fclose);
+  FileSource in{f.get()};
+  LoadScreenImageFrom(s, in);
+}
+
+void LoadScreenImageBytes(Screen& s, std::string_view bytes) {
+  MemorySource in{bytes};
+  LoadScreenImageFrom(s, in);
+}
+
+void SpriteDataReader::FileCloser::operator()(std::FILE* f) const {
+  if (f != nullptr) std::fclose(f);
+}
+
+SpriteDataReader SpriteDataReader::Open(const std::string& fileName) {
+  SpriteDataReader r;
+  r.file_.reset(OpenForReading(fileName, "SpriteDataReader::Open"));
+  return r;
+}
+
+SpriteDataReader SpriteDataReader::FromBytes(std::string bytes) {
+  SpriteDataReader r;
+  r.bytes_ = std::move(bytes);
+  return r;
+}
+
+SpriteDataReader::SpriteDataReader(SpriteDataReader&&) noexcept = default;
+SpriteDataReader& SpriteDataReader::operator=(SpriteDataReader&&) noexcept = default;
+SpriteDataReader::~SpriteDataReader() = default;
+
+// The end of the data, once seen, is kept in peeked_: nothing is read after it.
+int SpriteDataReader::Peek() {
+  if (peeked_ != kNothingPeeked) return peeked_;
+  int c;
+  if (file_) {
+    c = FileByte(file_.get(), "SpriteDataReader::ReadInteger");
+  } else {
+    c = pos_ < bytes_.size() ? static_cast<uint8_t>(bytes_[pos_++]) : kEnd;
+  }
+  // Ctrl-Z is the DOS end-of-file mark.
+  peeked_ = c == kCtrlZ ? kEnd : c;
+  return peeked_;
+}
+
+int SpriteDataReader::Get() {
+  const int c = Peek();
+  if (c != kEnd) peeked_ = kNothingPeeked;
+  return c;
+}
+
+int16_t SpriteDataReader::ReadInteger() {
+  constexpr std::string_view kWhere = "SpriteDataReader::ReadInteger";
+  while (IsBlank(Peek())) Get();
+  if (Peek() == kEnd) RaiseError(kInputPastEnd, kWhere);
+
+  // The field runs to the next blank, comma, line end or the end of the data.
+  bool negative = false;
+  bool wellFormed = true;
+  int length = 0;
+  int digits = 0;
+  int magnitude = 0;  // held at 32769 once past the range, so long fields cannot overflow
+  for (int c = Peek(); c != kEnd && !IsBlank(c) && c != ',' && c != '\r' && c != '\n'; c = Peek()) {
+    Get();
+    if (length++ == 0 && (c == '+' || c == '-')) {
+      negative = c == '-';
+    } else if (c >= '0' && c <= '9') {
+      ++digits;
+      magnitude = std::min(magnitude * 10 + (c - '0'), 32769);
+    } else {
+      wellFormed = false;
+    }
+  }
+
+  // The separator: blanks, then at most one comma, or one CR with its LF, or one lone LF.
+  while (IsBlank(Peek())) Get();
+  const int c = Peek();
+  if (c == ',' || c == '\n') {
+    Get();
+  } else if (c == '\r') {
+    Get();
+    if (Peek() == '\n') Get();
+  }
+
+  if (length == 0) return 0;
+  if (!wellFormed || digits == 0) RaiseError(kBadFileMode, kWhere);
+  const int value = negative ? -magnitude : magnitude;
+  if (value < -32768 || value > 32767) RaiseError(kOverflow, kWhere);
+  return static_cast<int16_t>(value);
+}
+
+void SpriteDataReader::ReadBlock(SpriteBlock& block) {
+  for (int16_t& w : block.words) w = ReadInteger();
+}
+
+void SpriteDataReader::Close() {
+  file_.reset();
+  bytes_.clear();
+  pos_ = 0;
+  peeked_ = kEnd;
+}
+
+}  // namespace gq
