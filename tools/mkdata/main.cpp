@@ -2,6 +2,7 @@
 //   gorbel_mkdata --art DIR [--out DIR] [--preview DIR]
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -70,8 +71,14 @@ int main(int argc, char** argv) {
     const std::vector<std::string> faults = CheckArt(art);
     for (const std::string& f : faults) std::fprintf(stderr, "gorbel_mkdata: %s\n", f.c_str());
     if (!faults.empty()) return 1;
-    if (!outDir.empty()) WriteData(art, outDir);
-    if (!previewDir.empty()) WritePreviews(art, previewDir);
+    if (!outDir.empty()) {
+      std::filesystem::create_directories(outDir);
+      WriteData(art, outDir);
+    }
+    if (!previewDir.empty()) {
+      std::filesystem::create_directories(previewDir);
+      WritePreviews(art, previewDir);
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "gorbel_mkdata: %s\n", e.what());
     return 1;
