@@ -50,11 +50,12 @@ void ConvertToPixels(const Screen& s, std::span<uint32_t> out, PixelFormat forma
     for (int p = 0; p < 4; ++p) table[b][p] = value[(b >> (6 - 2 * p)) & 3];
   }
 
-  uint32_t* dst = out.data();
+  // Eight bytes (32 pixels) at a time: 80 bytes a row.
+  uint32_t* __restrict dst = out.data();
   for (int y = 0; y < kScreenHeight; ++y) {
     const uint8_t* src = s.bytes.data() + PixelByte(0, y);
-    for (int i = 0; i < kScreenWidth / 4; ++i, dst += 4) {
-      std::memcpy(dst, table[src[i]].data(), 4 * sizeof(uint32_t));
+    for (int i = 0; i < kScreenWidth / 4; i += 8, dst += 32) {
+      for (int k = 0; k < 8; ++k) std::memcpy(dst + 4 * k, table[src[i + k]].data(), 16);
     }
   }
 }
