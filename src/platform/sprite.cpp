@@ -65,6 +65,8 @@ void DrawRows(const DrawJob& job) {
   // Room for the widest drawable row (641 bits: 81 bytes) and the byte a shift spills into.
   std::array<uint8_t, kMaxRowBytes + 4> src{};
   std::array<uint8_t, kMaxRowBytes + 4> mask{};
+  // The mask, shifted along with the pixels, keeps the filler bits and the neighbours sharing
+  // a screen byte out of every combine.
   std::fill(mask.begin(), mask.begin() + job.rowBytes - 1, 0xFF);
   mask[job.rowBytes - 1] = lastMask;
   mask[job.rowBytes] = 0;
@@ -72,7 +74,7 @@ void DrawRows(const DrawJob& job) {
 
   std::size_t at = 4;
   for (int j = 0; j < job.height; ++j) {
-    for (int k = 0; k < job.rowBytes; ++k) src[k] = job.block.Byte(at++) & mask[k];
+    for (int k = 0; k < job.rowBytes; ++k) src[k] = job.block.Byte(at++);
     uint8_t* dst = job.screen.bytes.data() + PixelByte(job.x, job.y + j);
     unsigned prevS = 0;
     unsigned prevM = 0;
