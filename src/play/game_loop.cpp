@@ -52,7 +52,7 @@ Next GameTick(Game& g) {
 
 Next DispatchKey(Game& g) {
   std::string key = PollKey(g.pc);
-  if (key.empty()) key = "\x01";
+  if (key.empty()) key.assign(1, '\x01');
   const std::string& keys =
       g.settings.joystickControl ? g.JoystickCommandKeys : g.KeyboardCommandKeys;
   const std::size_t found = keys.find(key);
