@@ -449,6 +449,19 @@ std::string GameRun::error() const {
   return e ? e->Str("message") : "";
 }
 
+double ChangeOptions(GameRun& run, double ms, std::string_view optionValues) {
+  std::vector<std::string> keys = {"ctrl-p"};
+  for (char c : optionValues) keys.emplace_back(1, c);
+  keys.emplace_back("5");
+  run.KeysAt(ms, keys, 20);
+  return ms + 20.0 * static_cast<double>(keys.size());
+}
+
+uint32_t TicksForSeed(int seed) {
+  const int high = seed > 255 ? (seed - 254) / 2 : 0;
+  return static_cast<uint32_t>((seed - 2 * high) | (high << 8));
+}
+
 // ---- Watching and playing ------------------------------------------------------------------
 
 void PlayWatch::Observe(const TraceLine& e) {

@@ -180,6 +180,14 @@ class GameRun {
   int status_ = -1;
 };
 
+// Types Ctrl-P at the title, then each option number followed by its new value (optionValues
+// "19" sets option 1 to 9, "4y" turns joystick control on), then option 5, 20 ms apart from ms
+// on. Returns a time at which the title is back and waits for a key.
+double ChangeOptions(GameRun& run, double ms, std::string_view optionValues);
+
+// Ticks whose two low bytes give the seed (0..765).
+uint32_t TicksForSeed(int seed);
+
 // Follows the play from the trace: the lanes' problems and steps, the wanted answer and the
 // head frame.
 struct PlayWatch {
