@@ -1,6 +1,6 @@
 #!/bin/sh
-# The manual page formats without a groff warning, and it documents exactly the options that
-# the program's --help lists.
+# The manual page formats without a groff warning, names the program's version, and documents
+# exactly the options that the program's --help lists.
 #   check_man_page.sh GORBEL gorbel.6
 set -eu
 gorbel=$1
@@ -15,6 +15,10 @@ if [ -n "$warnings" ]; then
   echo "FAIL: $page has groff warnings"
   exit 1
 fi
+
+version=$("$gorbel" --version | sed -n 's/^gorbel //p')
+grep -q "^\.TH GORBEL 6 .*\"Gorbel QEX $version\"" "$page" ||
+  { echo "FAIL: the .TH line of $page does not name version $version"; exit 1; }
 
 # Long options as --name, from the help text and from the page (where a dash is written \-).
 help_options=$("$gorbel" --help | grep -Eo -- '--[a-z][a-z-]*' | sort -u)

@@ -36,6 +36,9 @@ grep -q "<id>$id</id>" "$prefix/share/metainfo/$id.metainfo.xml" || fail "metain
 grep -qx "Icon=$id" "$desktop" || fail "$id.desktop does not name the icon $id"
 program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ -x "$prefix/bin/$program" ] || fail "Exec=$program is not an installed program"
+version=$("$prefix/bin/gorbel" --version | sed -n 's/^gorbel //p')
+grep -q "<release version=\"$version\"" "$prefix/share/metainfo/$id.metainfo.xml" ||
+  fail "the metainfo has no release $version"
 
 # PNG width and height: big-endian 32-bit numbers at bytes 16 and 20.
 png_size() {
