@@ -67,11 +67,11 @@ std::vector<SpriteBlock> MakeSyntheticBlocks() {
   b.push_back(MakeBlock(105, 24, 27, [](int i, int j) { return 1 + (i + 2 * j) % 3; }));
   b.push_back(MakeBlock(147, 24, 38, [](int i, int j) { return 1 + (2 * i + j) % 3; }));
   b.push_back(MakeBlock(95, 28, 22, [](int i, int j) { return 3 - (i + j) % 3; }));
-  b.push_back(MakeBlock(143, 48, 23, Solid(1)));
-  b.push_back(MakeBlock(125, 48, 20, Solid(1)));
-  b.push_back(MakeBlock(173, 52, 26, Solid(1)));
+  b.push_back(MakeBlock(143, 56, 20, Solid(1)));
+  b.push_back(MakeBlock(125, 56, 17, Solid(1)));
+  b.push_back(MakeBlock(173, 56, 24, Solid(1)));
   b.push_back(MakeBlock(186, 56, 26, Solid(1)));
-  b.push_back(MakeBlock(119, 44, 21, Solid(1)));
+  b.push_back(MakeBlock(119, 56, 16, Solid(1)));
   b.push_back(MakeBlock(137, 24, 20, Solid(1)));
   b.push_back(MakeBlock(148, 24, 20, Solid(2)));
   b.push_back(MakeBlock(236, 24, 20, Solid(3)));

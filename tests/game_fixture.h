@@ -55,7 +55,7 @@ void WriteSyntheticData(const std::filesystem::path& dir, const DataSetOptions& 
 // its fixed size:
 //  1 upper scenery 96x40, colour 1 only in rows 24..39 from column 2 (y 62..77 at (190,38));
 //  2..4 buildings 24x27, 24x38, 28x22 (exactly their crash areas), every pixel non-zero;
-//  5..9 ships of kinds 1..5: 48x23, 48x20, 52x26, 56x26, 44x21, all colour 1;
+//  5..9 ships of kinds 1..5: 56x20, 56x17, 56x24, 56x26, 56x16, all colour 1;
 //  10..12 head frames 24x20 in colours 1, 2, 3; 13 firing head 12x11 in colour 3;
 //  14 "%" and 15 "X": 7x7 shapes in colour 3 on 0, unlike any digit;
 //  16 lower scenery 128x78, colour 2 only in rows 60..77, columns 60..127.
