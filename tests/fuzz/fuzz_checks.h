@@ -1,0 +1,22 @@
+#pragma once
+// What the fuzz targets check, shared with the test that replays their corpora and the inputs
+// they once failed on. Each returns an empty string when the input behaved: it loaded, or it
+// ended with one of the game's messages and left the rest as the reader promises. Otherwise it
+// says what went wrong. Crashes and out-of-bounds access are left to the sanitizers.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace gq::fuzz {
+
+// A ScreenImage file through LoadScreenImageBytes, against the format's own rules.
+std::string CheckScreenImage(const uint8_t* data, std::size_t size);
+
+// A sprite data text: all sixteen blocks read with their counts, then each drawn with
+// DrawSprite at a few places and in every mode.
+std::string CheckSpriteData(const uint8_t* data, std::size_t size);
+
+// A headless input script through ParseScript.
+std::string CheckScript(const uint8_t* data, std::size_t size);
+
+}  // namespace gq::fuzz
