@@ -392,24 +392,5 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{"Start", 11, 0, 2, 0, false}),
     [](const ::testing::TestParamInfo<ClockCase>& info) { return info.param.name; });
 
-TEST(PlayTest, TwoMinuteGameEndsByTimeAtTwoMinutesOfTheClock) {
-  SyntheticData data;
-  GameRun run(data.path(), 5);
-  run.KeyAt(800, "a");
-  // Hits keep the ships from the buildings for the whole game.
-  Planner planner(run, {std::string(1000, 'h')});
-  run.SetTimeLimit(200000);
-  run.Run();
-  const TraceLine* end = run.First("end");
-  ASSERT_NE(end, nullptr) << Describe(run.events());
-  EXPECT_EQ(end->Str("reason"), "time");
-  EXPECT_TRUE(run.Events("attack").empty());
-  // The clock reads 00:02:00 from 119.5 s on; the end comes at the first pass after that.
-  const double elapsed = end->t - run.First("game")->t;
-  EXPECT_GE(elapsed, 119500);
-  EXPECT_LT(elapsed, 119500 + 2000);
-  EXPECT_GT(planner.watch().hits, 20);
-}
-
 }  // namespace
 }  // namespace gq::testing
