@@ -1,0 +1,55 @@
+// The program's calls to the page (declared in web_bridge.h). Each one hands over to the page
+// object that gorbel_page.js sets as Module.gorbelPage before the program starts; the waits
+// unwind the program's stack meanwhile (Asyncify) so that the page stays responsive.
+mergeInto(LibraryManager.library, {
+  gq_web_now: function() {
+    return performance.now();
+  },
+  gq_web_sleep: function(ms) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      Module.gorbelPage.sleep(ms, wakeUp);
+    });
+  },
+  gq_web_wait_input: function(ms) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      Module.gorbelPage.waitForInput(ms, wakeUp);
+    });
+  },
+  gq_web_wait_start: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      Module.gorbelPage.waitForStart(wakeUp);
+    });
+  },
+  gq_web_wait_restart: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      Module.gorbelPage.waitForRestart(wakeUp);
+    });
+  },
+  gq_web_take_key: function() {
+    return Module.gorbelPage.takeKey();
+  },
+  gq_web_keys_waiting: function() {
+    return Module.gorbelPage.keysWaiting() ? 1 : 0;
+  },
+  gq_web_button_held: function() {
+    return Module.gorbelPage.buttonHeld() ? 1 : 0;
+  },
+  gq_web_start_ticks: function() {
+    return Module.gorbelPage.startTicks() >>> 0;
+  },
+  gq_web_tone: function(hz, atMs, lengthMs) {
+    Module.gorbelPage.tone(hz, atMs, lengthMs);
+  },
+  gq_web_silence: function(atMs) {
+    Module.gorbelPage.silence(atMs);
+  },
+  gq_web_ended: function(status, error) {
+    Module.gorbelPage.ended(status, UTF8ToString(error));
+  },
+  gq_web_input: function(line) {
+    Module.gorbelPage.input(UTF8ToString(line));
+  },
+  gq_web_trace: function(text, length) {
+    Module.gorbelPage.trace(UTF8ToString(text, length));
+  },
+});

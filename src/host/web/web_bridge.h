@@ -1,0 +1,53 @@
+#pragma once
+// The page's side of the web host, written in JavaScript (gorbel_library.js, which hands each
+// call on to the page object of gorbel_page.js). Times are milliseconds as doubles: real ones on
+// the page's performance.now() clock, emulated ones since the program started.
+#include <cstdint>
+
+extern "C" {
+
+// Real time now.
+double gq_web_now();
+// Gives the page the processor for ms (0: just once round its event loop). Asynchronous: the
+// program's stack is unwound meanwhile (Asyncify).
+void gq_web_sleep(double ms);
+// Waits until a key or gamepad input may have arrived, at most ms. Asynchronous.
+void gq_web_wait_input(double ms);
+// Waits for the first key or click, which also lets the page start its sound. Asynchronous.
+void gq_web_wait_start();
+// Waits, after the program has ended, for the key that starts it again. Asynchronous.
+void gq_web_wait_restart();
+
+// The oldest key the page has queued: a character code 0..255, kWebExtendedKey plus a scan
+// code, kWebBreak for Ctrl-Break, or kWebNoKey.
+int gq_web_take_key();
+// Whether the page has keys queued.
+int gq_web_keys_waiting();
+// The gamepad's south button is held.
+int gq_web_button_held();
+// The PC's tick count since midnight for a new run.
+uint32_t gq_web_start_ticks();
+
+// A square wave of hz for lengthMs from emulated time atMs; and silence from atMs.
+void gq_web_tone(int hz, double atMs, double lengthMs);
+void gq_web_silence(double atMs);
+
+// The program has ended; error is empty unless a run-time error ended it.
+void gq_web_ended(int status, const char* error);
+// An input event the program took, as a line of a headless script ("<ms> key x").
+void gq_web_input(const char* line);
+// One line of the run's trace (JSON, without the line end).
+void gq_web_trace(const char* text, int length);
+
+// Called by the page at each animation frame: the picture as RGBA rows when it has changed
+// since the last call, else null.
+const uint32_t* gq_web_frame();
+}
+
+namespace gq {
+
+inline constexpr int kWebNoKey = -1;
+inline constexpr int kWebExtendedKey = 256;
+inline constexpr int kWebBreak = 512;
+
+}  // namespace gq

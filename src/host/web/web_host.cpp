@@ -1,0 +1,118 @@
+#include "host/web/web_host.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "host/headless/script.h"
+#include "host/web/web_bridge.h"
+#include "platform/keyboard.h"
+#include "platform/palette.h"
+#include "platform/pc.h"
+#include "platform/sound_input.h"
+
+namespace gq {
+
+namespace {
+
+double ToMillis(Nanos t) {
+  return static_cast<double>(t) / kNanosPerMilli;
+}
+
+}  // namespace
+
+Nanos WebRealNow() {
+  return static_cast<Nanos>(std::llround(gq_web_now() * kNanosPerMilli));
+}
+
+Nanos TimeUntilDue(WebSchedule& s, Nanos t, Nanos now) {
+  const Nanos late = now - (s.base + t);
+  if (late > kMaxBehind) {
+    s.base += late;
+    ++s.rebases;
+    return 0;
+  }
+  return std::max<Nanos>(0, -late);
+}
+
+WebHost::WebHost(Pc& pc) : pc_(pc), pixels_(kScreenWidth * kScreenHeight) {
+  const Nanos now = WebRealNow();
+  schedule_.base = now - pc.clock.now;
+  lastTurn_ = now;
+}
+
+void WebHost::Record(Nanos at, const std::string& event) {
+  const std::string line = FormatMillis(at) + " " + event;
+  gq_web_input(line.c_str());
+}
+
+void WebHost::TakeInput(Nanos at) {
+  for (int key = gq_web_take_key(); key != kWebNoKey; key = gq_web_take_key()) {
+    if (key == kWebBreak) {
+      Record(at, "break");
+      PressBreak(pc_);
+      continue;
+    }
+    const std::string pcKey = key >= kWebExtendedKey ? ExtendedKey(key - kWebExtendedKey)
+                                                     : std::string(1, static_cast<char>(key));
+    Record(at, "key " + KeyName(pcKey));
+    PushKey(pc_.keyboard, pcKey);
+  }
+}
+
+void WebHost::GiveTurn(Nanos wait) {
+  gq_web_sleep(ToMillis(wait));
+  lastTurn_ = WebRealNow();
+}
+
+void WebHost::SleepUntil(Nanos t) {
+  TakeInput(t);
+  const Nanos now = WebRealNow();
+  const Nanos wait = TimeUntilDue(schedule_, t, now);
+  if (wait >= kShortestSleep) {
+    GiveTurn(wait);
+  } else if (now - lastTurn_ >= kLongestRun) {
+    GiveTurn(0);
+  } else {
+    return;
+  }
+  TakeInput(t);
+}
+
+Nanos WebHost::WaitForInput() {
+  if (!gq_web_keys_waiting()) {
+    gq_web_wait_input(ToMillis(kInputPoll));
+    lastTurn_ = WebRealNow();
+  }
+  const Nanos arrived = std::max(pc_.clock.now, WebRealNow() - schedule_.base);
+  TakeInput(arrived);
+  return arrived;
+}
+
+void WebHost::StartTone(int hz, Nanos length) {
+  gq_web_tone(hz, ToMillis(pc_.clock.now), ToMillis(length));
+}
+
+void WebHost::SilenceTone() {
+  gq_web_silence(ToMillis(pc_.clock.now));
+}
+
+bool WebHost::ButtonHeld() {
+  const bool held = gq_web_button_held() != 0;
+  if (held != buttonHeld_) Record(pc_.clock.now, held ? "button down" : "button up");
+  buttonHeld_ = held;
+  return held;
+}
+
+void WebHost::ProgramEnded(int status, const char* error) {
+  gq_web_ended(status, error != nullptr ? error : "");
+}
+
+const uint32_t* WebHost::TakeFrame() {
+  if (shownAny_ && pc_.screen.version == shownVersion_) return nullptr;
+  ConvertToPixels(pc_.screen, pixels_, PixelFormat::Rgba8888);
+  shownVersion_ = pc_.screen.version;
+  shownAny_ = true;
+  return pixels_.data();
+}
+
+}  // namespace gq

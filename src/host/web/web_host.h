@@ -1,0 +1,69 @@
+#pragma once
+// The browser host: the game keeps to real time on the page's clock (real = base + emulated
+// time), gives the page its turn whenever it waits, takes the keys the page queued, and leaves
+// the picture for the page to fetch at its next animation frame.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+
+namespace gq {
+
+struct Pc;
+
+// Waits shorter than this are not slept: the game runs on up to that far ahead of the clock
+// (the browser's timers are coarser than that anyway).
+inline constexpr Nanos kShortestSleep = 1 * kNanosPerMilli;
+// The longest the game keeps the processor without giving the page its turn.
+inline constexpr Nanos kLongestRun = 12 * kNanosPerMilli;
+// Further behind than this (a hidden tab, a debugger), the schedule moves on instead of
+// hurrying to catch up.
+inline constexpr Nanos kMaxBehind = 250 * kNanosPerMilli;
+// A wait for input looks at the gamepad this often.
+inline constexpr Nanos kInputPoll = 16 * kNanosPerMilli;
+
+// Emulated time on the real clock.
+struct WebSchedule {
+  Nanos base = 0;       // real time of emulated time 0
+  int64_t rebases = 0;  // times base moved on
+};
+
+// Emulated t is due at real time `now` or later; when it is more than kMaxBehind late, base
+// moves so that t is due now. Returns how long to wait (0 when due).
+Nanos TimeUntilDue(WebSchedule& s, Nanos t, Nanos now);
+
+class WebHost : public Host {
+ public:
+  explicit WebHost(Pc& pc);
+
+  void SleepUntil(Nanos t) override;
+  Nanos WaitForInput() override;
+  void StartTone(int hz, Nanos length) override;
+  void SilenceTone() override;
+  bool ButtonHeld() override;
+  void ProgramEnded(int status, const char* error) override;
+
+  // The picture as RGBA when it changed since the last call, else null.
+  const uint32_t* TakeFrame();
+
+ private:
+  // Moves the keys the page queued into the type-ahead buffer, as arrived at emulated time at.
+  void TakeInput(Nanos at);
+  void GiveTurn(Nanos wait);
+  // Tells the page an input event as a line of a headless script, so a run can be replayed.
+  void Record(Nanos at, const std::string& event);
+
+  Pc& pc_;
+  WebSchedule schedule_;
+  Nanos lastTurn_ = 0;
+  uint64_t shownVersion_ = 0;
+  bool shownAny_ = false;
+  bool buttonHeld_ = false;
+  std::vector<uint32_t> pixels_;
+};
+
+// Real time in nanoseconds on the page's clock.
+Nanos WebRealNow();
+
+}  // namespace gq

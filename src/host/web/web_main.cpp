@@ -1,0 +1,42 @@
+// The page's program: waits for the first key or click (browsers start sound only then), runs
+// the game, and after it ends runs it again on the next key.
+#include <exception>
+#include <memory>
+
+#include "host/web/trace_sink.h"
+#include "host/web/web_bridge.h"
+#include "host/web/web_host.h"
+#include "platform/pc.h"
+#include "run.h"
+
+namespace {
+
+gq::WebHost* activeHost = nullptr;
+
+}  // namespace
+
+extern "C" const uint32_t* gq_web_frame() {
+  return activeHost != nullptr ? activeHost->TakeFrame() : nullptr;
+}
+
+int main() {
+  gq_web_wait_start();
+  for (;;) {
+    auto pc = std::make_unique<gq::Pc>();
+    auto trace = std::make_unique<gq::PageTrace>();
+    pc->clock.startTicks = gq_web_start_ticks();
+    pc->trace.out = &trace->out;
+    gq::WebHost host(*pc);
+    pc->host = &host;
+    activeHost = &host;
+    try {
+      gq::RunOnHost(*pc, host);
+    } catch (const std::exception& e) {
+      // Not a failure of the emulated PC but of this program: shown the same way.
+      gq_web_ended(3, e.what());
+    }
+    gq_web_wait_restart();
+    activeHost = nullptr;
+    pc->host = nullptr;
+  }
+}

@@ -1,0 +1,20 @@
+# The browser build: built with Emscripten by ./web, played in headless Chromium, and its game
+# core run on node against the native program.
+set(GORBEL_WEB_OUT ${CMAKE_BINARY_DIR}/web)
+
+add_test(NAME web.build
+  COMMAND ${CMAKE_SOURCE_DIR}/web --out ${GORBEL_WEB_OUT} --data ${CMAKE_SOURCE_DIR}/data build)
+set_tests_properties(web.build PROPERTIES FIXTURES_SETUP gorbel_web TIMEOUT 1800)
+
+add_test(NAME web.core_matches_native
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/web/core_trace.sh $<TARGET_FILE:gorbel>
+          ${GORBEL_WEB_OUT}/node/gorbel.js ${CMAKE_SOURCE_DIR}/data
+          ${CMAKE_CURRENT_LIST_DIR}/web/scripts/session.txt
+          ${CMAKE_CURRENT_LIST_DIR}/web/scripts/break.txt)
+set_tests_properties(web.core_matches_native PROPERTIES FIXTURES_REQUIRED gorbel_web TIMEOUT 600)
+
+add_test(NAME web.page_in_chromium
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/web/e2e.sh ${GORBEL_WEB_OUT} $<TARGET_FILE:gorbel>
+          ${CMAKE_SOURCE_DIR}/data)
+set_tests_properties(web.page_in_chromium PROPERTIES FIXTURES_REQUIRED gorbel_web TIMEOUT 600
+  SKIP_REGULAR_EXPRESSION "chromium cannot start" PROCESSORS 2)

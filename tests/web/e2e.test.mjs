@@ -1,0 +1,607 @@
+// The browser build played in headless Chromium, checked against the desktop program: the run's
+// input, as the page recorded it, is replayed by the native gorbel in its headless mode, and
+// the two traces and the pictures must agree.
+//
+// Environment: GORBEL_WEB_DIR (the built page), GORBEL_BINARY (native gorbel), GORBEL_DATA_DIR.
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {after, before, describe, test} from 'node:test';
+
+import {chromium} from 'playwright-core';
+
+import {Serve} from '../../src/host/web/serve.mjs';
+import {FindChromium} from './find_chromium.mjs';
+
+const kWebDir = process.env.GORBEL_WEB_DIR;
+const kBinary = process.env.GORBEL_BINARY;
+const kDataDir = process.env.GORBEL_DATA_DIR;
+const kTicks = 1000;
+const kWidth = 320;
+const kHeight = 200;
+const kToneUnitMs = 1000 * 2048 / 1193182;  // 1/32 of a clock tick
+
+// The page is shown the test's fakes before its own script runs: a gamepad whose south button
+// the test holds, and a record of every oscillator the page makes.
+function PageFakes() {
+  window.__pad = {pressed: false};
+  Object.defineProperty(navigator, 'getGamepads', {
+    configurable: true,
+    value: () => [{
+      id: 'test pad', index: 0, connected: true, mapping: 'standard', axes: [],
+      buttons: [{pressed: window.__pad.pressed, value: window.__pad.pressed ? 1 : 0}],
+    }],
+  });
+  window.__oscillators = [];
+  const create = BaseAudioContext.prototype.createOscillator;
+  BaseAudioContext.prototype.createOscillator = function() {
+    const osc = create.call(this);
+    const record = {type: '', frequency: 0, start: null, stop: null};
+    window.__oscillators.push(record);
+    const start = osc.start.bind(osc);
+    const stop = osc.stop.bind(osc);
+    osc.start = (when) => {
+      record.type = osc.type;
+      record.frequency = osc.frequency.value;
+      record.start = when;
+      return start(when);
+    };
+    osc.stop = (when) => {
+      record.stop = when;
+      return stop(when);
+    };
+    return osc;
+  };
+  window.__prevented = [];
+  window.addEventListener('keydown', (e) => window.__prevented.push([e.key, e.defaultPrevented]));
+}
+
+function Parse(line) {
+  const o = JSON.parse(line);
+  const {t, ...rest} = o;
+  return {t, rest};
+}
+
+// The events of two traces agree: the same events with the same fields, at the same emulated
+// times (the page's times are whole nanoseconds, printed to the microsecond).
+function AssertSameTrace(webLines, nativeLines) {
+  const n = Math.min(webLines.length, nativeLines.length);
+  for (let i = 0; i < n; ++i) {
+    const w = Parse(webLines[i]);
+    const d = Parse(nativeLines[i]);
+    assert.deepEqual(w.rest, d.rest, `event ${i}: page ${webLines[i]} vs desktop ${nativeLines[i]}`);
+    assert.ok(Math.abs(w.t - d.t) <= 0.0015,
+              `event ${i} time: page ${webLines[i]} vs desktop ${nativeLines[i]}`);
+  }
+  assert.equal(webLines.length, nativeLines.length,
+               `trace lengths: page ${webLines.length}, desktop ${nativeLines.length}; next: ` +
+                   (webLines[n] || nativeLines[n]));
+}
+
+function DiffCount(a, b, x0, y0, x1, y1) {
+  let n = 0;
+  for (let y = y0; y <= y1; ++y) {
+    for (let x = x0; x <= x1; ++x) {
+      const i = 4 * (y * kWidth + x);
+      if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) ++n;
+    }
+  }
+  return n;
+}
+
+function CountColor(a, rgb, x0, y0, x1, y1) {
+  let n = 0;
+  for (let y = y0; y <= y1; ++y) {
+    for (let x = x0; x <= x1; ++x) {
+      const i = 4 * (y * kWidth + x);
+      if (a[i] === rgb[0] && a[i + 1] === rgb[1] && a[i + 2] === rgb[2]) ++n;
+    }
+  }
+  return n;
+}
+
+const kBrown = [0xAA, 0x55, 0x00];  // pixel value 3 with colours (0, 0)
+
+let browser = null;
+let server = null;
+let page = null;
+let skipReason = '';
+let workDir = '';
+const pageErrors = [];
+// Pictures taken of the canvas, to compare with the desktop's at the same emulated time.
+const snapshots = [];
+
+async function Trace(from = 0) {
+  return page.evaluate((i) => gorbel.trace.slice(i), from);
+}
+
+async function TraceLength() {
+  return page.evaluate(() => gorbel.trace.length);
+}
+
+// Waits for a trace event at or after index `from` that `match` accepts.
+async function WaitForEvent(from, ev, match = {}, timeout = 20000) {
+  const handle = await page.waitForFunction(([i, name, fields]) => {
+    for (const e of gorbel.trace.slice(i)) {
+      if (e.ev !== name) continue;
+      const o = JSON.parse(e.line);
+      if (Object.entries(fields).every(([k, v]) => o[k] === v)) return {...e, fields: o};
+    }
+    return null;
+  }, [from, ev, match], {timeout, polling: 10});
+  return handle.jsonValue();
+}
+
+async function CanvasPixels() {
+  return page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let text = '';
+    for (let i = 0; i < data.length; i += 8192) {
+      text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+    }
+    return {real: performance.now(), data: btoa(text)};
+  });
+}
+
+async function DecodePng(file) {
+  const base64 = readFileSync(file).toString('base64');
+  const data = await page.evaluate(async (b64) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + b64;
+    await img.decode();
+    const c = new OffscreenCanvas(img.width, img.height);
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const d = g.getImageData(0, 0, img.width, img.height).data;
+    let text = '';
+    for (let i = 0; i < d.length; i += 8192) {
+      text += String.fromCharCode.apply(null, d.subarray(i, i + 8192));
+    }
+    return btoa(text);
+  }, base64);
+  return Buffer.from(data, 'base64');
+}
+
+// Takes the canvas now; `regions` are compared later with the desktop's picture.
+async function Snapshot(name, regions) {
+  const shot = await CanvasPixels();
+  const last = (await page.evaluate(() => gorbel.trace[gorbel.trace.length - 1]));
+  // Real time = base + emulated time: the latest event gives the base closely enough, as the
+  // compared regions stand still for a while.
+  const t = shot.real - (last.real - last.t);
+  snapshots.push({name, t, data: Buffer.from(shot.data, 'base64'), regions, run: last.run});
+  return Buffer.from(shot.data, 'base64');
+}
+
+// Replays run `run` of the page with the desktop program; returns its trace lines and the
+// pictures it took at the snapshots' times.
+async function ReplayNatively(run) {
+  const script = await page.evaluate((r) => gorbel.script(r), run);
+  const lines = script.trim().split('\n');
+  const shots = snapshots.filter((s) => s.run === run);
+  shots.forEach((s, i) => {
+    s.png = join(workDir, `run${run}-${i}.png`);
+    lines.push(`${s.t.toFixed(3)} screenshot ${s.png}`);
+  });
+  const header = lines.filter((l) => l.startsWith('#'));
+  const events = lines.filter((l) => !l.startsWith('#'))
+                     .map((l, i) => ({l, i, t: Number(l.split(' ')[0])}))
+                     .sort((a, b) => a.t - b.t || a.i - b.i)
+                     .map((e) => e.l);
+  const scriptFile = join(workDir, `run${run}.txt`);
+  const traceFile = join(workDir, `run${run}.jsonl`);
+  writeFileSync(scriptFile, [...header, ...events].join('\n') + '\n');
+  try {
+    execFileSync(kBinary, ['--headless', '--script', scriptFile, '--trace', traceFile, '--data',
+                           kDataDir], {stdio: ['ignore', 'ignore', 'pipe']});
+  } catch (err) {
+    // A run that ends in a run-time error exits with status 1; its trace tells.
+    if (err.status !== 1) throw err;
+  }
+  const trace = readFileSync(traceFile, 'utf8').trim().split('\n');
+  return {trace, shots};
+}
+
+before(async () => {
+  assert.ok(kWebDir && kBinary && kDataDir, 'GORBEL_WEB_DIR, GORBEL_BINARY, GORBEL_DATA_DIR');
+  workDir = mkdtempSync(join(tmpdir(), 'gorbel-web-'));
+  const executablePath = FindChromium();
+  if (!executablePath) {
+    skipReason = 'chromium cannot start: none on PATH';
+    return;
+  }
+  try {
+    browser = await chromium.launch({executablePath, args: ['--no-sandbox'], timeout: 30000});
+  } catch (err) {
+    skipReason = `chromium cannot start: ${err.message.split('\n')[0]}`;
+    return;
+  }
+  server = await Serve(kWebDir, 0);
+  const context = await browser.newContext({viewport: {width: 1280, height: 900}});
+  const origin = new URL(server.url);
+  // Only the page's own server is reached; everything else is refused.
+  await context.route('**/*', (route) => {
+    const url = new URL(route.request().url());
+    if (url.host === origin.host) return route.continue();
+    return route.abort();
+  });
+  await context.addInitScript(PageFakes);
+  page = await context.newPage();
+  page.on('pageerror', (err) => pageErrors.push(err.message));
+  await page.goto(`${server.url}?ticks=${kTicks}`);
+  await page.waitForFunction(() => window.gorbel && gorbel.ready, null, {timeout: 30000});
+});
+
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.server.close();
+  if (workDir) rmSync(workDir, {recursive: true, force: true});
+});
+
+describe('the page', {concurrency: false}, () => {
+  test('waits for a key, shows the title, and scales the picture crisply', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    assert.equal(await page.evaluate(() => gorbel.state), 'waiting');
+    assert.equal(await page.locator('#overlay').isVisible(), true);
+    assert.equal(await page.locator('#overlay-text').textContent(), 'press a key or click to start');
+    assert.equal(await TraceLength(), 0, 'nothing runs before the first key');
+
+    // 1280x900 with the notes under the picture leaves room for 3 device pixels across, 4 down.
+    const layout = await page.evaluate(() => {
+      const c = document.getElementById('screen');
+      const r = c.getBoundingClientRect();
+      return {scale: gorbel.scale, width: r.width, height: r.height, dpr: devicePixelRatio,
+              rendering: getComputedStyle(c).imageRendering};
+    });
+    assert.deepEqual(layout.scale, [3, 4]);
+    assert.equal(layout.width * layout.dpr, 960);
+    assert.equal(layout.height * layout.dpr, 800);
+    assert.equal(layout.rendering, 'pixelated');
+
+    await page.keyboard.press('Enter');
+    assert.equal(await page.locator('#overlay').isVisible(), false);
+    const title = await WaitForEvent(0, 'screen', {name: 'title'});
+    assert.equal(title.t, 700, 'two loading pictures of 350 ms');
+    await page.waitForTimeout(300);
+    await Snapshot('title', [[0, 0, 319, 199]]);
+    assert.equal(await page.evaluate(() => gorbel.keys.length), 0, 'the starting key is no game key');
+  });
+
+  test('a key starts the game: the status line and the wanted answer are drawn', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const from = await TraceLength();
+    await page.keyboard.press('x');
+    await WaitForEvent(from, 'wanted');
+    await page.waitForTimeout(200);
+    const shot = await Snapshot('play', [[0, 184, 191, 191], [228, 130, 243, 136]]);
+    // "HITS   O      MISSES   O" in brown on black; the answer's glyphs too.
+    assert.ok(CountColor(shot, kBrown, 0, 184, 31, 191) > 20, 'HITS is written');
+    assert.ok(CountColor(shot, kBrown, 112, 184, 159, 191) > 20, 'MISSES is written');
+    assert.ok(CountColor(shot, kBrown, 228, 130, 243, 136) > 5, 'the wanted answer is shown');
+  });
+
+  test('fire: the shot hits, and the page keeps running meanwhile', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const trace = await Trace();
+    const wanted = JSON.parse(trace.filter((e) => e.ev === 'wanted').at(-1).line);
+    // The head faces lane 1 in frame 1, lane 2 in frames 2 and 4, lane 3 in frame 3.
+    const frames = {1: [1], 2: [2, 4], 3: [3]}[wanted.lane];
+    const from = await TraceLength();
+    const head = await page.waitForFunction(([i, fs]) => {
+      return gorbel.trace.slice(i).some((e) => e.ev === 'head' && fs.includes(JSON.parse(e.line).frame));
+    }, [from, frames], {timeout: 10000, polling: 5});
+    await head.dispose();
+    await page.evaluate(() => {
+      window.__ticks = [];
+      window.__frames = [];
+      window.__ticker = setInterval(() => __ticks.push(performance.now()), 10);
+      const frame = (now) => {
+        __frames.push(now);
+        window.__raf = requestAnimationFrame(frame);
+      };
+      window.__raf = requestAnimationFrame(frame);
+    });
+    await page.keyboard.press('Space');
+    const fire = await WaitForEvent(from, 'fire');
+    assert.equal(fire.fields.hit, true, JSON.stringify(fire.fields));
+    const next = await WaitForEvent(from, 'wanted');
+    const timing = await page.evaluate(([start, end]) => {
+      clearInterval(__ticker);
+      cancelAnimationFrame(__raf);
+      const gaps = (list) => {
+        const inside = list.filter((x) => x >= start && x <= end);
+        let gap = 0;
+        for (let i = 1; i < inside.length; ++i) gap = Math.max(gap, inside[i] - inside[i - 1]);
+        return {count: inside.length, gap};
+      };
+      return {ticks: gaps(__ticks), frames: gaps(__frames)};
+    }, [fire.real - 200, next.real]);
+    const shotMs = next.real - (fire.real - 200);
+    assert.ok(shotMs > 600, `the shot is a long effect (${shotMs} ms)`);
+    assert.ok(timing.frames.gap < 100, `animation frames kept coming: ${JSON.stringify(timing)}`);
+    assert.ok(timing.ticks.gap < 100, `timers kept running: ${JSON.stringify(timing)}`);
+    assert.ok(timing.frames.count >= shotMs / 40, JSON.stringify(timing));
+    t.diagnostic(`shot of ${shotMs.toFixed(0)} ms: ${timing.frames.count} animation frames ` +
+                 `(longest gap ${timing.frames.gap.toFixed(1)} ms), ${timing.ticks.count} timer ` +
+                 `ticks (longest gap ${timing.ticks.gap.toFixed(1)} ms)`);
+    await page.waitForTimeout(100);
+    await Snapshot('after the hit', [[0, 184, 191, 191], [228, 130, 243, 136]]);
+  });
+
+  test('30 seconds of play keep the desktop pace, also through a crash', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const from = await TraceLength();
+    await page.evaluate(() => {
+      window.__frames = [];
+      const frame = (now) => {
+        __frames.push(now);
+        window.__raf = requestAnimationFrame(frame);
+      };
+      window.__raf = requestAnimationFrame(frame);
+    });
+    const start = await page.evaluate(() => performance.now());
+    await page.waitForTimeout(30000);
+    const end = await page.evaluate(() => performance.now());
+    const frames = await page.evaluate(() => {
+      cancelAnimationFrame(__raf);
+      return __frames;
+    });
+    const events = (await Trace(from)).filter((e) => e.real >= start && e.real <= end);
+    const count = (name) => events.filter((e) => e.ev === name).length;
+    // The same window in emulated time: real = base + t.
+    const bases = events.map((e) => e.real - e.t);
+    const base = Math.min(...bases);
+    const spread = Math.max(...bases) - base;
+    assert.ok(spread < 60, `the schedule did not drift or jump: base moved ${spread} ms`);
+
+    // The desktop pace: a pass every 8 ms; at skill 7 the head steps at passes 1, 45, 90 and
+    // 135 of a cycle of 181, so the third and fourth steps come 360 ms after the one before.
+    const heads = events.filter((e) => e.ev === 'head');
+    const sweepSteps = [];
+    for (let i = 1; i < heads.length; ++i) {
+      const frame = JSON.parse(heads[i].line).frame;
+      if (frame === 3 || frame === 4) sweepSteps.push([heads[i].t - heads[i - 1].t, heads[i].real - heads[i - 1].real]);
+    }
+    assert.ok(sweepSteps.length > 30, `head steps: ${sweepSteps.length}`);
+    for (const [emulated, real] of sweepSteps) {
+      assert.equal(emulated, 360);
+      assert.ok(Math.abs(real - 360) < 60, `a head step came after ${real} ms`);
+    }
+    const meanReal = sweepSteps.reduce((s, x) => s + x[1], 0) / sweepSteps.length;
+    assert.ok(Math.abs(meanReal - 360) < 5, `mean head step ${meanReal} ms`);
+
+    // Counted on the page's clock, the events of 30 s are those the desktop has in 30 s.
+    const all = await Trace(from);
+    const t0 = start - base;
+    const t1 = end - base;
+    const expected = (name) => all.filter((e) => e.ev === name && e.t >= t0 && e.t <= t1).length;
+    for (const name of ['head', 'advance']) {
+      assert.ok(Math.abs(count(name) - expected(name)) <= 1,
+                `${name}: ${count(name)} on the page, ${expected(name)} at the desktop pace`);
+    }
+    t.diagnostic(`30 s on the page: ${count('head')} head steps (desktop pace ${expected('head')}), ` +
+                 `${count('advance')} ship advances (${expected('advance')}); mean head step ` +
+                 `${meanReal.toFixed(2)} ms; schedule spread ${spread.toFixed(2)} ms`);
+    // About 20 ship advances in 30 s at skill 7 (fewer while a building falls).
+    assert.ok(count('advance') >= 15 && count('advance') <= 21, `advances: ${count('advance')}`);
+
+    // A ship reached the buildings: the crash is the longest effect of all.
+    const attack = events.find((e) => e.ev === 'attack');
+    assert.ok(attack, 'a building fell within the 30 s');
+    const round = events.find((e) => e.ev === 'round' && e.real > attack.real);
+    assert.ok(round && round.t - attack.t > 1000, 'the crash lasts over a second');
+    let gap = 0;
+    const inside = frames.filter((x) => x >= attack.real && x <= round.real);
+    for (let i = 1; i < inside.length; ++i) gap = Math.max(gap, inside[i] - inside[i - 1]);
+    assert.ok(gap < 100 && inside.length > 20,
+              `animation frames during the crash: ${inside.length}, longest gap ${gap} ms`);
+    t.diagnostic(`crash of ${(round.t - attack.t).toFixed(0)} ms: ${inside.length} animation ` +
+                 `frames, longest gap ${gap.toFixed(1)} ms`);
+  });
+
+  test('T ends the game; Ctrl-P at the score screen opens the menu', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    let from = await TraceLength();
+    await page.keyboard.press('t');
+    await WaitForEvent(from, 'screen', {name: 'score'});
+    await page.waitForTimeout(1300);  // the score screen throws keys away for a second
+    from = await TraceLength();
+    await page.keyboard.press('Control+p');
+    await WaitForEvent(from, 'screen', {name: 'menu'});
+    await page.waitForTimeout(200);
+    await Snapshot('menu', [[0, 0, 319, 199]]);
+  });
+
+  test('keys reach the game as PC keys; the page keeps the browser from acting on them',
+       async (t) => {
+         if (skipReason) return t.skip(skipReason);
+         const kExtended = 256;
+         // The menu takes only 1..5, so none of these change anything.
+         const pressed = [
+           ['a', 97], ['Shift+A', 65], ['Control+c', 3], ['Control+w', 23], ['Control+p', 16],
+           ['Enter', 13], ['Escape', 27], ['Backspace', 8], ['Tab', 9], ['Space', 32],
+           ['F1', kExtended + 59], ['F10', kExtended + 68], ['ArrowUp', kExtended + 72],
+           ['ArrowDown', kExtended + 80], ['ArrowLeft', kExtended + 75],
+           ['ArrowRight', kExtended + 77], ['Home', kExtended + 71], ['End', kExtended + 79],
+           ['PageUp', kExtended + 73], ['PageDown', kExtended + 81],
+           ['Insert', kExtended + 82], ['Delete', kExtended + 83],
+           ['Alt+a', null], ['Control+Shift+X', null],
+         ];
+         for (const [key, value] of pressed) {
+           const before = await page.evaluate(() => [gorbel.keys.length, __prevented.length]);
+           await page.keyboard.press(key);
+           const [keys, prevented] = await page.evaluate(
+               ([k, p]) => [gorbel.keys.slice(k), __prevented.slice(p)], before);
+           assert.deepEqual(keys, value === null ? [] : [value], key);
+           const own = prevented.filter(([k]) => !['Shift', 'Control', 'Alt'].includes(k));
+           assert.equal(own.length, 1, key);
+           assert.equal(own[0][1], value !== null, `${key}: default prevented`);
+         }
+
+         // Layouts, as the browser reports them: a German Z on the Y key, Ctrl with a Cyrillic
+         // letter, AltGr for @; F5 keeps reloading the page; keys the PC lacks are dropped.
+         const dispatched = [
+           [{key: 'z', code: 'KeyY'}, 122, true],
+           [{key: '\u0441', code: 'KeyC', ctrlKey: true}, 3, true],
+           [{key: '@', code: 'KeyQ', ctrlKey: true, altKey: true, modifierAltGraph: true}, 64, true],
+           [{key: 'F5', code: 'F5'}, kExtended + 63, false],
+           [{key: '\u00e9', code: 'Digit2'}, null, false],
+         ];
+         for (const [init, value, prevent] of dispatched) {
+           const result = await page.evaluate((i) => {
+             const n = gorbel.keys.length;
+             const e = new KeyboardEvent('keydown', {...i, bubbles: true, cancelable: true});
+             window.dispatchEvent(e);
+             return {keys: gorbel.keys.slice(n), prevented: e.defaultPrevented};
+           }, init);
+           assert.deepEqual(result.keys, value === null ? [] : [value], init.key);
+           assert.equal(result.prevented, prevent, `${init.key}: default prevented`);
+         }
+
+         // A key held down repeats.
+         const n = await page.evaluate(() => gorbel.keys.length);
+         await page.keyboard.down('x');
+         await page.keyboard.down('x');
+         await page.keyboard.down('x');
+         await page.keyboard.up('x');
+         assert.deepEqual(await page.evaluate((i) => gorbel.keys.slice(i), n), [120, 120, 120]);
+         assert.equal(await page.evaluate(() => gorbel.screen), 'menu');
+       });
+
+  test('the gamepad button is joystick button 1: it starts a game and fires', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    let from = await TraceLength();
+    await page.keyboard.press('4');
+    await page.keyboard.press('y');
+    await WaitForEvent(from, 'setting', {name: 'joystickControl', value: true});
+    from = await TraceLength();
+    await page.keyboard.press('5');
+    await WaitForEvent(from, 'screen', {name: 'title'});
+    await page.waitForTimeout(200);
+    from = await TraceLength();
+    await page.evaluate(() => { __pad.pressed = true; });
+    await WaitForEvent(from, 'screen', {name: 'play'});
+    // Held down, the button fires as soon as the game samples it in play.
+    const fire = await WaitForEvent(from, 'fire');
+    await page.evaluate(() => { __pad.pressed = false; });
+    assert.ok(fire.t > 0);
+    await page.waitForTimeout(1500);
+    from = await TraceLength();
+    await page.keyboard.press('t');
+    await WaitForEvent(from, 'screen', {name: 'score'});
+    await page.waitForTimeout(1300);
+    from = await TraceLength();
+    await page.keyboard.press('Control+p');
+    await WaitForEvent(from, 'screen', {name: 'menu'});
+    from = await TraceLength();
+    await page.keyboard.press('4');
+    await page.keyboard.press('n');
+    await WaitForEvent(from, 'setting', {name: 'joystickControl', value: false});
+    await page.keyboard.press('5');
+    await WaitForEvent(from, 'screen', {name: 'title'});
+  });
+
+  test('Ctrl-C quits: the page says so, and the run matches the desktop', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    let from = await TraceLength();
+    await page.waitForTimeout(200);
+    await page.keyboard.press('Enter');
+    await WaitForEvent(from, 'wanted');
+    from = await TraceLength();
+    await page.keyboard.press('Control+c');
+    await WaitForEvent(from, 'exit', {status: 0});
+    await page.waitForFunction(() => gorbel.state === 'ended');
+    assert.equal(await page.locator('#overlay').isVisible(), true);
+    assert.equal(await page.locator('#overlay-title').textContent(), 'Game ended');
+    assert.equal(await page.locator('#overlay-text').textContent(), 'press a key to play again');
+    assert.equal(await page.locator('#message').textContent(), '');
+
+    const {trace, shots} = await ReplayNatively(0);
+    const web = (await Trace()).filter((e) => e.run === 0).map((e) => e.line);
+    AssertSameTrace(web, trace);
+    for (const s of shots) {
+      const png = await DecodePng(s.png);
+      for (const [x0, y0, x1, y1] of s.regions) {
+        assert.equal(DiffCount(s.data, png, x0, y0, x1, y1), 0,
+                     `${s.name}: canvas and desktop picture differ in (${x0},${y0})-(${x1},${y1})`);
+      }
+    }
+  });
+
+  test('the speaker: square tones on the audio clock, in order, each after the one before',
+       async (t) => {
+         if (skipReason) return t.skip(skipReason);
+         const audio = await page.evaluate(() => ({
+           state: gorbel.audio.state,
+           oscillators: __oscillators,
+         }));
+         assert.equal(audio.state, 'running');
+         const tones = (await Trace()).filter((e) => e.run === 0 && e.ev === 'tone')
+                           .map((e) => ({t: e.t, ...JSON.parse(e.line)}));
+         const played = audio.oscillators.slice(0, tones.length);
+         assert.ok(tones.length > 50, `tones: ${tones.length}`);
+         assert.equal(played.length, tones.length);
+         for (let i = 0; i < tones.length; ++i) {
+           const o = played[i];
+           assert.equal(o.type, 'square');
+           assert.equal(o.frequency, tones[i].freq, `tone ${i}`);
+           assert.ok(Math.abs((o.stop - o.start) * 1000 - tones[i].units * kToneUnitMs) < 0.01,
+                     `tone ${i} lasts ${tones[i].units} units`);
+           if (i === 0) continue;
+           const prev = played[i - 1];
+           assert.ok(o.start >= prev.stop - 1e-9, `tone ${i} starts after tone ${i - 1}`);
+           // PlayTone waited for the tone in progress: the next one joins on without a gap.
+           const follows = Math.abs(tones[i].t - (tones[i - 1].t + tones[i - 1].units * kToneUnitMs)) < 0.002;
+           if (follows) assert.ok(Math.abs(o.start - prev.stop) < 1e-9, `tone ${i} follows on`);
+         }
+       });
+
+  test('a key plays again; a run-time error shows on the canvas and under it', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    let from = await TraceLength();
+    await page.keyboard.press('Enter');
+    assert.equal(await page.evaluate(() => gorbel.state), 'running');
+    await WaitForEvent(from, 'startup');
+    await WaitForEvent(from, 'screen', {name: 'title'});
+    await page.waitForTimeout(200);
+    from = await TraceLength();
+    await page.keyboard.press('x');
+    await WaitForEvent(from, 'wanted');
+    const trace = await Trace(from);
+    const wanted = JSON.parse(trace.filter((e) => e.ev === 'wanted').at(-1).line);
+    const answers = {};
+    for (const e of trace.filter((e) => e.ev === 'problem')) {
+      const p = JSON.parse(e.line);
+      answers[p.lane] = p.answer;
+    }
+    // Fire at a ship with another answer: a miss, whose ship advance sounds its tones before
+    // the game reads a key again. A Ctrl-Break pressed during the shot then ends the program.
+    const wrong = [1, 2, 3].find((lane) => answers[lane] !== wanted.value);
+    const frames = {1: [1], 2: [2, 4], 3: [3]}[wrong];
+    const head = await page.waitForFunction(([i, fs]) => {
+      return gorbel.trace.slice(i).some((e) => e.ev === 'head' && fs.includes(JSON.parse(e.line).frame));
+    }, [from, frames], {timeout: 10000, polling: 5});
+    await head.dispose();
+    await page.keyboard.press('Space');
+    await page.waitForTimeout(50);
+    await page.keyboard.press('Control+Pause');
+    const error = await WaitForEvent(from, 'error');
+    assert.equal(error.fields.message, '*Break');
+    await page.waitForFunction(() => gorbel.state === 'ended');
+    assert.equal(await page.evaluate(() => gorbel.exitStatus), 1);
+    assert.match(await page.locator('#message').textContent(), /\*Break/);
+    assert.equal(await page.locator('#overlay').isVisible(), false, 'the message stays in view');
+    await page.waitForTimeout(100);
+    // "*Break" in brown on the last text rows, over the play field.
+    const shot = Buffer.from((await CanvasPixels()).data, 'base64');
+    assert.ok(CountColor(shot, kBrown, 0, 184, 47, 199) > 20);
+
+    const replay = await ReplayNatively(1);
+    const web = (await Trace()).filter((e) => e.run === 1).map((e) => e.line);
+    AssertSameTrace(web, replay.trace);
+    assert.deepEqual(pageErrors, []);
+  });
+});
