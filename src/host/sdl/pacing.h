@@ -1,0 +1,64 @@
+#pragma once
+// Emulated time on the real clock: real = base + t. The game keeps to that absolute schedule;
+// only when it has fallen far behind (a suspended machine, a debugger) does base move on.
+#include <cstdint>
+#include <string>
+
+#include "platform/clock.h"
+
+namespace gq {
+
+// Real (monotonic) time in nanoseconds.
+Nanos RealNow();
+// Sleeps until the real time `when`, to well under a millisecond.
+void SleepPreciselyUntil(Nanos when);
+
+inline constexpr Nanos kMaxBehind = 250 * kNanosPerMilli;
+
+struct Schedule {
+  Nanos base = 0;  // real time of emulated time 0
+};
+
+inline Nanos Deadline(const Schedule& s, Nanos t) {
+  return s.base + t;
+}
+
+// Called when the game reaches emulated time t at real time `now`: if that is more than
+// kMaxBehind late, base moves forward so that t is due now. Returns whether it moved.
+bool CatchUp(Schedule& s, Nanos t, Nanos now);
+
+// The emulated time at real time `now`, never before `floor` (the game's own clock).
+Nanos EmulatedAt(const Schedule& s, Nanos now, Nanos floor);
+
+// What GORBEL_HOST_STATS=1 reports: how well the sleeps kept to the schedule.
+struct PacingStats {
+  int64_t sleeps = 0;
+  int64_t rebases = 0;
+  Nanos maxLate = 0;  // over all sleeps but those that caught up
+  int64_t lateOver2ms = 0;
+  // Of those, the ones that were late already when the game called: its own work (or the
+  // machine) took longer than the time it had.
+  int64_t lateOnEntry = 0;
+  // Passes: sleeps that followed the previous one by exactly one game-loop pass.
+  int64_t passes = 0;
+  Nanos passTime = 0;  // real time over those passes
+  Nanos maxPassLate = 0;
+  Nanos prevTarget = -1;
+  Nanos prevReturn = 0;
+  // Presents of the picture.
+  int64_t presents = 0;
+  Nanos presentTime = 0;
+  Nanos maxPresent = 0;
+  Nanos first = 0;  // real time of the first sleep
+  Nanos last = 0;
+};
+
+// A sleep until emulated t with the given real deadline, entered at real time `entered` and
+// returned at `returned`.
+void CountSleep(PacingStats& st, Nanos t, Nanos deadline, Nanos entered, Nanos returned,
+                bool caughtUp);
+void CountPresent(PacingStats& st, Nanos cost);
+// One line of text, for standard error.
+std::string FormatStats(const PacingStats& st);
+
+}  // namespace gq

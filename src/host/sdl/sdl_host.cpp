@@ -1,0 +1,399 @@
+#include "host/sdl/sdl_host.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+#include "host/sdl/pacing.h"
+#include "host/sdl/recorder.h"
+#include "host/sdl/screenshot.h"
+#include "host/sdl/sdl_audio.h"
+#include "host/sdl/sdl_include.h"
+#include "host/sdl/sdl_input.h"
+#include "host/sdl/sdl_video.h"
+#include "host/sdl/typematic.h"
+#include "platform/errors.h"
+#include "platform/pc.h"
+#include "platform/sound_input.h"
+
+namespace gq {
+namespace {
+
+// While the game waits for input the host still wakes this often, so that a controller
+// plugged in meanwhile is found (SDL notices it only when events are pumped).
+constexpr Nanos kIdleWake = 250 * kNanosPerMilli;
+// A changed picture waits for a sleep with room for a present at most this long.
+constexpr Nanos kStarvedPicture = 100 * kNanosPerMilli;
+// The last stretch of a sleep is slept precisely rather than in the event wait.
+constexpr Nanos kPreciseStretch = 2 * kNanosPerMilli;
+
+int CeilMillis(Nanos d) {
+  return static_cast<int>(std::clamp<Nanos>((d + kNanosPerMilli - 1) / kNanosPerMilli, 0, 1000));
+}
+
+class SdlHost final : public Host {
+ public:
+  SdlHost(Pc& pc, const SdlOptions& options);
+  ~SdlHost() override;
+
+  void SleepUntil(Nanos t) override;
+  Nanos WaitForInput() override;
+  void StartTone(int hz, Nanos length) override;
+  void SilenceTone() override;
+  bool ButtonHeld() override { return buttonHeld_; }
+  void ProgramEnded(int status, const char* error) override;
+
+ private:
+  void Pump();
+  void Handle(const SDL_Event& ev);
+  void KeyDown(const SDL_KeyboardEvent& k);
+  void Text(const char* text);
+  void Push(std::string key);
+  void TakeRepeats();
+  bool Dirty() const { return redraw_ || pc_.screen.version != shownVersion_; }
+  void Present();
+  void PresentIfDue(Nanos now, Nanos deadline);
+  void WaitAfterError();
+  void FlushTrace(Nanos now, bool always);
+  void Shutdown();
+
+  Pc& pc_;
+  SdlOptions options_;
+  SdlVideo video_;
+  SdlAudio audio_;
+  Gamepads pads_;
+  Typematic typematic_;
+  Recorder recorder_;
+  Schedule schedule_;
+  PacingStats stats_;
+  bool statsWanted_ = false;
+  bool sdlUp_ = false;
+
+  Nanos stamp_ = 0;  // the emulated time at which input taken in now enters the PC
+  bool inputArrived_ = false;
+  bool buttonHeld_ = false;
+  bool quitting_ = false;
+  Nanos quitStamp_ = 0;
+  bool ended_ = false;
+
+  // The last key down may type a character (its text input follows it); the OS's own repeats
+  // and keys already taken as something else may not.
+  bool textAllowed_ = false;
+  int textKeyCode_ = -1;
+
+  uint64_t shownVersion_ = 0;
+  bool redraw_ = true;
+  Nanos nextPresent_ = 0;
+  Nanos presentCost_ = kNanosPerMilli;  // running estimate
+  Nanos traceFlushed_ = 0;
+};
+
+SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options) {
+  const char* stats = std::getenv("GORBEL_HOST_STATS");
+  statsWanted_ = stats != nullptr && std::strcmp(stats, "1") == 0;
+
+  SDL_SetMainReady();
+  SDL_SetHint(SDL_HINT_APP_NAME, "Gorbel QEX");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // a present never holds up the game
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::string why = SDL_GetError();
+    SDL_Quit();
+    throw std::runtime_error("no display available: " + why);
+  }
+  sdlUp_ = true;
+  try {
+    if (!options_.recordFile.empty()) OpenRecording(recorder_, options_.recordFile, options_.ticks);
+    OpenVideo(video_, options_);
+  } catch (...) {
+    Shutdown();
+    throw;
+  }
+  SDL_StartTextInput();
+  OpenGamepads(pads_);
+  if (!options_.mute) {
+    std::string why;
+    if (!OpenAudio(audio_, &why)) {
+      std::cerr << "gorbel: no audio device (" << why << "); playing without sound\n";
+    }
+  }
+  if (statsWanted_) {
+    std::cerr << "host: renderer " << video_.rendererName << (video_.cpuScale ? " (cpu scale)" : "")
+              << ", refresh " << kNanosPerSecond / video_.refreshPeriod << " Hz, audio ";
+    if (audio_.device != 0) {
+      std::cerr << audio_.synth.sampleRate << " Hz, lead " << audio_.synth.lead << " samples\n";
+    } else {
+      std::cerr << "off\n";
+    }
+  }
+  // Emulated time 0 is now.
+  schedule_.base = RealNow() - pc_.clock.now;
+}
+
+SdlHost::~SdlHost() {
+  if (!ended_ && statsWanted_) std::cerr << FormatStats(stats_) << "\n";
+  Shutdown();
+}
+
+void SdlHost::Shutdown() {
+  if (!sdlUp_) return;
+  CloseAudio(audio_);
+  CloseGamepads(pads_);
+  CloseVideo(video_);
+  SDL_Quit();
+  sdlUp_ = false;
+}
+
+void SdlHost::Push(std::string key) {
+  RecordKey(recorder_, stamp_, key);
+  PushKey(pc_.keyboard, std::move(key));
+  inputArrived_ = true;
+}
+
+void SdlHost::TakeRepeats() {
+  for (std::string key = TakeRepeat(typematic_, stamp_); !key.empty();
+       key = TakeRepeat(typematic_, stamp_)) {
+    Push(std::move(key));
+  }
+}
+
+void SdlHost::KeyDown(const SDL_KeyboardEvent& k) {
+  if (k.repeat != 0) {
+    textAllowed_ = false;
+    return;
+  }
+  StopRepeat(typematic_);
+  const KeyMeaning m = MeaningOfKey(k.keysym);
+  textAllowed_ = m.role == KeyRole::Text;
+  textKeyCode_ = textAllowed_ ? static_cast<int>(k.keysym.scancode) : -1;
+  switch (m.role) {
+    case KeyRole::None:
+    case KeyRole::Text:
+      break;
+    case KeyRole::Key:
+      Push(m.key);
+      StartRepeat(typematic_, k.keysym.scancode, m.key, stamp_);
+      break;
+    case KeyRole::Break:
+      RecordBreak(recorder_, stamp_);
+      PressBreak(pc_);
+      inputArrived_ = true;
+      break;
+    case KeyRole::Fullscreen:
+      ToggleFullscreen(video_);
+      redraw_ = true;
+      break;
+    case KeyRole::Screenshot:
+      try {
+        std::cerr << "gorbel: screenshot " << SaveScreenshot(options_.screenshotDir, pc_.screen)
+                  << "\n";
+      } catch (const std::exception& e) {
+        std::cerr << "gorbel: " << e.what() << "\n";
+      }
+      break;
+  }
+}
+
+void SdlHost::Text(const char* text) {
+  if (!textAllowed_) return;
+  const std::string chars = PrintableText(text);
+  for (char c : chars) Push(std::string(1, c));
+  if (chars.size() == 1 && textKeyCode_ >= 0) StartRepeat(typematic_, textKeyCode_, chars, stamp_);
+  textKeyCode_ = -1;
+}
+
+void SdlHost::Handle(const SDL_Event& ev) {
+  switch (ev.type) {
+    case SDL_QUIT:
+      quitting_ = true;
+      quitStamp_ = stamp_;
+      throw ProgramEnd{0};
+    case SDL_KEYDOWN:
+      KeyDown(ev.key);
+      return;
+    case SDL_KEYUP:
+      StopRepeat(typematic_, ev.key.keysym.scancode);
+      return;
+    case SDL_TEXTINPUT:
+      Text(ev.text.text);
+      return;
+    case SDL_WINDOWEVENT:
+      switch (ev.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          StopRepeat(typematic_);
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+          redraw_ = true;
+          break;
+        default:
+          break;
+      }
+      return;
+    case SDL_RENDER_DEVICE_RESET:
+      ResetTextures(video_);
+      redraw_ = true;
+      return;
+    case SDL_RENDER_TARGETS_RESET:
+      redraw_ = true;
+      return;
+    default:
+      if (HandleGamepadEvent(pads_, ev) && ButtonPressed(pads_) != buttonHeld_) {
+        buttonHeld_ = !buttonHeld_;
+        RecordButton(recorder_, stamp_, buttonHeld_);
+        inputArrived_ = true;
+      }
+      return;
+  }
+}
+
+void SdlHost::Pump() {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev) != 0) Handle(ev);
+}
+
+void SdlHost::Present() {
+  const Nanos start = RealNow();
+  if (pc_.screen.version != shownVersion_) {
+    shownVersion_ = pc_.screen.version;
+    ShowPicture(video_, pc_.screen);
+  } else {
+    RedrawPicture(video_);
+  }
+  redraw_ = false;
+  const Nanos end = RealNow();
+  CountPresent(stats_, end - start);
+  presentCost_ = (presentCost_ * 7 + (end - start)) / 8;
+  nextPresent_ = start + video_.refreshPeriod;
+}
+
+void SdlHost::PresentIfDue(Nanos now, Nanos deadline) {
+  if (!Dirty() || now < nextPresent_) return;
+  // Only where it fits before the deadline: a present never makes the game late. A game that
+  // runs behind anyway (a machine too slow for it) still gets a picture now and then.
+  const Nanos needed = presentCost_ * 3 / 2 + kNanosPerMilli / 2;
+  if (deadline - now < needed && now - nextPresent_ < kStarvedPicture) return;
+  Present();
+}
+
+// The trace is written out now and then, so that it can be followed while the game runs.
+void SdlHost::FlushTrace(Nanos now, bool always) {
+  constexpr Nanos kTraceFlush = 100 * kNanosPerMilli;
+  if (pc_.trace.out == nullptr || (!always && now - traceFlushed_ < kTraceFlush)) return;
+  pc_.trace.out->flush();
+  traceFlushed_ = now;
+}
+
+void SdlHost::SleepUntil(Nanos t) {
+  stamp_ = t;
+  const Nanos entered = RealNow();
+  const bool caughtUp = CatchUp(schedule_, t, entered);
+  const Nanos deadline = Deadline(schedule_, t);
+  Pump();
+  TakeRepeats();
+  for (;;) {
+    Nanos now = RealNow();
+    PresentIfDue(now, deadline);
+    now = RealNow();
+    if (now >= deadline) break;
+    Nanos wake = deadline;
+    if (Dirty() && nextPresent_ > now) wake = std::min(wake, nextPresent_);
+    if (wake - now > kPreciseStretch) {
+      FlushTrace(now, false);
+      SDL_Event ev;
+      if (SDL_WaitEventTimeout(&ev, CeilMillis(wake - now - kPreciseStretch)) != 0) {
+        Handle(ev);
+        Pump();
+      }
+    } else {
+      SleepPreciselyUntil(wake);
+      if (wake == deadline) break;
+    }
+  }
+  CountSleep(stats_, t, deadline, entered, RealNow(), caughtUp);
+}
+
+Nanos SdlHost::WaitForInput() {
+  // Everything taken in from one wake-up enters the PC at the time returned.
+  inputArrived_ = false;
+  stamp_ = EmulatedAt(schedule_, RealNow(), pc_.clock.now);
+  for (;;) {
+    Pump();
+    TakeRepeats();
+    if (inputArrived_) return stamp_;
+    if (Dirty()) Present();  // the game is idle: no reason to wait for the refresh
+    FlushTrace(RealNow(), true);
+    Nanos wait = kIdleWake;
+    if (typematic_.held) wait = std::min(wait, Deadline(schedule_, typematic_.next) - RealNow());
+    SDL_Event ev;
+    const bool got = SDL_WaitEventTimeout(&ev, std::max(1, CeilMillis(wait))) != 0;
+    stamp_ = EmulatedAt(schedule_, RealNow(), pc_.clock.now);
+    if (got) Handle(ev);
+  }
+}
+
+void SdlHost::StartTone(int hz, Nanos length) {
+  StartAudioTone(audio_, pc_.clock.now, hz, length);
+}
+
+void SdlHost::SilenceTone() {
+  SilenceAudio(audio_);
+}
+
+void SdlHost::WaitAfterError() {
+  Present();
+  SDL_Event ev;
+  while (SDL_WaitEvent(&ev) != 0) {
+    switch (ev.type) {
+      case SDL_QUIT:
+        return;
+      case SDL_KEYDOWN: {
+        if (ev.key.repeat != 0) break;
+        const KeyMeaning m = MeaningOfKey(ev.key.keysym);
+        if (m.role == KeyRole::Fullscreen || m.role == KeyRole::Screenshot) {
+          stamp_ = pc_.clock.now;
+          KeyDown(ev.key);
+          break;
+        }
+        if (!IsModifier(ev.key.keysym.scancode)) return;
+        break;
+      }
+      case SDL_WINDOWEVENT:
+        if (ev.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          redraw_ = true;
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        return;
+      default:
+        break;
+    }
+    if (Dirty()) Present();
+  }
+}
+
+void SdlHost::ProgramEnded(int status, const char* error) {
+  if (ended_) return;
+  ended_ = true;
+  (void)status;
+  SilenceAudio(audio_);
+  // A window closed ends the run at the moment the close came in. A program that ended by
+  // itself did so after taking in everything up to now: its end is stamped just after, so that
+  // a replay ends the same way (by the game, not by the script).
+  RecordEnd(recorder_, quitting_ ? quitStamp_ : pc_.clock.now + 1);
+  if (error != nullptr && !quitting_) WaitAfterError();
+  if (statsWanted_) std::cerr << FormatStats(stats_) << "\n";
+  Shutdown();
+}
+
+}  // namespace
+
+std::unique_ptr<Host> OpenSdlHost(Pc& pc, const SdlOptions& options) {
+  return std::make_unique<SdlHost>(pc, options);
+}
+
+}  // namespace gq

@@ -1,0 +1,30 @@
+#pragma once
+// The desktop host: an SDL2 window showing the picture, the speaker on the sound card, the
+// keyboard and game controllers as the PC's keyboard and joystick button, and real time.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "host/host.h"
+
+namespace gq {
+
+struct Pc;
+
+struct SdlOptions {
+  int scale = 0;              // window = 320*scale x 240*scale (4:3); 0: the default 960x720
+  bool fullscreen = false;    // start in desktop fullscreen
+  bool squareAspect = false;  // --aspect square: square pixels (320x200 shape)
+  bool mute = false;
+  std::string renderer;       // "" choose automatically, "software", or an SDL render driver name
+  std::string recordFile;     // "" no recording; else the headless script to write
+  std::string screenshotDir;  // folder the program was started from (F12 PNGs go here)
+  uint32_t ticks = 0;         // the tick count at start-up, written into the recording
+};
+
+// Opens the window and the audio device. Throws std::runtime_error with a one-line message
+// (e.g. "no display available: ...") when there is no display; no audio device is not an error
+// (the game then runs silent with the same timing and says so once on standard error).
+std::unique_ptr<Host> OpenSdlHost(Pc& pc, const SdlOptions& options);
+
+}  // namespace gq

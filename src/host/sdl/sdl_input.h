@@ -1,0 +1,49 @@
+#pragma once
+// The PC keyboard and joystick button from SDL's keyboard and game controllers.
+#include <map>
+#include <set>
+#include <string>
+
+#include "host/sdl/sdl_include.h"
+
+namespace gq {
+
+enum class KeyRole {
+  None,        // a modifier, or a key the PC keyboard would not type
+  Text,        // types a character: it comes as text input (layout and Shift applied)
+  Key,         // the key string in `key`
+  Break,       // Ctrl-Break
+  Fullscreen,  // Alt+Enter, the host's own
+  Screenshot,  // F12, the host's own
+};
+
+struct KeyMeaning {
+  KeyRole role = KeyRole::None;
+  std::string key;
+};
+
+KeyMeaning MeaningOfKey(const SDL_Keysym& k);
+// Shift, Ctrl, Alt and the like, and the lock keys.
+bool IsModifier(SDL_Scancode sc);
+
+// The characters of a text input that the PC can type (ASCII 32..126).
+std::string PrintableText(const char* utf8);
+
+// Controllers and joysticks, opened as they come: a controller's south button (A, Cross) or a
+// plain joystick's first button is joystick button 1.
+struct Gamepads {
+  bool available = false;
+  std::map<SDL_JoystickID, SDL_GameController*> controllers;
+  std::map<SDL_JoystickID, SDL_Joystick*> joysticks;
+  std::set<SDL_JoystickID> pressed;
+};
+
+void OpenGamepads(Gamepads& g);
+// Handles a device or button event; returns whether it was one.
+bool HandleGamepadEvent(Gamepads& g, const SDL_Event& ev);
+inline bool ButtonPressed(const Gamepads& g) {
+  return !g.pressed.empty();
+}
+void CloseGamepads(Gamepads& g);
+
+}  // namespace gq

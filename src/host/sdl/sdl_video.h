@@ -1,0 +1,49 @@
+#pragma once
+// The window and the picture in it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/sdl/sdl_host.h"
+#include "host/sdl/sdl_include.h"
+#include "host/sdl/sharp_scale.h"
+#include "platform/clock.h"
+#include "platform/screen.h"
+
+namespace gq {
+
+struct SdlVideo {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::string rendererName;
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+  // With a GPU: the 320x200 picture, drawn nearest-neighbour at whole multiples into `scaled`,
+  // which is drawn linearly into the window.
+  SDL_Texture* frame = nullptr;
+  SDL_Texture* scaled = nullptr;
+  int scaledX = 0, scaledY = 0;
+  // With the software renderer, the same scale done in one pass on the CPU into `output`, which
+  // is copied one to one (SDL's own linear stretch costs several milliseconds a frame).
+  bool cpuScale = false;
+  SDL_Texture* output = nullptr;
+  SharpScaler scaler;
+  bool outputStale = true;
+  int maxTexture = 0;
+  bool squareAspect = false;
+  std::vector<uint32_t> pixels;
+  Nanos refreshPeriod = kNanosPerSecond / 60;
+};
+
+// Opens the (already initialised) video subsystem's window and renderer, choosing the renderer
+// as options.renderer says. Throws std::runtime_error.
+void OpenVideo(SdlVideo& v, const SdlOptions& options);
+// Takes in the picture and shows it.
+void ShowPicture(SdlVideo& v, const Screen& screen);
+// Shows the picture taken in last again (the window was exposed or resized).
+void RedrawPicture(SdlVideo& v);
+void ToggleFullscreen(SdlVideo& v);
+// The renderer lost its textures (a device reset): make them again.
+void ResetTextures(SdlVideo& v);
+void CloseVideo(SdlVideo& v);
+
+}  // namespace gq

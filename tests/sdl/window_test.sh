@@ -1,0 +1,223 @@
+#!/usr/bin/env bash
+# The game in a real window under its own Xvfb, typed at with xdotool: the picture is shown as
+# the screenshot has it (4:3, letterboxed), keys reach the game and are recorded so that the
+# headless host replays the run exactly, held keys repeat at the PC's rate, Ctrl-C quits with
+# status 0, closing the window ends the program at once, a run-time error keeps the window up
+# until a key, and no display is a clear error.
+# Usage: window_test.sh GORBEL DATA_DIR X11_PROBE. Exit status 77 (skipped) only where Xvfb
+# cannot start.
+set -u
+GORBEL=$1
+DATA=$2
+PROBE=$3
+TITLE="Gorbel QEX"
+
+WORK=$(mktemp -d)
+XVFB_PID=""
+GAME_PID=""
+cleanup() {
+  [ -n "$GAME_PID" ] && kill "$GAME_PID" 2>/dev/null
+  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+skip() { echo "SKIPPED: $*"; exit 77; }
+fail() {
+  echo "FAILED: $*"
+  for f in "$WORK"/*/err.txt; do [ -s "$f" ] && { echo "--- $f"; tail -20 "$f"; }; done
+  exit 1
+}
+
+command -v Xvfb >/dev/null || skip "Xvfb is not installed"
+command -v xdotool >/dev/null || fail "xdotool is not installed"
+
+# A display number nobody uses, and an Xvfb on it.
+for n in $(seq 91 160); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
+    export DISPLAY=":$n"
+    break
+  fi
+  kill "$XVFB_PID" 2>/dev/null
+  wait "$XVFB_PID" 2>/dev/null
+  XVFB_PID=""
+done
+[ -n "$XVFB_PID" ] || skip "Xvfb cannot start: $(tail -2 "$WORK/xvfb.log" | tr '\n' ' ')"
+export SDL_AUDIODRIVER=dummy
+
+# start NAME [gorbel options]: runs the game in $WORK/NAME (its screenshot folder).
+start() {
+  local name=$1
+  shift
+  RUN="$WORK/$name"
+  mkdir -p "$RUN"
+  (cd "$RUN" && exec "$GORBEL" "$@" >"$RUN/out.txt" 2>"$RUN/err.txt") &
+  GAME_PID=$!
+}
+
+# wait_for TEXT COUNT [SECONDS]: until the run's trace has TEXT on COUNT lines.
+wait_for() {
+  local text=$1 count=$2 limit=$((${3:-20} * 20))
+  for _ in $(seq "$limit"); do
+    [ "$(grep -cF -- "$text" "$RUN/trace.jsonl" 2>/dev/null)" -ge "$count" ] && return 0
+    kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for $text"
+    sleep 0.05
+  done
+  fail "no $text in the trace (x$count)"
+}
+
+window() {
+  local w
+  for _ in $(seq 200); do
+    w=$(xdotool search --name "^$TITLE\$" 2>/dev/null | head -1)
+    [ -n "$w" ] && { echo "$w"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
+# ended_within SECONDS: the game's exit status, once it has ended; fails when it does not.
+ended_within() {
+  local limit=$(($1 * 20))
+  for _ in $(seq "$limit"); do
+    if ! kill -0 "$GAME_PID" 2>/dev/null; then
+      wait "$GAME_PID"
+      STATUS=$?
+      GAME_PID=""
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "the game did not end within $1 s"
+}
+
+key() { xdotool key --clearmodifiers "$@"; }
+
+# --- A whole session: title, screenshot, play, repeat, score, menu, quit. --------------------
+start session --data "$DATA" --trace trace.jsonl --record rec.txt
+W=$(window) || fail "no window appeared"
+wait_for '"name":"title"' 1
+[ "$($PROBE size "$TITLE")" = "960 720" ] || fail "the window is $($PROBE size "$TITLE"), not 960 720"
+xdotool windowfocus --sync "$W" 2>/dev/null
+
+key F12
+for _ in $(seq 100); do ls "$RUN"/gorbel-*.png >/dev/null 2>&1 && break; sleep 0.05; done
+SHOT=$(ls "$RUN"/gorbel-*.png 2>/dev/null | head -1)
+[ -n "$SHOT" ] || fail "F12 wrote no screenshot into the start folder"
+[[ "$(basename "$SHOT")" =~ ^gorbel-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.png$ ]] ||
+  fail "screenshot name $(basename "$SHOT")"
+sleep 0.2
+$PROBE compare "$TITLE" "$SHOT" || fail "the window does not show the screenshot's picture"
+# Letterboxed in a wide and in a tall window.
+xdotool windowmove "$W" 0 0
+xdotool windowsize "$W" 1200 720
+sleep 0.5
+$PROBE compare "$TITLE" "$SHOT" || fail "the 1200x720 window does not show the picture at 4:3"
+xdotool windowsize "$W" 640 900
+sleep 0.5
+$PROBE compare "$TITLE" "$SHOT" || fail "the 640x900 window does not show the picture at 4:3"
+xdotool windowfocus --sync "$W" 2>/dev/null
+
+key space
+wait_for '"ev":"head"' 1
+key w
+wait_for '"ev":"fire"' 1
+sleep 1.5
+xdotool keydown x
+sleep 1.2
+xdotool keyup x
+key t
+wait_for '"name":"score"' 1
+sleep 1.5  # the score screen throws keys away for its first second
+key ctrl+p
+wait_for '"name":"menu"' 1
+key 5
+wait_for '"name":"title"' 2
+key space
+wait_for '"name":"play"' 2
+wait_for '"ev":"head"' 2
+key ctrl+c
+ended_within 5
+[ "$STATUS" -eq 0 ] || fail "Ctrl-C ended the game with status $STATUS"
+grep -q '"ev":"quit"' "$RUN/trace.jsonl" || fail "no quit in the trace"
+grep -q '"ev":"fire"' "$RUN/trace.jsonl" || fail "no fire in the trace"
+grep -q '^# ticks [0-9]*$' "$RUN/rec.txt" || fail "the recording has no tick count"
+for k in space w x t ctrl-p 5 ctrl-c; do
+  grep -q "^[0-9]*\.[0-9]\{6\} key $k\$" "$RUN/rec.txt" || fail "the recording has no key $k"
+done
+tail -1 "$RUN/rec.txt" | grep -q '^[0-9]*\.[0-9]\{6\} end$' || fail "the recording does not end with end"
+grep -q 'key F12\|key f12' "$RUN/rec.txt" && fail "F12 reached the game"
+
+# The held x repeated as the PC's keyboard does: after 500 ms, then about 10.9 a second.
+awk '$2 == "key" && $3 == "x" { t[n++] = $1 }
+     END {
+       if (n < 5 || n > 12) { print "held x gave " n " keys"; exit 1 }
+       first = t[1] - t[0]
+       if (first < 480 || first > 530) { print "first repeat after " first " ms"; exit 1 }
+       for (i = 2; i < n; i++) {
+         d = t[i] - t[i - 1]
+         if (d < 75 || d > 110) { print "repeat " i " after " d " ms"; exit 1 }
+       }
+     }' "$RUN/rec.txt" || fail "typematic repeat"
+
+# The recording replays exactly: the headless run's trace is the live one.
+"$GORBEL" --headless --script "$RUN/rec.txt" --data "$DATA" --trace "$RUN/replay.jsonl" \
+  >"$RUN/replay.txt" 2>&1 || fail "the replay failed: $(cat "$RUN/replay.txt")"
+cmp -s "$RUN/trace.jsonl" "$RUN/replay.jsonl" ||
+  fail "the replay differs from the live run: $(diff "$RUN/trace.jsonl" "$RUN/replay.jsonl" | head -4)"
+echo "ok: session, screenshot, letterbox, keys, typematic, Ctrl-C, exact replay"
+
+# --- Closing the window ends the program at once, waiting at the title and in play. ----------
+start close-title --data "$DATA" --trace trace.jsonl --record rec.txt
+window >/dev/null || fail "no window appeared"
+wait_for '"name":"title"' 1
+$PROBE close "$TITLE" || fail "cannot close the window"
+ended_within 2
+[ "$STATUS" -eq 0 ] || fail "closing at the title gave status $STATUS"
+tail -1 "$RUN/rec.txt" | grep -q ' end$' || fail "the recording does not end with end"
+
+start close-play --data "$DATA" --trace trace.jsonl
+W=$(window) || fail "no window appeared"
+wait_for '"name":"title"' 1
+xdotool windowfocus --sync "$W" 2>/dev/null
+key space
+wait_for '"ev":"head"' 1
+$PROBE close "$TITLE" || fail "cannot close the window"
+ended_within 2
+[ "$STATUS" -eq 0 ] || fail "closing in play gave status $STATUS"
+echo "ok: closing the window"
+
+# --- A run-time error stays on the screen until a key is pressed. ----------------------------
+mkdir -p "$WORK/empty"
+start error --data "$WORK/empty" --trace trace.jsonl
+W=$(window) || fail "no window appeared"
+sleep 1
+kill -0 "$GAME_PID" 2>/dev/null || fail "the window did not stay up after the error"
+grep -q "File not found" "$RUN/err.txt" || fail "no File not found message"
+xdotool windowfocus --sync "$W" 2>/dev/null
+key Escape
+ended_within 3
+[ "$STATUS" -ne 0 ] || fail "the error ended with status 0"
+echo "ok: run-time error"
+
+# --- No display: one clear line and a non-zero status. ---------------------------------------
+for n in $(seq 161 220); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
+done
+mkdir -p "$WORK/nodisplay"
+(cd "$WORK/nodisplay" && DISPLAY=":$n" SDL_VIDEODRIVER=x11 "$GORBEL" --data "$DATA" \
+  >"$WORK/nodisplay/out.txt" 2>"$WORK/nodisplay/err.txt")
+STATUS=$?
+[ "$STATUS" -ne 0 ] || fail "no display gave status 0"
+[ "$(wc -l <"$WORK/nodisplay/err.txt")" -eq 1 ] && grep -q "no display available" "$WORK/nodisplay/err.txt" ||
+  fail "no display: $(cat "$WORK/nodisplay/err.txt")"
+echo "ok: no display"
