@@ -3,11 +3,12 @@
 set(GORBEL_WEB_OUT ${CMAKE_BINARY_DIR}/web)
 
 add_test(NAME web.build
-  COMMAND ${CMAKE_SOURCE_DIR}/web --out ${GORBEL_WEB_OUT} --data ${CMAKE_SOURCE_DIR}/data build)
+  COMMAND ${CMAKE_SOURCE_DIR}/web --out ${GORBEL_WEB_OUT} --data ${CMAKE_SOURCE_DIR}/data --werror
+          build)
 set_tests_properties(web.build PROPERTIES FIXTURES_SETUP gorbel_web TIMEOUT 1800)
 
 add_test(NAME web.core_matches_native
-  COMMAND ${CMAKE_CURRENT_LIST_DIR}/web/core_trace.sh $<TARGET_FILE:gorbel>
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/web/core_trace.sh 4242 $<TARGET_FILE:gorbel>
           ${GORBEL_WEB_OUT}/node/gorbel.js ${CMAKE_SOURCE_DIR}/data
           ${CMAKE_CURRENT_LIST_DIR}/web/scripts/session.txt
           ${CMAKE_CURRENT_LIST_DIR}/web/scripts/break.txt)

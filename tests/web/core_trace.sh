@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The game core built for node (node/gorbel.js of the web build) plays a headless script
 # exactly as the native program does: the same trace, the same screen dumps, the same status.
-#   core_trace.sh NATIVE_GORBEL NODE_GORBEL_JS DATA_DIR SCRIPT...
+#   core_trace.sh TICKS NATIVE_GORBEL NODE_GORBEL_JS DATA_DIR SCRIPT...
 set -euo pipefail
-native=$1
-nodejs=$2
-data=$3
-shift 3
+ticks=$1
+native=$2
+nodejs=$3
+data=$4
+shift 4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -17,10 +18,12 @@ for script in "$@"; do
   native_status=0
   node_status=0
   (cd "$work/$name/native" &&
-     "$native" --headless --script "$script" --trace trace.jsonl --data "$data") ||
+     "$native" --headless --script "$script" --ticks "$ticks" --trace trace.jsonl \
+       --data "$data") ||
     native_status=$?
   (cd "$work/$name/node" &&
-     node "$nodejs" --headless --script "$script" --trace trace.jsonl --data "$data") ||
+     node "$nodejs" --headless --script "$script" --ticks "$ticks" --trace trace.jsonl \
+       --data "$data") ||
     node_status=$?
   lines=$(wc -l < "$work/$name/native/trace.jsonl")
   if [ "$native_status" != "$node_status" ]; then

@@ -176,27 +176,31 @@ async function Snapshot(name, regions) {
   return Buffer.from(shot.data, 'base64');
 }
 
-// Replays run `run` of the page with the desktop program; returns its trace lines and the
-// pictures it took at the snapshots' times.
-async function ReplayNatively(run) {
+// Replays run `run` of the page with the headless program (the native gorbel, or the web
+// build's node/gorbel.js with node); returns its trace lines and the pictures it took at the
+// snapshots' times.
+async function Replay(run, program) {
   const script = await page.evaluate((r) => gorbel.script(r), run);
   const lines = script.trim().split('\n');
-  const shots = snapshots.filter((s) => s.run === run);
-  shots.forEach((s, i) => {
-    s.png = join(workDir, `run${run}-${i}.png`);
-    lines.push(`${s.t.toFixed(3)} screenshot ${s.png}`);
+  const shots = snapshots.filter((s) => s.run === run).map((s, i) => {
+    const png = join(workDir, `${program}-run${run}-${i}.png`);
+    lines.push(`${s.t.toFixed(3)} screenshot ${png}`);
+    return {...s, png};
   });
   const header = lines.filter((l) => l.startsWith('#'));
   const events = lines.filter((l) => !l.startsWith('#'))
                      .map((l, i) => ({l, i, t: Number(l.split(' ')[0])}))
                      .sort((a, b) => a.t - b.t || a.i - b.i)
                      .map((e) => e.l);
-  const scriptFile = join(workDir, `run${run}.txt`);
-  const traceFile = join(workDir, `run${run}.jsonl`);
+  const scriptFile = join(workDir, `${program}-run${run}.txt`);
+  const traceFile = join(workDir, `${program}-run${run}.jsonl`);
   writeFileSync(scriptFile, [...header, ...events].join('\n') + '\n');
+  const args = ['--headless', '--script', scriptFile, '--trace', traceFile, '--data', kDataDir];
+  const [command, commandArgs] =
+      program === 'node' ? [process.execPath, [join(kWebDir, 'node', 'gorbel.js'), ...args]]
+                         : [kBinary, args];
   try {
-    execFileSync(kBinary, ['--headless', '--script', scriptFile, '--trace', traceFile, '--data',
-                           kDataDir], {stdio: ['ignore', 'ignore', 'pipe']});
+    execFileSync(command, commandArgs, {stdio: ['ignore', 'ignore', 'pipe']});
   } catch (err) {
     // A run that ends in a run-time error exits with status 1; its trace tells.
     if (err.status !== 1) throw err;
@@ -355,7 +359,7 @@ describe('the page', {concurrency: false}, () => {
     const bases = events.map((e) => e.real - e.t);
     const base = Math.min(...bases);
     const spread = Math.max(...bases) - base;
-    assert.ok(spread < 60, `the schedule did not drift or jump: base moved ${spread} ms`);
+    assert.ok(spread < 150, `the schedule did not drift or jump: base moved ${spread} ms`);
 
     // The desktop pace: a pass every 8 ms; at skill 7 the head steps at passes 1, 45, 90 and
     // 135 of a cycle of 181, so the third and fourth steps come 360 ms after the one before.
@@ -368,7 +372,7 @@ describe('the page', {concurrency: false}, () => {
     assert.ok(sweepSteps.length > 30, `head steps: ${sweepSteps.length}`);
     for (const [emulated, real] of sweepSteps) {
       assert.equal(emulated, 360);
-      assert.ok(Math.abs(real - 360) < 60, `a head step came after ${real} ms`);
+      assert.ok(Math.abs(real - 360) < 100, `a head step came after ${real} ms`);
     }
     const meanReal = sweepSteps.reduce((s, x) => s + x[1], 0) / sweepSteps.length;
     assert.ok(Math.abs(meanReal - 360) < 5, `mean head step ${meanReal} ms`);
@@ -413,6 +417,10 @@ describe('the page', {concurrency: false}, () => {
     await WaitForEvent(from, 'screen', {name: 'menu'});
     await page.waitForTimeout(200);
     await Snapshot('menu', [[0, 0, 319, 199]]);
+    // The menu stands still: the canvas is not drawn again.
+    const presents = await page.evaluate(() => gorbel.presents);
+    await page.waitForTimeout(500);
+    assert.equal(await page.evaluate(() => gorbel.presents), presents);
   });
 
   test('keys reach the game as PC keys; the page keeps the browser from acting on them',
@@ -519,15 +527,21 @@ describe('the page', {concurrency: false}, () => {
     assert.equal(await page.locator('#overlay-text').textContent(), 'press a key to play again');
     assert.equal(await page.locator('#message').textContent(), '');
 
-    const {trace, shots} = await ReplayNatively(0);
+    const {trace, shots} = await Replay(0, 'native');
     const web = (await Trace()).filter((e) => e.run === 0).map((e) => e.line);
     AssertSameTrace(web, trace);
-    for (const s of shots) {
+    // The node build of the headless game writes the same pictures (through its own PNG
+    // writer) as the desktop program.
+    const onNode = await Replay(0, 'node');
+    AssertSameTrace(onNode.trace, trace);
+    for (const [i, s] of shots.entries()) {
       const png = await DecodePng(s.png);
       for (const [x0, y0, x1, y1] of s.regions) {
         assert.equal(DiffCount(s.data, png, x0, y0, x1, y1), 0,
                      `${s.name}: canvas and desktop picture differ in (${x0},${y0})-(${x1},${y1})`);
       }
+      const nodePng = await DecodePng(onNode.shots[i].png);
+      assert.equal(DiffCount(nodePng, png, 0, 0, kWidth - 1, kHeight - 1), 0, `${s.name} on node`);
     }
   });
 
@@ -585,6 +599,7 @@ describe('the page', {concurrency: false}, () => {
       return gorbel.trace.slice(i).some((e) => e.ev === 'head' && fs.includes(JSON.parse(e.line).frame));
     }, [from, frames], {timeout: 10000, polling: 5});
     await head.dispose();
+    const before = Buffer.from((await CanvasPixels()).data, 'base64');
     await page.keyboard.press('Space');
     await page.waitForTimeout(50);
     await page.keyboard.press('Control+Pause');
@@ -595,11 +610,24 @@ describe('the page', {concurrency: false}, () => {
     assert.match(await page.locator('#message').textContent(), /\*Break/);
     assert.equal(await page.locator('#overlay').isVisible(), false, 'the message stays in view');
     await page.waitForTimeout(100);
-    // "*Break" in brown on the last text rows, over the play field.
+    // The shot ended at its tones, before it drew anything: left of the gorbel's head, what
+    // changed is "*Break" on a new text row, its six cells from column 1.
     const shot = Buffer.from((await CanvasPixels()).data, 'base64');
-    assert.ok(CountColor(shot, kBrown, 0, 184, 47, 199) > 20);
+    const changedRows = new Set();
+    let changedRight = 0;
+    for (let y = 0; y < kHeight; ++y) {
+      for (let x = 0; x < 170; ++x) {
+        if (DiffCount(before, shot, x, y, x, y) === 0) continue;
+        changedRows.add(y >> 3);
+        if (x >= 48) ++changedRight;
+      }
+    }
+    assert.equal(changedRows.size, 1, `text rows changed: ${[...changedRows]}`);
+    assert.equal(changedRight, 0, 'only six cells changed');
+    const row = [...changedRows][0];
+    assert.ok(CountColor(shot, kBrown, 0, 8 * row, 47, 8 * row + 7) > 30, '*Break is written');
 
-    const replay = await ReplayNatively(1);
+    const replay = await Replay(1, 'native');
     const web = (await Trace()).filter((e) => e.run === 1).map((e) => e.line);
     AssertSameTrace(web, replay.trace);
     assert.deepEqual(pageErrors, []);

@@ -108,8 +108,6 @@
   };
   // Game keys whose browser meaning is kept: F5 still reloads the page.
   const kKeptForBrowser = new Set(['F5']);
-  const kModifiers =
-      new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'OS', 'CapsLock', 'NumLock']);
 
   // The PC key of a keydown: a character code, kExtended + scan code, kBreak, or null for a
   // key the PC does not have or a browser shortcut. Letters and signs follow the layout
@@ -183,8 +181,9 @@
       if (key === null) return;
       if (!kKeptForBrowser.has(e.key)) e.preventDefault();
       QueueKey(key);
-    } else if (!kModifiers.has(e.key) && !e.metaKey && !(e.altKey && key === null)) {
-      if (key !== null && !kKeptForBrowser.has(e.key)) e.preventDefault();
+    } else if (key !== null) {
+      // The key that starts the program (or starts it again) is not a key of the game.
+      if (!kKeptForBrowser.has(e.key)) e.preventDefault();
       if (view.state === 'waiting') Start();
       else Restart();
     }
