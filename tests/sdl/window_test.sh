@@ -135,6 +135,7 @@ sleep 1.5
 xdotool keydown x
 sleep 1.2
 xdotool keyup x
+key F1 Up Delete Escape
 key t
 wait_for '"name":"score"' 1
 sleep 1.5  # the score screen throws keys away for its first second
@@ -151,7 +152,7 @@ ended_within 5
 grep -q '"ev":"quit"' "$RUN/trace.jsonl" || fail "no quit in the trace"
 grep -q '"ev":"fire"' "$RUN/trace.jsonl" || fail "no fire in the trace"
 grep -q '^# ticks [0-9]*$' "$RUN/rec.txt" || fail "the recording has no tick count"
-for k in space w x t ctrl-p 5 ctrl-c; do
+for k in space w x f1 up del esc t ctrl-p 5 ctrl-c; do
   grep -q "^[0-9]*\.[0-9]\{6\} key $k\$" "$RUN/rec.txt" || fail "the recording has no key $k"
 done
 tail -1 "$RUN/rec.txt" | grep -q '^[0-9]*\.[0-9]\{6\} end$' || fail "the recording does not end with end"
@@ -195,6 +196,22 @@ $PROBE close "$TITLE" || fail "cannot close the window"
 ended_within 2
 [ "$STATUS" -eq 0 ] || fail "closing in play gave status $STATUS"
 echo "ok: closing the window"
+
+# --- Ctrl+Pause is Ctrl-Break: in play it quits like Ctrl-C, and it replays. ----------------
+start break --data "$DATA" --trace trace.jsonl --record rec.txt
+W=$(window) || fail "no window appeared"
+wait_for '"name":"title"' 1
+xdotool windowfocus --sync "$W" 2>/dev/null
+key space
+wait_for '"ev":"head"' 1
+key ctrl+Pause
+ended_within 3
+[ "$STATUS" -eq 0 ] || fail "Ctrl-Break in play gave status $STATUS"
+grep -q '^[0-9]*\.[0-9]\{6\} break$' "$RUN/rec.txt" || fail "the recording has no break"
+"$GORBEL" --headless --script "$RUN/rec.txt" --data "$DATA" --trace "$RUN/replay.jsonl" \
+  >"$RUN/replay.txt" 2>&1 || fail "the replay failed: $(cat "$RUN/replay.txt")"
+cmp -s "$RUN/trace.jsonl" "$RUN/replay.jsonl" || fail "the Ctrl-Break replay differs"
+echo "ok: Ctrl-Break"
 
 # --- A run-time error stays on the screen until a key is pressed. ----------------------------
 mkdir -p "$WORK/empty"

@@ -8,6 +8,7 @@
 
 #include "host/sdl/pacing.h"
 #include "host/sdl/recorder.h"
+#include "host/sdl/render_choice.h"
 #include "host/sdl/screenshot.h"
 #include "host/sdl/sdl_audio.h"
 #include "host/sdl/sdl_include.h"
@@ -97,6 +98,7 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_APP_NAME, "Gorbel QEX");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // a present never holds up the game
+  const std::string renderer = ChooseRenderer(options_.renderer);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     std::string why = SDL_GetError();
     SDL_Quit();
@@ -105,7 +107,7 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
   sdlUp_ = true;
   try {
     if (!options_.recordFile.empty()) OpenRecording(recorder_, options_.recordFile, options_.ticks);
-    OpenVideo(video_, options_);
+    OpenVideo(video_, options_, renderer);
   } catch (...) {
     Shutdown();
     throw;

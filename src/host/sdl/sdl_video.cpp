@@ -15,24 +15,6 @@ std::string SdlError(const std::string& what) {
   return what + ": " + SDL_GetError();
 }
 
-// The GL_RENDERER string of the OpenGL that SDL's accelerated renderers would draw with; empty
-// when no OpenGL context can be made.
-std::string ProbeOpenGl() {
-  SDL_Window* w = SDL_CreateWindow("", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (w == nullptr) return "";
-  std::string name;
-  if (SDL_GLContext c = SDL_GL_CreateContext(w)) {
-    using GetString = const unsigned char* (*)(unsigned);
-    constexpr unsigned kGlRenderer = 0x1F01;
-    if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"))) {
-      if (const unsigned char* s = get(kGlRenderer)) name = reinterpret_cast<const char*>(s);
-    }
-    SDL_GL_DeleteContext(c);
-  }
-  SDL_DestroyWindow(w);
-  return name;
-}
-
 int RenderDriverIndex(const std::string& name) {
   for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
     SDL_RendererInfo info;
@@ -52,21 +34,9 @@ std::string RenderDriverNames() {
   return names;
 }
 
-// Whether the automatic choice should be SDL's software renderer: where the only OpenGL is a
-// CPU rasteriser (as under Xvfb), an accelerated renderer costs several times the CPU.
-bool PreferSoftware() {
-  const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (hint != nullptr && *hint != '\0') return false;  // the user has chosen
-#if defined(__linux__) || defined(__FreeBSD__) || defined(__OpenBSD__) || defined(__NetBSD__)
-  const std::string gl = ProbeOpenGl();
-  return gl.empty() || IsSoftwareRasteriser(gl);
-#else
-  return false;
-#endif
-}
-
+// choice: "software", a render driver's name, or "" for SDL's accelerated one.
 SDL_Renderer* CreateRenderer(SDL_Window* w, const std::string& choice) {
-  bool software = choice == "software";
+  const bool software = choice == "software";
   int index = -1;
   if (!choice.empty() && !software) {
     index = RenderDriverIndex(choice);
@@ -74,8 +44,6 @@ SDL_Renderer* CreateRenderer(SDL_Window* w, const std::string& choice) {
       throw std::runtime_error("unknown renderer '" + choice + "' (this build has " +
                                RenderDriverNames() + ")");
     }
-  } else if (choice.empty()) {
-    software = PreferSoftware();
   }
   SDL_Renderer* r = nullptr;
   if (!software) {
@@ -185,7 +153,7 @@ void Draw(SdlVideo& v) {
 
 }  // namespace
 
-void OpenVideo(SdlVideo& v, const SdlOptions& options) {
+void OpenVideo(SdlVideo& v, const SdlOptions& options, const std::string& renderer) {
   v.squareAspect = options.squareAspect;
   WindowSize size = DefaultWindowSize(options.scale, options.squareAspect);
   SDL_Rect usable;
@@ -202,7 +170,7 @@ void OpenVideo(SdlVideo& v, const SdlOptions& options) {
   if (v.window == nullptr) throw std::runtime_error(SdlError("no display available"));
   SDL_SetWindowMinimumSize(v.window, kScreenWidth, options.squareAspect ? kScreenHeight : 240);
 
-  v.renderer = CreateRenderer(v.window, options.renderer);
+  v.renderer = CreateRenderer(v.window, renderer);
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(v.renderer, &info) == 0) {
     v.rendererName = info.name;

@@ -34,9 +34,9 @@ struct SdlVideo {
   Nanos refreshPeriod = kNanosPerSecond / 60;
 };
 
-// Opens the (already initialised) video subsystem's window and renderer, choosing the renderer
-// as options.renderer says. Throws std::runtime_error.
-void OpenVideo(SdlVideo& v, const SdlOptions& options);
+// Opens the window and its renderer (as ChooseRenderer gave it) on the initialised video
+// subsystem. Throws std::runtime_error.
+void OpenVideo(SdlVideo& v, const SdlOptions& options, const std::string& renderer);
 // Takes in the picture and shows it.
 void ShowPicture(SdlVideo& v, const Screen& screen);
 // Shows the picture taken in last again (the window was exposed or resized).
