@@ -63,7 +63,7 @@ PixelFn Shape(std::vector<std::string> rows) {
 std::vector<SpriteBlock> MakeSyntheticBlocks() {
   std::vector<SpriteBlock> b;
   b.push_back({});  // orders count from 1
-  b.push_back(MakeBlock(486, 96, 40, [](int i, int j) { return j >= 24 && i >= 2 ? 1 : 0; }));
+  b.push_back(MakeBlock(486, 96, 40, [](int, int j) { return j >= 24 ? 1 : 0; }));
   b.push_back(MakeBlock(105, 24, 27, [](int i, int j) { return 1 + (i + 2 * j) % 3; }));
   b.push_back(MakeBlock(147, 24, 38, [](int i, int j) { return 1 + (2 * i + j) % 3; }));
   b.push_back(MakeBlock(95, 28, 22, [](int i, int j) { return 3 - (i + j) % 3; }));

@@ -53,7 +53,8 @@ void WriteSyntheticData(const std::filesystem::path& dir, const DataSetOptions& 
 
 // The sixteen blocks of the synthetic IMAGES.DAT in file order (1..16), each in a container of
 // its fixed size:
-//  1 upper scenery 96x40, colour 1 only in rows 24..39 from column 2 (y 62..77 at (190,38));
+//  1 upper scenery 96x40, colour 1 only in rows 24..39 (y 62..77 at (190,38), so its first
+//    column lies in the ship field);
 //  2..4 buildings 24x27, 24x38, 28x22 (exactly their crash areas), every pixel non-zero;
 //  5..9 ships of kinds 1..5: 56x20, 56x17, 56x24, 56x26, 56x16, all colour 1;
 //  10..12 head frames 24x20 in colours 1, 2, 3; 13 firing head 12x11 in colour 3;

@@ -143,7 +143,8 @@ TEST(PixelsTest, CrashWipesTheShipFieldAndLeavesTheOtherBuildingsStanding) {
   SyntheticData data;
   GameRun run(data.path(), 77);
   run.KeyAt(800, "a");
-  Planner planner(run, {std::string(60, 'm')});
+  // The first game is lost in three crashes; the second only starts.
+  Planner planner(run, {std::string(60, 'm'), ""});
   std::optional<Screen> beforeCrash;
   int building = 0;
   std::vector<TraceLine> deal;
@@ -160,9 +161,16 @@ TEST(PixelsTest, CrashWipesTheShipFieldAndLeavesTheOtherBuildingsStanding) {
     }
   });
   run.On("round", [&](GameRun&, const TraceLine&) { deal.clear(); });
+  run.On("game", [&](GameRun&, const TraceLine&) { beforeCrash.reset(); });
   run.On("problem", [&](GameRun&, const TraceLine& e) { deal.push_back(e); });
+  std::optional<Screen> nextGame;
+  std::vector<TraceLine> nextDeal;
   run.On("wanted", [&](GameRun& r, const TraceLine&) {
-    if (!beforeCrash || deal.size() != 3) return;
+    if (planner.game() == 1 && !nextGame) {
+      nextGame = r.screen();
+      nextDeal = deal;
+    }
+    if (planner.game() != 0 || !beforeCrash || deal.size() != 3) return;
     SCOPED_TRACE("after the crash of building " + std::to_string(building));
     const Screen& after = r.screen();
     const Rect& gone = kBuildings[building];
@@ -190,7 +198,29 @@ TEST(PixelsTest, CrashWipesTheShipFieldAndLeavesTheOtherBuildingsStanding) {
   run.SetTimeLimit(130000);
   run.Run();
   EXPECT_EQ(checked, 2) << "after the first and the second crash\n" << Describe(run.events());
-  EXPECT_EQ(run.Events("attack").size(), 3u);
+  EXPECT_GE(run.Events("attack").size(), 3u);
+
+  // The next game draws the whole scene again on a cleared screen.
+  ASSERT_TRUE(nextGame.has_value()) << Describe(run.events(), 400);
+  for (int b = 1; b <= 3; ++b) {
+    const Rect& r = kBuildings[b];
+    EXPECT_EQ(SetPixelsIn(*nextGame, r.x1, r.y1, r.x2, r.y2), (r.x2 - r.x1 + 1) * (r.y2 - r.y1 + 1))
+        << "building " << b;
+  }
+  EXPECT_EQ(SetPixelsIn(*nextGame, kFiringHead.x1, kFiringHead.y1, kFiringHead.x2, kFiringHead.y2),
+            12 * 11);
+  EXPECT_EQ(SetPixelsIn(*nextGame, 190, 62, 190, 77), 16) << "the scenery's first column";
+  ASSERT_EQ(nextDeal.size(), 3u);
+  for (const TraceLine& p : nextDeal) EXPECT_EQ(CheckFreshShip(*nextGame, p), "");
+  int stray = 0;
+  for (int y = 0; y < 184; ++y) {
+    for (int x = 0; x <= 189; ++x) {
+      bool onShip = false;
+      for (int lane = 1; lane <= 3; ++lane) onShip |= ShipRect(lane, 1).Contains(x, y);
+      if (!onShip && GetPixel(*nextGame, x, y) != 0) ++stray;
+    }
+  }
+  EXPECT_EQ(stray, 0) << "nothing of the score screen is left";
 }
 
 TEST(PixelsTest, ShipsShowTheProblemsOfTheTrace) {

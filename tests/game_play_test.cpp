@@ -237,6 +237,11 @@ TEST(PlayTest, ThirdCrashEndsTheGameAfterBuildingsOneTwoThree) {
   GameRun run(data.path(), 77);
   run.KeyAt(800, "a");
   Planner planner(run, {std::string(60, 'm')});
+  // Typed while a ship attacks: the next round's set-up throws them away.
+  run.On("attack", [](GameRun& r, const TraceLine&) {
+    r.KeyAt(r.NowMs() + 50, "T");
+    r.KeyAt(r.NowMs() + 60, "i");
+  });
   run.SetTimeLimit(130000);
   run.Run();
 
@@ -266,6 +271,32 @@ TEST(PlayTest, ThirdCrashEndsTheGameAfterBuildingsOneTwoThree) {
   ASSERT_NE(score, nullptr);
   EXPECT_EQ(score->Int("misses"), planner.watch().misses);
   EXPECT_GT(score->Int("misses"), 5);
+}
+
+TEST(PlayTest, ShotAddsFifteenPassesAndSkipsTheCheckpointItCarriesThePassCountOver) {
+  SyntheticData data;
+  GameRun run(data.path(), 1234);
+  run.KeyAt(800, "a");
+  // Fired at pass 35 (counter 35): the shot takes the counter to 50, past the checkpoint 45.
+  run.KeyAt(800 + 35 * kPassMs - 4, "i");
+  run.SetTimeLimit(6000);
+  run.Run();
+  const TraceLine* wanted = run.First("wanted");
+  ASSERT_EQ(wanted->Int("lane"), 1) << "the head faces the wanted ship when it fires";
+  const std::vector<TraceLine> story = Story(run);
+  std::vector<std::string> flow;
+  for (const TraceLine& e : story) {
+    if (e.ev == "head") flow.push_back("head " + e.Str("frame"));
+    if (e.ev == "fire") flow.push_back(e.Bool("hit") ? "hit" : "miss");
+  }
+  flow.resize(3);
+  EXPECT_EQ(flow, (std::vector<std::string>{"head 1", "hit", "head 2"})) << Describe(story);
+  // After the hit's new wanted answer the passes run on from 51 to the checkpoint 90.
+  const std::vector<TraceLine> heads = run.Events("head");
+  const std::vector<TraceLine> wanteds = run.Events("wanted");
+  ASSERT_GE(heads.size(), 2u);
+  ASSERT_GE(wanteds.size(), 2u);
+  EXPECT_NEAR(heads[1].t, wanteds[1].t + (90 - 50) * kPassMs, kEps);
 }
 
 struct EndKeyCase {
