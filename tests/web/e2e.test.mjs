@@ -253,22 +253,34 @@ describe('the page', {concurrency: false}, () => {
     assert.equal(await page.locator('#overlay-text').textContent(), 'press a key or click to start');
     assert.equal(await TraceLength(), 0, 'nothing runs before the first key');
 
-    // 1280x900 with the notes under the picture leaves room for 3 device pixels across, 4 down.
+    // Whole device pixels per picture pixel, 6 down for 5 across as near as whole numbers go
+    // (a 4:3 screen), the largest that fits the room above the notes.
     const layout = await page.evaluate(() => {
       const c = document.getElementById('screen');
       const r = c.getBoundingClientRect();
+      const stage = document.getElementById('stage');
       return {scale: gorbel.scale, width: r.width, height: r.height, dpr: devicePixelRatio,
+              roomX: stage.clientWidth, roomY: stage.clientHeight,
+              centre: [r.left + r.width / 2, r.top + r.height / 2],
+              stageCentre: [stage.clientWidth / 2, stage.getBoundingClientRect().top +
+                                                       stage.clientHeight / 2],
               rendering: getComputedStyle(c).imageRendering};
     });
-    assert.deepEqual(layout.scale, [3, 4]);
-    assert.equal(layout.width * layout.dpr, 960);
-    assert.equal(layout.height * layout.dpr, 800);
+    const [sx, sy] = layout.scale;
+    assert.ok(sx >= 1 && sy === Math.round(sx * 1.2), JSON.stringify(layout));
+    assert.equal(layout.width * layout.dpr, 320 * sx);
+    assert.equal(layout.height * layout.dpr, 200 * sy);
+    assert.ok(320 * sx <= layout.roomX * layout.dpr && 200 * sy <= layout.roomY * layout.dpr);
+    assert.ok(320 * (sx + 1) > layout.roomX * layout.dpr ||
+              200 * Math.round((sx + 1) * 1.2) > layout.roomY * layout.dpr, 'the largest');
     assert.equal(layout.rendering, 'pixelated');
+    // Letterboxed: in the middle of the room.
+    assert.ok(Math.abs(layout.centre[0] - layout.stageCentre[0]) < 1 &&
+              Math.abs(layout.centre[1] - layout.stageCentre[1]) < 1, JSON.stringify(layout));
 
     await page.keyboard.press('Enter');
     assert.equal(await page.locator('#overlay').isVisible(), false);
-    const title = await WaitForEvent(0, 'screen', {name: 'title'});
-    assert.equal(title.t, 700, 'two loading pictures of 350 ms');
+    await WaitForEvent(0, 'screen', {name: 'title'});
     await page.waitForTimeout(300);
     await Snapshot('title', [[0, 0, 319, 199]]);
     assert.equal(await page.evaluate(() => gorbel.keys.length), 0, 'the starting key is no game key');

@@ -77,6 +77,7 @@
     view.scale = [sx, sy];
   }
   window.addEventListener('resize', Layout);
+  if (window.ResizeObserver) new ResizeObserver(Layout).observe(stage);
   Layout();
 
   function AnimationFrame() {
