@@ -268,16 +268,18 @@ int main(int argc, char** argv) {
   const int failures = failedRuns + static_cast<int>(checker.violations().size());
   std::printf("gorbel_bot (seed %llu): %s\n", static_cast<unsigned long long>(o.seed),
               DescribeFigures(f, elapsed()).c_str());
+  int gaps = 0;
   if (o.requireCoverage) {
-    const std::vector<std::string> gaps = CoverageGaps(f);
-    for (const std::string& g : gaps) std::printf("FAIL never played: %s\n", g.c_str());
+    for (const std::string& g : CoverageGaps(f)) {
+      std::printf("FAIL never played: %s\n", g.c_str());
+      ++gaps;
+    }
     if (f.finishedGames + f.quitGames < o.minGames) {
       std::printf("FAIL only %d complete games, %d wanted\n", f.finishedGames + f.quitGames,
                   o.minGames);
-      return 1;
+      ++gaps;
     }
-    if (!gaps.empty()) return 1;
   }
-  std::printf("failures found: %d\n", failures);
-  return failures == 0 ? 0 : 1;
+  std::printf("failures found (crashes, hangs, broken rules): %d\n", failures);
+  return failures + gaps == 0 ? 0 : 1;
 }
