@@ -58,8 +58,8 @@ TraceEvent& TraceEvent::Num(std::string_view key, double value) {
     return *this;
   }
   char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  line_.append(text, result.ptr);
+  std::snprintf(text, sizeof text, "%.17g", value);
+  line_ += text;
   return *this;
 }
 
