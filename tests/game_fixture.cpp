@@ -64,9 +64,9 @@ std::vector<SpriteBlock> MakeSyntheticBlocks() {
   std::vector<SpriteBlock> b;
   b.push_back({});  // orders count from 1
   b.push_back(MakeBlock(486, 96, 40, [](int, int j) { return j >= 24 ? 1 : 0; }));
-  b.push_back(MakeBlock(105, 24, 27, [](int i, int j) { return 1 + (i + 2 * j) % 3; }));
-  b.push_back(MakeBlock(147, 24, 38, [](int i, int j) { return 1 + (2 * i + j) % 3; }));
-  b.push_back(MakeBlock(95, 28, 22, [](int i, int j) { return 3 - (i + j) % 3; }));
+  b.push_back(MakeBlock(105, 24, 27, [](int i, int j) { return (i + 2 * j) % 4; }));
+  b.push_back(MakeBlock(147, 24, 38, [](int i, int j) { return (2 * i + j) % 4; }));
+  b.push_back(MakeBlock(95, 28, 22, [](int i, int j) { return 3 - (i + j) % 4; }));
   b.push_back(MakeBlock(143, 56, 20, Solid(1)));
   b.push_back(MakeBlock(125, 56, 17, Solid(1)));
   b.push_back(MakeBlock(173, 56, 24, Solid(1)));
@@ -318,6 +318,7 @@ class GameRun::ReactiveHost : public Host {
 
   void SleepUntil(Nanos t) override {
     run_.ReadNewEvents(true);
+    if (run_.wait_) run_.wait_(run_);
     run_.DeliverDue(t);
     Finish(t);
   }

@@ -55,7 +55,7 @@ void WriteSyntheticData(const std::filesystem::path& dir, const DataSetOptions& 
 // its fixed size:
 //  1 upper scenery 96x40, colour 1 only in rows 24..39 (y 62..77 at (190,38), so its first
 //    column lies in the ship field);
-//  2..4 buildings 24x27, 24x38, 28x22 (exactly their crash areas), every pixel non-zero;
+//  2..4 buildings 24x27, 24x38, 28x22 (exactly their crash areas), patterns of 0..3;
 //  5..9 ships of kinds 1..5: 56x20, 56x17, 56x24, 56x26, 56x16, all colour 1;
 //  10..12 head frames 24x20 in colours 1, 2, 3; 13 firing head 12x11 in colour 3;
 //  14 "%" and 15 "X": 7x7 shapes in colour 3 on 0, unlike any digit;
@@ -129,6 +129,8 @@ class GameRun {
   // Called whenever a wait loop of the game (title, score screen, menu) finds no input, after
   // the handlers have seen the events so far and before the next input is delivered.
   void OnInputWait(std::function<void(GameRun&)> f) { inputWait_ = std::move(f); }
+  // Called at every other wait of the game (passes, pauses, tones), after the handlers.
+  void OnWait(std::function<void(GameRun&)> f) { wait_ = std::move(f); }
   void SetTimeLimit(double ms) { limit_ = Ms(ms); }
 
   // During the run (from handlers).
@@ -173,6 +175,7 @@ class GameRun {
   std::vector<std::pair<std::string, Handler>> handlers_;
   std::vector<Action> actions_;  // kept sorted by (t, order)
   std::function<void(GameRun&)> inputWait_;
+  std::function<void(GameRun&)> wait_;
   int nextOrder_ = 0;
   bool button_ = false;
   Screen previous_;

@@ -26,6 +26,8 @@ void ExpectMenu(const Screen& s, const std::string& skill, const std::string& ra
   EXPECT_EQ(TextAt(s, 21, 10, 22), "PRESS NUMBER OF OPTION");
   EXPECT_EQ(TextAt(s, 22, 12, 18), "YOU WISH TO CHANGE");
   EXPECT_EQ(SetPixelsIn(s, 39, 160, 47, 168), 81) << "the option square";
+  EXPECT_EQ(s.colors.background, 0);
+  EXPECT_EQ(s.colors.palette, 0);
 }
 
 // The screen at each input wait of a menu visit, by visit.

@@ -23,6 +23,16 @@ constexpr Rect kHead = {177, 92, 200, 111};         // the 24x20 synthetic head 
 constexpr Rect kFiringHead = {207, 111, 218, 121};  // the 12x11 synthetic firing head
 constexpr Rect kBuildings[4] = {{}, {192, 34, 215, 60}, {224, 6, 247, 43}, {258, 22, 285, 43}};
 
+// The set pixels of a synthetic building.
+int BuildingPixels(int b) {
+  const SpriteBlock& sprite = SyntheticBuilding(b);
+  int n = 0;
+  for (int j = 0; j < sprite.Height(); ++j) {
+    for (int i = 0; i < sprite.WidthBits() / 2; ++i) n += SpritePixel(sprite, i, j) != 0;
+  }
+  return n;
+}
+
 Rect ShipRect(int lane, int step) {
   const ShipLayout l = ShipLayoutOf(lane, 1, 0, step);
   return {l.x0, l.y0, l.x0 + 55, l.y0 + 26};
@@ -100,6 +110,55 @@ TEST(PixelsTest, EveryPixelAFireLineCoveredEndsAsColourZero) {
   EXPECT_GT(totalErased, 8);
 }
 
+TEST(PixelsTest, HitBurnsSplotchHolesIntoTheShipBeforeItIsWiped) {
+  SyntheticData data;
+  GameRun run(data.path(), 2024);
+  PlayWatch watch;
+  run.OnEvery([&](GameRun&, const TraceLine& e) { watch.Observe(e); });
+  run.KeyAt(800, "a");
+  std::optional<Screen> before, burnt;
+  int lane = 0, step = 0, kind = 0;
+  run.On("head", [&](GameRun& r, const TraceLine&) {
+    if (before || !watch.FacedIsWanted()) return;
+    before = r.screen();
+    lane = watch.FacedLane();
+    step = watch.lanes[lane].step;
+    kind = watch.lanes[lane].kind;
+    r.Key("i");
+  });
+  // The last picture before the wipe empties the ship's rectangle.
+  run.OnWait([&](GameRun& r) {
+    if (!before || burnt) return;
+    const Rect ship = ShipRect(lane, step);
+    if (SetPixelsIn(r.screen(), ship.x1, ship.y1, ship.x2, ship.y2) == 0) {
+      burnt = r.previousScreen();
+    }
+  });
+  run.SetTimeLimit(8000);
+  run.Run();
+  ASSERT_TRUE(burnt.has_value()) << Describe(run.events());
+  ASSERT_TRUE(run.First("fire")->Bool("hit"));
+
+  const Rect ship = ShipRect(lane, step);
+  const auto trail = FireLinePixels(lane, step, kind);
+  int holes = 0;
+  for (int y = ship.y1; y <= ship.y2; ++y) {
+    for (int x = ship.x1; x <= ship.x2; ++x) {
+      const int was = GetPixel(*before, x, y);
+      const int now = GetPixel(*burnt, x, y);
+      if (now == was) continue;
+      EXPECT_EQ(now, 0) << "(" << x << "," << y << ")";
+      if (trail.count({x, y}) != 0) continue;
+      ++holes;
+      // A splotch's corner lies within 35 by 15 pixels of the ship's corner.
+      EXPECT_LE(x, ship.x1 + 35 + 11);
+      EXPECT_LE(y, ship.y1 + 15 + 8);
+    }
+  }
+  EXPECT_GT(holes, 10);
+  EXPECT_LE(holes, 5 * 17) << "five splotches of 17 dots";
+}
+
 TEST(PixelsTest, AdvanceLeavesExactlyOneCopyOfTheShipAtItsNewPlace) {
   SyntheticData data;
   GameRun run(data.path(), 99);
@@ -150,13 +209,13 @@ TEST(PixelsTest, CrashWipesTheShipFieldAndLeavesTheOtherBuildingsStanding) {
   std::vector<TraceLine> deal;
   int checked = 0;
   run.On("attack", [&](GameRun& r, const TraceLine& e) {
-    beforeCrash = r.screen();
+    // As it stood before the attack began (the attacking ship's last move aside).
+    beforeCrash = r.previousScreen();
     building = e.Int("building");
     for (int b = building; b <= 3; ++b) {
-      EXPECT_EQ(
-          SetPixelsIn(r.screen(), kBuildings[b].x1, kBuildings[b].y1, kBuildings[b].x2,
-                      kBuildings[b].y2),
-          (kBuildings[b].x2 - kBuildings[b].x1 + 1) * (kBuildings[b].y2 - kBuildings[b].y1 + 1))
+      EXPECT_EQ(SetPixelsIn(*beforeCrash, kBuildings[b].x1, kBuildings[b].y1, kBuildings[b].x2,
+                            kBuildings[b].y2),
+                BuildingPixels(b))
           << "building " << b << " stands before the crash";
     }
   });
@@ -179,6 +238,20 @@ TEST(PixelsTest, CrashWipesTheShipFieldAndLeavesTheOtherBuildingsStanding) {
       EXPECT_TRUE(SameRect(*beforeCrash, after, kBuildings[b].x1, kBuildings[b].y1,
                            kBuildings[b].x2, kBuildings[b].y2))
           << "building " << b;
+    }
+    // Right of the field the ship's shot and the crash leave at most holes of colour 0 (the
+    // gorbel's pose and the wanted number aside).
+    constexpr Rect kWanted = {228, 130, 243, 136};
+    int marks = 0;
+    for (int y = 0; y <= 183; ++y) {
+      for (int x = 191; x < kScreenWidth; ++x) {
+        bool skip = kHead.Contains(x, y) || kFiringHead.Contains(x, y) || kWanted.Contains(x, y);
+        for (int b = 1; b <= 3; ++b) skip |= kBuildings[b].Contains(x, y);
+        const int now = GetPixel(after, x, y);
+        if (!skip && now != 0 && now != GetPixel(*beforeCrash, x, y) && ++marks <= 5) {
+          ADD_FAILURE() << "pixel (" << x << "," << y << ") is " << now;
+        }
+      }
     }
     // The new round's ships stand on an otherwise empty field.
     for (const TraceLine& p : deal) EXPECT_EQ(CheckFreshShip(after, p), "");
@@ -204,7 +277,7 @@ TEST(PixelsTest, CrashWipesTheShipFieldAndLeavesTheOtherBuildingsStanding) {
   ASSERT_TRUE(nextGame.has_value()) << Describe(run.events(), 400);
   for (int b = 1; b <= 3; ++b) {
     const Rect& r = kBuildings[b];
-    EXPECT_EQ(SetPixelsIn(*nextGame, r.x1, r.y1, r.x2, r.y2), (r.x2 - r.x1 + 1) * (r.y2 - r.y1 + 1))
+    EXPECT_EQ(SetPixelsIn(*nextGame, r.x1, r.y1, r.x2, r.y2), BuildingPixels(b))
         << "building " << b;
   }
   EXPECT_EQ(SetPixelsIn(*nextGame, kFiringHead.x1, kFiringHead.y1, kFiringHead.x2, kFiringHead.y2),

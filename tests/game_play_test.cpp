@@ -112,12 +112,13 @@ INSTANTIATE_TEST_SUITE_P(Frames, FireTest,
                                   std::to_string(info.param.frame);
                          });
 
-TEST(PlayTest, KeysOutsideTheCommandSetDoNothing) {
+TEST(PlayTest, KeysOutsideTheCommandSetAndTheButtonDoNothingInKeyboardMode) {
   SyntheticData data;
   GameRun run(data.path());
   run.KeyAt(800, "a");
   run.KeysAt(812, {"x", "left", "f1", "enter", "esc", "ctrl-p", "ctrl-t", "0", "1"}, 8);
-  run.SetTimeLimit(1200);
+  run.ButtonAt(900, true);
+  run.SetTimeLimit(1600);  // a shot would be judged 340 ms after it began
   run.Run();
   EXPECT_TRUE(run.hitTimeLimit());
   EXPECT_EQ(run.First("fire"), nullptr);
