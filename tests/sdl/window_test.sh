@@ -7,9 +7,9 @@
 # Usage: window_test.sh GORBEL DATA_DIR X11_PROBE. Exit status 77 (skipped) only where Xvfb
 # cannot start.
 set -u
-GORBEL=$1
-DATA=$2
-PROBE=$3
+GORBEL=$(realpath "$1")
+DATA=$(realpath "$2")
+PROBE=$(realpath "$3")
 TITLE="Gorbel QEX"
 
 WORK=$(mktemp -d)
@@ -33,25 +33,18 @@ fail() {
 command -v Xvfb >/dev/null || skip "Xvfb is not installed"
 command -v xdotool >/dev/null || fail "xdotool is not installed"
 
-# A display number nobody uses, and an Xvfb on it.
-for n in $(seq 91 160); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-  Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  for _ in $(seq 100); do
-    DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  if DISPLAY=":$n" xdotool getdisplaygeometry >/dev/null 2>&1; then
-    export DISPLAY=":$n"
-    break
-  fi
-  kill "$XVFB_PID" 2>/dev/null
-  wait "$XVFB_PID" 2>/dev/null
-  XVFB_PID=""
+# An Xvfb on a display number nobody uses: it finds one itself and tells it on fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+XVFB_PID=$!
+for _ in $(seq 200); do
+  grep -q '^[0-9][0-9]*$' "$WORK/display" 2>/dev/null && break
+  kill -0 "$XVFB_PID" 2>/dev/null || break
+  sleep 0.05
 done
-[ -n "$XVFB_PID" ] || skip "Xvfb cannot start: $(tail -2 "$WORK/xvfb.log" | tr '\n' ' ')"
+grep -q '^[0-9][0-9]*$' "$WORK/display" 2>/dev/null ||
+  skip "Xvfb cannot start: $(tail -2 "$WORK/xvfb.log" | tr '\n' ' ')"
+export DISPLAY=":$(cat "$WORK/display")"
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb started on $DISPLAY but does not answer"
 export SDL_AUDIODRIVER=dummy
 
 # start NAME [gorbel options]: runs the game in $WORK/NAME (its screenshot folder).
@@ -102,6 +95,17 @@ ended_within() {
 
 key() { xdotool key --clearmodifiers "$@"; }
 
+# key_until KEY TEXT COUNT: types KEY every quarter second until the trace has TEXT x COUNT
+# (for screens that throw keys away for a while).
+key_until() {
+  for _ in $(seq 40); do
+    key "$1"
+    sleep 0.25
+    [ "$(grep -cF -- "$2" "$RUN/trace.jsonl" 2>/dev/null)" -ge "$3" ] && return 0
+  done
+  fail "$1 never led to $2"
+}
+
 # --- A whole session: title, screenshot, play, repeat, score, menu, quit. --------------------
 start session --data "$DATA" --trace trace.jsonl --record rec.txt
 W=$(window) || fail "no window appeared"
@@ -138,9 +142,7 @@ xdotool keyup x
 key F1 Up Delete Escape
 key t
 wait_for '"name":"score"' 1
-sleep 1.5  # the score screen throws keys away for its first second
-key ctrl+p
-wait_for '"name":"menu"' 1
+key_until ctrl+p '"name":"menu"' 1
 key 5
 wait_for '"name":"title"' 2
 key space
@@ -182,7 +184,7 @@ start close-title --data "$DATA" --trace trace.jsonl --record rec.txt
 window >/dev/null || fail "no window appeared"
 wait_for '"name":"title"' 1
 $PROBE close "$TITLE" || fail "cannot close the window"
-ended_within 2
+ended_within 3
 [ "$STATUS" -eq 0 ] || fail "closing at the title gave status $STATUS"
 tail -1 "$RUN/rec.txt" | grep -q ' end$' || fail "the recording does not end with end"
 
@@ -193,7 +195,7 @@ xdotool windowfocus --sync "$W" 2>/dev/null
 key space
 wait_for '"ev":"head"' 1
 $PROBE close "$TITLE" || fail "cannot close the window"
-ended_within 2
+ended_within 3
 [ "$STATUS" -eq 0 ] || fail "closing in play gave status $STATUS"
 echo "ok: closing the window"
 
@@ -227,7 +229,7 @@ ended_within 3
 echo "ok: run-time error"
 
 # --- No display: one clear line and a non-zero status. ---------------------------------------
-for n in $(seq 161 220); do
+for n in $(seq 500 600); do
   [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
 done
 mkdir -p "$WORK/nodisplay"

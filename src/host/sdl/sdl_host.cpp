@@ -58,6 +58,7 @@ class SdlHost final : public Host {
   void PresentIfDue(Nanos now, Nanos deadline);
   void WaitAfterError();
   void FlushTrace(Nanos now, bool always);
+  void InitVideo();
   void Shutdown();
 
   Pc& pc_;
@@ -99,11 +100,7 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
   SDL_SetHint(SDL_HINT_APP_NAME, "Gorbel QEX");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // a present never holds up the game
   const std::string renderer = ChooseRenderer(options_.renderer);
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::string why = SDL_GetError();
-    SDL_Quit();
-    throw std::runtime_error("no display available: " + why);
-  }
+  InitVideo();
   sdlUp_ = true;
   try {
     if (!options_.recordFile.empty()) OpenRecording(recorder_, options_.recordFile, options_.ticks);
@@ -121,8 +118,9 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
     }
   }
   if (statsWanted_) {
-    std::cerr << "host: renderer " << video_.rendererName << (video_.cpuScale ? " (cpu scale)" : "")
-              << ", refresh " << kNanosPerSecond / video_.refreshPeriod << " Hz, audio ";
+    std::cerr << "host: video " << SDL_GetCurrentVideoDriver() << ", renderer "
+              << video_.rendererName << (video_.cpuScale ? " (cpu scale)" : "") << ", refresh "
+              << kNanosPerSecond / video_.refreshPeriod << " Hz, audio ";
     if (audio_.device != 0) {
       std::cerr << audio_.synth.sampleRate << " Hz, lead " << audio_.synth.lead << " samples\n";
     } else {
@@ -131,6 +129,29 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
   }
   // Emulated time 0 is now.
   schedule_.base = RealNow() - pc_.clock.now;
+}
+
+// SDL's video subsystem on a display that can be seen. SDL falls back to drivers that show
+// nothing (offscreen, dummy) when the real one fails; those only when asked for by name. A
+// display that fails to answer is given a moment: a busy X server can refuse a connection.
+void SdlHost::InitVideo() {
+  const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  std::string why;
+  constexpr int kAttempts = 3;
+  for (int attempt = 1;; ++attempt) {
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+      const std::string driver = SDL_GetCurrentVideoDriver();
+      if ((driver != "offscreen" && driver != "dummy") || (asked != nullptr && driver == asked)) {
+        return;
+      }
+      why = "no video driver but '" + driver + "', which shows nothing";
+    } else {
+      why = SDL_GetError();
+    }
+    SDL_Quit();
+    if (attempt == kAttempts) throw std::runtime_error("no display available: " + why);
+    SDL_Delay(200);
+  }
 }
 
 SdlHost::~SdlHost() {
