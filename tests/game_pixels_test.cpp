@@ -6,7 +6,6 @@
 #include <set>
 
 #include "game_fixture.h"
-#include "glyphs/glyphs.h"
 
 namespace gq::testing {
 namespace {
@@ -253,6 +252,7 @@ TEST(PixelsTest, CrashWipesTheShipFieldAndLeavesTheOtherBuildingsStanding) {
         }
       }
     }
+    EXPECT_EQ(TextAt(after, 24, 1, 24), "HITS   O      MISSES   O") << "reprinted";
     // The new round's ships stand on an otherwise empty field.
     for (const TraceLine& p : deal) EXPECT_EQ(CheckFreshShip(after, p), "");
     int stray = 0;
@@ -296,6 +296,16 @@ TEST(PixelsTest, CrashWipesTheShipFieldAndLeavesTheOtherBuildingsStanding) {
   EXPECT_EQ(stray, 0) << "nothing of the score screen is left";
 }
 
+// The wanted answer as its two glyph cells show it: right-aligned, zero as the letter O.
+std::string WantedText(int value) {
+  std::string s = std::to_string(value);
+  if (s.size() == 1) s = " " + s;
+  for (char& c : s) {
+    if (c == '0') c = 'O';
+  }
+  return s;
+}
+
 TEST(PixelsTest, ShipsShowTheProblemsOfTheTrace) {
   SyntheticData data;
   std::set<int> kinds;
@@ -319,7 +329,7 @@ TEST(PixelsTest, ShipsShowTheProblemsOfTheTrace) {
         ++checked;
       }
       pending.clear();
-      EXPECT_EQ(GlyphsAt(r.screen(), 228, 130, 2), FormatGlyphNumber(e.Int("value"), 2));
+      EXPECT_EQ(GlyphsAt(r.screen(), 228, 130, 2), WantedText(e.Int("value")));
     });
     run.SetTimeLimit(15000);
     run.Run();

@@ -384,6 +384,35 @@ TEST(PlayTest, JoystickModeFiresWithTheButtonAndIgnoresTheFireKeys) {
   EXPECT_NEAR(fires[0].t, pressedAt + kShotMs, kEps);
 }
 
+TEST(PlayTest, HeldButtonFiresAgainAtTheFirstPassAfterEachShot) {
+  SyntheticData data;
+  GameRun run(data.path(), 8);
+  const double start = ChangeOptions(run, 800, "4y");
+  run.KeyAt(start, "a");
+  run.On("head", [](GameRun& r, const TraceLine&) { r.Button(true); });
+  run.On("fire", [](GameRun& r, const TraceLine&) {
+    if (r.Events("fire").size() >= 4) r.Button(false);
+  });
+  run.SetTimeLimit(start + 15000);
+  run.Run();
+  const std::vector<TraceLine> story = Story(run);
+  int shots = 0;
+  for (std::size_t i = 0; i < story.size(); ++i) {
+    if (story[i].ev != "fire" || ++shots > 3) continue;
+    // The next shot begins in the first pass that samples the button: after a miss the pass
+    // after the missed ship's advance, after a hit the pass after the new wanted answer.
+    const std::string after = story[i].Bool("hit") ? "wanted" : "advance";
+    std::size_t j = i + 1;
+    while (j < story.size() && story[j].ev != after) ++j;
+    ASSERT_LT(j, story.size());
+    std::size_t k = j + 1;
+    while (k < story.size() && story[k].ev != "fire") ++k;
+    ASSERT_LT(k, story.size()) << Describe(story);
+    EXPECT_NEAR(story[k].t, story[j].t + kPassMs + kShotMs, kEps) << Describe(story);
+  }
+  EXPECT_GE(shots, 4);
+}
+
 // The run-time test of a pass, with the clock read 8 ms after the given time.
 struct ClockCase {
   const char* name;
