@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <streambuf>
 
@@ -499,12 +500,10 @@ void Planner::Handle(GameRun& run, const TraceLine& e) {
   if (e.ev == "game") {
     ++game_;
     next_ = 0;
-  } else if (e.ev == "fire" && joystick_) {
-    run.Button(false);
   } else if (e.ev == "score") {
     if (game_ + 1 < static_cast<int>(plans_.size())) {
       // After the pause, once the prompt is up.
-      run.KeyAt(e.t + 1001, plans_[game_ + 1] == "P" ? "ctrl-p" : "space");
+      run.KeyAt(e.t + 1001, "space");
     }
   } else if (e.ev == "head") {
     if (game_ < 0 || game_ >= static_cast<int>(plans_.size())) return;
@@ -515,11 +514,7 @@ void Planner::Handle(GameRun& run, const TraceLine& e) {
       run.Key("T");
       ++next_;
     } else if ((c == 'h' && watch_.FacedIsWanted()) || (c == 'm' && !watch_.FacedIsWanted())) {
-      if (joystick_) {
-        run.Button(true);
-      } else {
-        run.Key(fireKey_);
-      }
+      run.Key(fireKey_);
       ++next_;
     }
   }

@@ -212,12 +212,10 @@ struct PlayWatch {
 // Plays games by plan: plans[i] is the plan of the i-th game, a string of 'h' (fire when the
 // faced ship carries the wanted answer), 'm' (fire when it does not) and 'T' (end the game with
 // T), taken in order, one at each head step that allows it. After a game's score screen the
-// next plan's game is started with a key (or the menu opened with Ctrl-P when the plan is "P").
-// In joystick mode the fire command is the button, held until the shot has been judged.
+// next plan's game is started with a key.
 class Planner {
  public:
   Planner(GameRun& run, std::vector<std::string> plans, std::string fireKey = "i");
-  void SetJoystick(bool on) { joystick_ = on; }
   const PlayWatch& watch() const { return watch_; }
   int game() const { return game_; }
 
@@ -225,7 +223,6 @@ class Planner {
   void Handle(GameRun& run, const TraceLine& e);
   std::vector<std::string> plans_;
   std::string fireKey_;
-  bool joystick_ = false;
   PlayWatch watch_;
   int game_ = -1;
   std::size_t next_ = 0;
