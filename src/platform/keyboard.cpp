@@ -88,7 +88,10 @@ std::string KeyName(std::string_view key) {
   if (key.size() == 2 && key[0] == '\0') {
     const auto code = static_cast<unsigned char>(key[1]);
     if (code >= scan::kF1 && code < scan::kF1 + kFunctionKeys) {
-      return "f" + std::to_string(code - scan::kF1 + 1);
+      // Appended rather than "f" + ..., which GCC 12 at -O3 warns about (-Wrestrict).
+      std::string name = "f";
+      name += std::to_string(code - scan::kF1 + 1);
+      return name;
     }
     for (const NamedCode& n : kScanNames) {
       if (code == n.code) return std::string(n.name);

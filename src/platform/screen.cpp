@@ -184,8 +184,25 @@ void FillBox(Screen& s, int x1, int y1, int x2, int y2, int color) {
   const int right = std::max(ClampX(x1), ClampX(x2));
   const int top = std::min(ClampY(y1), ClampY(y2));
   const int bottom = std::max(ClampY(y1), ClampY(y2));
+  // A byte at a time: the whole bytes of each row at once, the two end bytes masked so that
+  // their pixels outside the box keep their values.
+  const auto pattern = static_cast<uint8_t>((color & 3) * 0x55);
+  const int first = left / 4;
+  const int last = right / 4;
+  const auto firstMask = static_cast<uint8_t>(0xFF >> (2 * (left % 4)));
+  const auto lastMask = static_cast<uint8_t>(0xFF << (6 - 2 * (right % 4)));
+  auto blend = [pattern](uint8_t& b, uint8_t mask) {
+    b = static_cast<uint8_t>((b & ~mask) | (pattern & mask));
+  };
   for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) SetPixel(s, x, y, color);
+    uint8_t* row = s.bytes.data() + PixelByte(0, y);
+    if (first == last) {
+      blend(row[first], firstMask & lastMask);
+      continue;
+    }
+    blend(row[first], firstMask);
+    std::memset(row + first + 1, pattern, last - first - 1);
+    blend(row[last], lastMask);
   }
   MarkChanged(s);
 }
