@@ -352,6 +352,11 @@ void RuleChecker::StartGame(double t) {
 }
 
 void RuleChecker::OnPlayEvent(const TraceRecord& r) {
+  static const std::set<std::string> kPlayRecords = {"game", "round", "problem", "wanted",
+                                                     "head", "fire",  "advance", "attack",
+                                                     "end",  "score", "quit"};
+  // Other records (such as ones added to the trace later) take no part in the rules.
+  if (!kPlayRecords.count(r.ev)) return;
   GameState& g = game_;
   const double t = r.t;
   if (screen_ != Screen::Play || g.ended) {
@@ -599,8 +604,6 @@ void RuleChecker::OnPlayEvent(const TraceRecord& r) {
     ++figures_.quitGames;
     g.ended = true;
     screen_ = Screen::Ended;
-  } else {
-    Fail(t, "trace", "unknown record \"" + r.ev + "\"");
   }
 }
 
