@@ -11,12 +11,28 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #endif
 
 namespace gq {
 namespace {
 
 #ifdef GORBEL_PROBE_OPENGL
+
+// Whether the machine has a GPU device at all. Without one the only OpenGL is a CPU rasteriser,
+// and asking it would cost start-up time and tens of MiB for nothing.
+bool HasGpuDevice() {
+#ifdef __linux__
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
 
 // The GL_RENDERER string of the OpenGL SDL would draw with; empty when there is none.
 std::string GlRendererHere() {
@@ -94,6 +110,7 @@ std::string ChooseRenderer(const std::string& requested) {
   const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   if (hint != nullptr && *hint != '\0') return "";  // the user has chosen through SDL
 #ifdef GORBEL_PROBE_OPENGL
+  if (!HasGpuDevice()) return "software";
   const std::string gl = GlRendererApart();
   if (gl.empty() || IsSoftwareRasteriser(gl)) return "software";
 #endif
