@@ -44,6 +44,10 @@ Nanos EmulatedAt(const Schedule& s, Nanos now, Nanos floor) {
   return std::max(floor, now - s.base);
 }
 
+namespace {
+constexpr Nanos kLateBucket = 50'000;
+}  // namespace
+
 void CountSleep(PacingStats& st, Nanos t, Nanos deadline, Nanos entered, Nanos returned,
                 bool caughtUp) {
   if (st.sleeps == 0) st.first = returned;
@@ -63,9 +67,22 @@ void CountSleep(PacingStats& st, Nanos t, Nanos deadline, Nanos entered, Nanos r
     ++st.passes;
     st.passTime += returned - st.prevReturn;
     st.maxPassLate = std::max(st.maxPassLate, late);
+    const auto bucket = std::min<Nanos>(late / kLateBucket, st.passLateBuckets.size() - 1);
+    ++st.passLateBuckets[static_cast<std::size_t>(bucket)];
   }
   st.prevTarget = t;
   st.prevReturn = returned;
+}
+
+Nanos PassLatePercentile99(const PacingStats& st) {
+  if (st.passes == 0) return 0;
+  const int64_t keep = st.passes - st.passes / 100;  // passes within the percentile
+  int64_t seen = 0;
+  for (std::size_t i = 0; i < st.passLateBuckets.size(); ++i) {
+    seen += st.passLateBuckets[i];
+    if (seen >= keep) return static_cast<Nanos>(i + 1) * kLateBucket;
+  }
+  return st.maxPassLate;
 }
 
 void CountPresent(PacingStats& st, Nanos cost) {
@@ -80,14 +97,16 @@ std::string FormatStats(const PacingStats& st) {
   char text[512];
   std::snprintf(text, sizeof text,
                 "host stats: %.1f s, %lld sleeps (max late %.3f ms, %lld over 2 ms of which %lld "
-                "on entry, %lld caught up), %lld passes (mean period %.3f ms, max late %.3f ms), "
+                "on entry, %lld caught up), %lld passes (mean period %.3f ms, max late %.3f ms, "
+                "p99 late %.3f ms), "
                 "%lld presents (mean "
                 "%.3f ms, max %.3f ms)",
                 span, static_cast<long long>(st.sleeps), ms(st.maxLate),
                 static_cast<long long>(st.lateOver2ms), static_cast<long long>(st.lateOnEntry),
                 static_cast<long long>(st.rebases), static_cast<long long>(st.passes),
                 st.passes > 0 ? ms(st.passTime) / static_cast<double>(st.passes) : 0.0,
-                ms(st.maxPassLate), static_cast<long long>(st.presents),
+                ms(st.maxPassLate), ms(PassLatePercentile99(st)),
+                static_cast<long long>(st.presents),
                 st.presents > 0 ? ms(st.presentTime) / static_cast<double>(st.presents) : 0.0,
                 ms(st.maxPresent));
   return text;

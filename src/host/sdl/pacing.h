@@ -1,6 +1,7 @@
 #pragma once
 // Emulated time on the real clock: real = base + t. The game keeps to that absolute schedule;
 // only when it has fallen far behind (a suspended machine, a debugger) does base move on.
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -43,6 +44,8 @@ struct PacingStats {
   int64_t passes = 0;
   Nanos passTime = 0;  // real time over those passes
   Nanos maxPassLate = 0;
+  // Pass lateness in 50 us buckets; the last bucket holds everything from 20 ms on.
+  std::array<int64_t, 401> passLateBuckets{};
   Nanos prevTarget = -1;
   Nanos prevReturn = 0;
   // Presents of the picture.
@@ -58,6 +61,8 @@ struct PacingStats {
 void CountSleep(PacingStats& st, Nanos t, Nanos deadline, Nanos entered, Nanos returned,
                 bool caughtUp);
 void CountPresent(PacingStats& st, Nanos cost);
+// The lateness that 99% of the passes kept within (to the 50 us bucket above it).
+Nanos PassLatePercentile99(const PacingStats& st);
 // One line of text, for standard error.
 std::string FormatStats(const PacingStats& st);
 
