@@ -24,9 +24,18 @@ ensure_packages() {
 BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev
                 libbenchmark-dev)
 
-# configure_and_build DIR [cmake options...]
+# configure_and_build DIR [cmake options...] [-- targets...]
 configure_and_build() {
   local dir=$1; shift
-  cmake -S "$ROOT" -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" -j "$(nproc)"
+  local options=() targets=()
+  while [ $# -gt 0 ]; do
+    if [ "$1" = "--" ]; then shift; targets=("$@"); break; fi
+    options+=("$1"); shift
+  done
+  cmake -S "$ROOT" -B "$dir" "${options[@]}" >/dev/null
+  if [ ${#targets[@]} -gt 0 ]; then
+    cmake --build "$dir" -j "$(nproc)" --target "${targets[@]}"
+  else
+    cmake --build "$dir" -j "$(nproc)"
+  fi
 }
