@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "platform/palette.h"
-#include "resources/resource_files.h"
 
 namespace gq {
 namespace {
@@ -48,18 +47,6 @@ bool WritePng(const std::string& path, const Screen& screen, std::string* error)
   png_destroy_write_struct(&png, &info);
   if (std::fflush(file.get()) != 0) return Fail(error, "cannot write " + path);
   return true;
-}
-
-bool WriteScreenDump(const std::string& path, const Screen& screen, std::string* error) {
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return Fail(error, "cannot write " + path);
-  const unsigned char header[kScreenImageHeaderSize] = {kScreenImageMarker, 0x00, 0xB8, 0, 0,
-                                                        0x00, 0x40};
-  bool ok = std::fwrite(header, 1, sizeof header, file.get()) == sizeof header &&
-            std::fwrite(screen.bytes.data(), 1, screen.bytes.size(), file.get()) ==
-                screen.bytes.size() &&
-            std::fflush(file.get()) == 0;
-  return ok ? true : Fail(error, "cannot write " + path);
 }
 
 }  // namespace gq

@@ -1,4 +1,4 @@
-// Screenshots and screen dumps for the builds without libpng (the browser and node builds):
+// Screenshots for the builds without libpng (the browser and node builds):
 // the PNG is written uncompressed (stored deflate blocks), which every reader takes.
 #include <algorithm>
 #include <array>
@@ -8,7 +8,6 @@
 
 #include "host/common/png.h"
 #include "platform/palette.h"
-#include "resources/resource_files.h"
 
 namespace gq {
 namespace {
@@ -102,18 +101,6 @@ bool WritePng(const std::string& path, const Screen& screen, std::string* error)
   if (!file) return Fail(error, "cannot write " + path);
   const bool ok = std::fwrite(png.data(), 1, png.size(), file.get()) == png.size() &&
                   std::fflush(file.get()) == 0;
-  return ok ? true : Fail(error, "cannot write " + path);
-}
-
-bool WriteScreenDump(const std::string& path, const Screen& screen, std::string* error) {
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return Fail(error, "cannot write " + path);
-  const unsigned char header[kScreenImageHeaderSize] = {
-      kScreenImageMarker, 0x00, 0xB8, 0, 0, 0x00, 0x40};
-  const bool ok =
-      std::fwrite(header, 1, sizeof header, file.get()) == sizeof header &&
-      std::fwrite(screen.bytes.data(), 1, screen.bytes.size(), file.get()) == screen.bytes.size() &&
-      std::fflush(file.get()) == 0;
   return ok ? true : Fail(error, "cannot write " + path);
 }
 
