@@ -3,7 +3,8 @@
 # the screenshot has it (4:3, letterboxed), keys reach the game and are recorded so that the
 # headless host replays the run exactly, held keys repeat at the PC's rate, Ctrl-C quits with
 # status 0, closing the window ends the program at once, a run-time error keeps the window up
-# until a key, and no display is a clear error.
+# until a key, host faults (closing in a shot, no audio device, a hidden window, lost focus, a
+# flood of keys) do not harm it, and no display is a clear error.
 # Usage: window_test.sh GORBEL DATA_DIR X11_PROBE. Exit status 77 (skipped) only where Xvfb
 # cannot start.
 set -u
@@ -227,6 +228,90 @@ key Escape
 ended_within 3
 [ "$STATUS" -ne 0 ] || fail "the error ended with status 0"
 echo "ok: run-time error"
+
+# --- Host faults: closing during a shot, no audio device, hidden and shown, focus lost during ---
+# a shot, and a flood of keys.
+start close-shot --data "$DATA" --trace trace.jsonl
+W=$(window) || fail "no window appeared"
+wait_for '"name":"title"' 1
+xdotool windowfocus --sync "$W" 2>/dev/null
+key space
+wait_for '"ev":"head"' 1
+key i
+wait_for '"ev":"tone"' 1
+$PROBE close "$TITLE" || fail "cannot close the window"
+ended_within 3
+[ "$STATUS" -eq 0 ] || fail "closing during a shot gave status $STATUS"
+grep -qF '"ev":"fire"' "$RUN/trace.jsonl" && fail "the shot went on after the window was closed"
+
+SDL_AUDIODRIVER=no-such-driver start no-audio --data "$DATA" --trace trace.jsonl
+W=$(window) || fail "no window appeared without an audio device"
+wait_for '"name":"title"' 1
+xdotool windowfocus --sync "$W" 2>/dev/null
+key space
+wait_for '"ev":"head"' 2
+[ "$(grep -ci 'audio\|sound' "$RUN/err.txt")" -eq 1 ] ||
+  fail "no audio device should be said once: $(cat "$RUN/err.txt")"
+key ctrl+c
+ended_within 3
+[ "$STATUS" -eq 0 ] || fail "the silent game ended with status $STATUS"
+
+start faults --data "$DATA" --trace trace.jsonl
+W=$(window) || fail "no window appeared"
+wait_for '"name":"title"' 1
+xdotool windowfocus --sync "$W" 2>/dev/null
+key space
+wait_for '"ev":"head"' 1
+xdotool windowunmap --sync "$W"
+before=$(grep -cF '"ev":"head"' "$RUN/trace.jsonl")
+sleep 1.2
+[ "$(grep -cF '"ev":"head"' "$RUN/trace.jsonl")" -gt "$before" ] ||
+  fail "the game stopped while its window was hidden"
+xdotool windowmap --sync "$W"
+xdotool windowfocus --sync "$W" 2>/dev/null
+
+# Focus moves to another window in the middle of a shot; the game goes on and answers again.
+xev -geometry 100x100+1000+800 >/dev/null 2>&1 &
+XEV_PID=$!
+fires=$(grep -cF '"ev":"fire"' "$RUN/trace.jsonl")
+key w
+sleep 0.1
+OTHER=""
+for _ in $(seq 100); do
+  OTHER=$(xdotool search --pid "$XEV_PID" 2>/dev/null | tail -1)
+  [ -n "$OTHER" ] && break
+  sleep 0.05
+done
+[ -n "$OTHER" ] && xdotool windowfocus "$OTHER" 2>/dev/null
+wait_for '"ev":"fire"' $((fires + 1))
+kill "$XEV_PID" 2>/dev/null
+xdotool windowfocus --sync "$W" 2>/dev/null
+
+# A flood of keys (about 500 a second) that the game does not act on, then T: the game must
+# still answer at once.
+xdotool type --delay 2 "$(printf 'x%.0s' $(seq 400))"
+t0=$(date +%s%N)
+key T
+wait_for '"reason":"key"' 1 5
+t1=$(date +%s%N)
+[ $(((t1 - t0) / 1000000)) -lt 2000 ] || fail "T after a flood of keys took $(((t1 - t0) / 1000000)) ms"
+
+# Hidden and shown again at the score screen (a still picture): the window shows it again.
+wait_for '"ev":"score"' 1
+sleep 1.5
+xdotool windowunmap --sync "$W"
+sleep 0.3
+xdotool windowmap --sync "$W"
+xdotool windowfocus --sync "$W" 2>/dev/null
+key F12
+for _ in $(seq 100); do ls "$RUN"/gorbel-*.png >/dev/null 2>&1 && break; sleep 0.05; done
+SHOT=$(ls "$RUN"/gorbel-*.png 2>/dev/null | head -1)
+[ -n "$SHOT" ] || fail "no screenshot after the window was shown again"
+sleep 0.3
+$PROBE compare "$TITLE" "$SHOT" || fail "the window shown again does not show the picture"
+$PROBE close "$TITLE" || fail "cannot close the window"
+ended_within 3
+echo "ok: host faults (close in a shot, no audio, hidden and shown, focus lost, key flood)"
 
 # --- No display: one clear line and a non-zero status. ---------------------------------------
 for n in $(seq 500 600); do
