@@ -180,6 +180,31 @@ cmp -s "$RUN/trace.jsonl" "$RUN/replay.jsonl" ||
   fail "the replay differs from the live run: $(diff "$RUN/trace.jsonl" "$RUN/replay.jsonl" | head -4)"
 echo "ok: session, screenshot, letterbox, keys, typematic, Ctrl-C, exact replay"
 
+# --- A game played for real: hits, misses, advances and a crash, then the score screen. -------
+start game --data "$DATA" --trace trace.jsonl --ticks 4660
+W=$(window) || fail "no window appeared"
+wait_for '"name":"title"' 1
+xdotool windowfocus --sync "$W" 2>/dev/null
+key space
+wait_for '"ev":"head"' 1
+# Fire twice a second: every miss pushes the faced ship on, so a ship soon reaches the buildings.
+for _ in $(seq 240); do
+  grep -qF '"ev":"attack"' "$RUN/trace.jsonl" && grep -qF '"hit":true' "$RUN/trace.jsonl" &&
+    grep -qF '"hit":false' "$RUN/trace.jsonl" && break
+  kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during play"
+  key i
+  sleep 0.5
+done
+wait_for '"ev":"round","n":2' 1 10
+for what in '"hit":true' '"hit":false' '"ev":"advance"' '"ev":"attack"'; do
+  grep -qF "$what" "$RUN/trace.jsonl" || fail "no $what in a game played with real keys"
+done
+key_until T '"name":"score"' 1
+wait_for '"ev":"score"' 1
+$PROBE close "$TITLE" || fail "cannot close the window"
+ended_within 3
+echo "ok: a game with hits, misses, advances and a crash"
+
 # --- Closing the window ends the program at once, waiting at the title and in play. ----------
 start close-title --data "$DATA" --trace trace.jsonl --record rec.txt
 window >/dev/null || fail "no window appeared"
