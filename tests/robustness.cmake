@@ -4,10 +4,9 @@
 set(GORBEL_BOT_DIR ${CMAKE_SOURCE_DIR}/tools/bot)
 file(GLOB GORBEL_BOT_SOURCES CONFIGURE_DEPENDS ${GORBEL_BOT_DIR}/*.cpp)
 list(FILTER GORBEL_BOT_SOURCES EXCLUDE REGEX "/main\\.cpp$")
-# run.cpp gives RunOnHost; built here without the SDL host.
-add_library(gorbel_bot_lib STATIC ${GORBEL_BOT_SOURCES} ${CMAKE_SOURCE_DIR}/src/run.cpp)
+add_library(gorbel_bot_lib STATIC ${GORBEL_BOT_SOURCES})
 target_include_directories(gorbel_bot_lib PUBLIC ${GORBEL_BOT_DIR} ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(gorbel_bot_lib PUBLIC gorbel_headless)
+target_link_libraries(gorbel_bot_lib PUBLIC gorbel_runner)
 
 add_executable(gorbel_bot ${GORBEL_BOT_DIR}/main.cpp)
 target_link_libraries(gorbel_bot PRIVATE gorbel_bot_lib)
