@@ -33,8 +33,10 @@ uint32_t TicksSinceMidnight() {
   const std::time_t t = system_clock::to_time_t(now);
   std::tm local{};
   localtime_r(&t, &local);
-  const double fraction = duration<double>(now.time_since_epoch() % std::chrono::seconds(1)).count();
-  const double sinceMidnight = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+  const double fraction =
+      duration<double>(now.time_since_epoch() % std::chrono::seconds(1)).count();
+  const double sinceMidnight =
+      local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
   return static_cast<uint32_t>(sinceMidnight * kTimerHz / kTimerDivisor);
 }
 

@@ -55,7 +55,9 @@ struct HostileCase {
 };
 
 // Names the case in test listings.
-void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const char* const kFiles[] = {"GORBEL1.SCR", "GORBEL2.SCR", "GORBEL3.SCR", "IMAGES.DAT"};
 

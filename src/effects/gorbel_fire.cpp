@@ -14,7 +14,9 @@ struct Line {
   int x1, y1, x2, y2;
 };
 
-int RandomFrequency(Game& g) { return RoundToInteger(RandomUnit(g.pc) * 10.0f + 38.0f); }
+int RandomFrequency(Game& g) {
+  return RoundToInteger(RandomUnit(g.pc) * 10.0f + 38.0f);
+}
 
 }  // namespace
 
@@ -38,9 +40,8 @@ Next GorbelFire(Game& g) {
   EnterFiringPose(g);
 
   const FirePoint f = FirePointOf(g, t, p.lanes[t].step);
-  const Line lines[3] = {{206, 113, f.x, f.y},
-                         {206, 113, f.x - 1, f.y - 1},
-                         {206, 114, f.x - 1, f.y + 1}};
+  const Line lines[3] = {
+      {206, 113, f.x, f.y}, {206, 113, f.x - 1, f.y - 1}, {206, 114, f.x - 1, f.y + 1}};
   for (const Line& l : lines) DrawLine(pc.screen, l.x1, l.y1, l.x2, l.y2, 2);
   Delay(pc, timing.gorbelFireDuration);
   // Erased one at a time: the lines still standing show as a dotted remnant in between.

@@ -21,11 +21,16 @@ std::string FormatGlyphNumber(int value, int width) {
 const SpriteBlock* GlyphFor(const Game& g, char c) {
   if (c >= '1' && c <= '9') return &DigitGlyphs(c - '0');
   switch (c) {
-    case 'O': return &DigitGlyphs(0);
-    case ' ': return &g.BlankGlyph;
-    case 'X': return &g.sprites.MultiplicationGlyph;
-    case '%': return &g.sprites.DivisionGlyph;
-    default: return nullptr;
+    case 'O':
+      return &DigitGlyphs(0);
+    case ' ':
+      return &g.BlankGlyph;
+    case 'X':
+      return &g.sprites.MultiplicationGlyph;
+    case '%':
+      return &g.sprites.DivisionGlyph;
+    default:
+      return nullptr;
   }
 }
 

@@ -23,6 +23,8 @@ struct Pc {
 };
 
 // Emits a trace event stamped with the emulated time.
-inline TraceEvent Emit(Pc& pc, std::string_view ev) { return TraceEvent(pc.trace, pc.clock.now, ev); }
+inline TraceEvent Emit(Pc& pc, std::string_view ev) {
+  return TraceEvent(pc.trace, pc.clock.now, ev);
+}
 
 }  // namespace gq

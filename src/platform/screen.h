@@ -33,8 +33,12 @@ struct Screen {
 };
 
 // Frame-buffer byte of pixel (x, y) and the shift of its two bits in that byte.
-constexpr int PixelByte(int x, int y) { return 8192 * (y % 2) + 80 * (y / 2) + x / 4; }
-constexpr int PixelShift(int x) { return 6 - 2 * (x % 4); }
+constexpr int PixelByte(int x, int y) {
+  return 8192 * (y % 2) + 80 * (y / 2) + x / 4;
+}
+constexpr int PixelShift(int x) {
+  return 6 - 2 * (x % 4);
+}
 
 // Raw pixel access; (x, y) must be on the screen.
 inline int GetPixel(const Screen& s, int x, int y) {
@@ -44,7 +48,9 @@ inline void SetPixel(Screen& s, int x, int y, int value) {
   uint8_t& b = s.bytes[PixelByte(x, y)];
   b = static_cast<uint8_t>((b & ~(3 << PixelShift(x))) | ((value & 3) << PixelShift(x)));
 }
-inline void MarkChanged(Screen& s) { ++s.version; }
+inline void MarkChanged(Screen& s) {
+  ++s.version;
+}
 
 void SetGraphicsMode(Screen& s);
 void SetTextMode(Screen& s);

@@ -12,7 +12,9 @@ constexpr Nanos ToneUnitsToNanos(int64_t units) {
   return units * (kTimerDivisor / 32) * kNanosPerSecond / kTimerHz;
 }
 // A whole number of clock ticks as emulated time.
-constexpr Nanos TicksToNanos(int64_t ticks) { return ticks * kTimerDivisor * kNanosPerSecond / kTimerHz; }
+constexpr Nanos TicksToNanos(int64_t ticks) {
+  return ticks * kTimerDivisor * kNanosPerSecond / kTimerHz;
+}
 
 // One pass of the game loop: 8 ms gives the pace the game was tuned for (skill 7: a head frame
 // stands 0.36 s, a ship advances every 1.45 s).

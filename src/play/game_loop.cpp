@@ -28,7 +28,9 @@ bool TimeIsOver(Game& g) {
 
 }  // namespace
 
-int PaceLimitNow(const Game& g) { return PaceLimit[g.settings.skillLevel]; }
+int PaceLimitNow(const Game& g) {
+  return PaceLimit[g.settings.skillLevel];
+}
 
 Next GameTick(Game& g) {
   PlayState& p = g.play;

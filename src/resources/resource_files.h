@@ -42,7 +42,7 @@ class SpriteDataReader {
 
  private:
   SpriteDataReader() = default;
-  int Get();   // next byte or -1 at the end
+  int Get();  // next byte or -1 at the end
   int Peek();
   struct FileCloser {
     void operator()(std::FILE* f) const;

@@ -9,19 +9,27 @@ namespace gq {
 
 const SpriteBlock& ShipSprite(const SpriteSet& s, int kind) {
   switch (kind) {
-    case 1: return s.ShipSprite1;
-    case 2: return s.ShipSprite2;
-    case 3: return s.ShipSprite3;
-    case 4: return s.ShipSprite4;
-    default: return s.ShipSprite5;
+    case 1:
+      return s.ShipSprite1;
+    case 2:
+      return s.ShipSprite2;
+    case 3:
+      return s.ShipSprite3;
+    case 4:
+      return s.ShipSprite4;
+    default:
+      return s.ShipSprite5;
   }
 }
 
 const SpriteBlock& BuildingSprite(const SpriteSet& s, int building) {
   switch (building) {
-    case 1: return s.BuildingSprite1;
-    case 2: return s.BuildingSprite2;
-    default: return s.BuildingSprite3;
+    case 1:
+      return s.BuildingSprite1;
+    case 2:
+      return s.BuildingSprite2;
+    default:
+      return s.BuildingSprite3;
   }
 }
 
@@ -32,7 +40,9 @@ int16_t SeedFromTicks(uint32_t ticks) {
 namespace {
 
 // Keeps a loading picture up for at least kLoadingPictureHold after it appeared.
-void HoldPicture(Pc& pc, Nanos shownAt) { WaitFor(pc, shownAt + kLoadingPictureHold - pc.clock.now); }
+void HoldPicture(Pc& pc, Nanos shownAt) {
+  WaitFor(pc, shownAt + kLoadingPictureHold - pc.clock.now);
+}
 
 }  // namespace
 

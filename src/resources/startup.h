@@ -48,7 +48,7 @@ struct SpriteSet {
   SpriteBlock LowerScenerySprite = SpriteBlock(1259);
 };
 
-const SpriteBlock& ShipSprite(const SpriteSet& s, int kind);        // kind 1..5
+const SpriteBlock& ShipSprite(const SpriteSet& s, int kind);          // kind 1..5
 const SpriteBlock& BuildingSprite(const SpriteSet& s, int building);  // building 1..3
 
 // The tick count's two low bytes give the seed: bits 0-7 plus twice bits 8-15 (0..765).

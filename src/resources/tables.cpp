@@ -3,9 +3,8 @@
 namespace gq {
 
 const SpriteBlock& SplotchSprite() {
-  static const SpriteBlock block{24,     9,   0,     48,  192, 12288, -16192, 51, -16372,
-                                 192,    3,   12288, 816, 3072, 0,    51,     0,  0,
-                                 0,      0,   0,     0,   0,    0};
+  static const SpriteBlock block{24,  9,    0, 48, 192, 12288, -16192, 51, -16372, 192, 3, 12288,
+                                 816, 3072, 0, 51, 0,   0,     0,      0,  0,      0,   0, 0};
   return block;
 }
 

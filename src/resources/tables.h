@@ -45,7 +45,8 @@ inline constexpr std::array<Area, 4> BuildingArea = {{
 inline constexpr std::array<Point, 4> BuildingAimPoint = {{{}, {202, 53}, {233, 33}, {264, 39}}};
 
 // Passes of the game loop between ship advances, by skill level 1..9.
-inline constexpr std::array<int16_t, 10> PaceLimit = {0, 600, 500, 390, 300, 250, 225, 180, 140, 125};
+inline constexpr std::array<int16_t, 10> PaceLimit = {0,   600, 500, 390, 300,
+                                                      250, 225, 180, 140, 125};
 
 // The 12x9 splotch burnt into a hit ship.
 const SpriteBlock& SplotchSprite();

@@ -14,20 +14,34 @@ namespace gq {
 
 Next RunStep(Game& g, Next step) {
   switch (step) {
-    case Next::TitleWait: return TitleWait(g);
-    case Next::OptionsMenu: return OptionsMenu(g);
-    case Next::ReturnToTitle: return ReturnToTitle(g);
-    case Next::StartNewGame: return StartNewGame(g);
-    case Next::ShowScoreScreen: return ShowScoreScreen(g);
-    case Next::StartRound: return StartRound(g);
-    case Next::ChooseWantedAnswer: return ChooseWantedAnswer(g);
-    case Next::GameTick: return GameTick(g);
-    case Next::AdvanceShip: return AdvanceShip(g);
-    case Next::GorbelFire: return GorbelFire(g);
-    case Next::RecordHit: return RecordHit(g);
-    case Next::RecordMiss: return RecordMiss(g);
-    case Next::ShipAttack: return ShipAttack(g);
-    case Next::QuitGame: QuitGame(g);
+    case Next::TitleWait:
+      return TitleWait(g);
+    case Next::OptionsMenu:
+      return OptionsMenu(g);
+    case Next::ReturnToTitle:
+      return ReturnToTitle(g);
+    case Next::StartNewGame:
+      return StartNewGame(g);
+    case Next::ShowScoreScreen:
+      return ShowScoreScreen(g);
+    case Next::StartRound:
+      return StartRound(g);
+    case Next::ChooseWantedAnswer:
+      return ChooseWantedAnswer(g);
+    case Next::GameTick:
+      return GameTick(g);
+    case Next::AdvanceShip:
+      return AdvanceShip(g);
+    case Next::GorbelFire:
+      return GorbelFire(g);
+    case Next::RecordHit:
+      return RecordHit(g);
+    case Next::RecordMiss:
+      return RecordMiss(g);
+    case Next::ShipAttack:
+      return ShipAttack(g);
+    case Next::QuitGame:
+      QuitGame(g);
   }
   return Next::TitleWait;
 }

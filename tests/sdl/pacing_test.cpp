@@ -46,7 +46,8 @@ TEST(PacingTest, StatsMeasurePassPeriodsAndLateness) {
   CountSleep(st, 12 * kPassDuration, 0, kNanosPerSecond, kNanosPerSecond, true);
   EXPECT_EQ(st.rebases, 1);
   EXPECT_EQ(st.maxLate, 3 * kMs);
-  EXPECT_NE(FormatStats(st).find("10 passes (mean period 8.300 ms, max late 3.000 ms, p99 late 3.050 ms)"),
+  EXPECT_NE(FormatStats(st).find(
+                "10 passes (mean period 8.300 ms, max late 3.000 ms, p99 late 3.050 ms)"),
             std::string::npos)
       << FormatStats(st);
 }

@@ -57,7 +57,9 @@ void HeadlessHost::DeliverUntil(Nanos t) {
   if (options_.until && t >= *options_.until) throw ProgramEnd{0};
 }
 
-void HeadlessHost::SleepUntil(Nanos t) { DeliverUntil(t); }
+void HeadlessHost::SleepUntil(Nanos t) {
+  DeliverUntil(t);
+}
 
 Nanos HeadlessHost::WaitForInput() {
   Nanos now = pc_.clock.now;

@@ -112,7 +112,8 @@ Script ParseScript(std::string_view text, std::string_view name) {
       ev.argument = *key;
       expected = 3;
     } else if (kind == "button") {
-      if (f.size() < 3 || (f[2] != "down" && f[2] != "up")) throw fail("button down or up expected");
+      if (f.size() < 3 || (f[2] != "down" && f[2] != "up"))
+        throw fail("button down or up expected");
       ev.kind = f[2] == "down" ? ScriptEventKind::ButtonDown : ScriptEventKind::ButtonUp;
       expected = 3;
     } else if (kind == "break") {
