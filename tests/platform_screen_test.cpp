@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "expect_error.h"
 #include "platform/errors.h"
 #include "platform/font8x8.h"
 #include "platform/palette.h"
@@ -38,16 +39,6 @@ Screen GraphicsScreen() {
 
 void FillAll(Screen& s, int value) {
   FillBox(s, 0, 0, kScreenWidth - 1, kScreenHeight - 1, value);
-}
-
-template <typename F>
-void ExpectIllegalFunctionCall(F&& f) {
-  try {
-    f();
-    ADD_FAILURE() << "no error";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.what(), std::string(kIllegalFunctionCall));
-  }
 }
 
 TEST(FrameBufferTest, PixelByteAndBitOrder) {

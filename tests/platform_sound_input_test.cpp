@@ -5,6 +5,7 @@
 #include <regex>
 #include <sstream>
 
+#include "expect_error.h"
 #include "fake_host.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
@@ -27,16 +28,6 @@ struct PcWithHost {
   FakeHost host{&pc.clock.now};
   PcWithHost() { pc.host = &host; }
 };
-
-template <typename F>
-void ExpectError(std::string_view message, F&& f) {
-  try {
-    f();
-    ADD_FAILURE() << "no error, expected " << message;
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.what(), std::string(message));
-  }
-}
 
 TEST(PlayToneTest, LengthInUnitsRoundedHalvesUp) {
   struct Case {

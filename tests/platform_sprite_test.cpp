@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "expect_error.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/sprite.h"
@@ -43,16 +44,6 @@ std::string RowPixels(const Screen& s, int y, int x, int count) {
   std::string out;
   for (int i = 0; i < count; ++i) out += static_cast<char>('0' + GetPixel(s, x + i, y));
   return out;
-}
-
-template <typename F>
-void ExpectIllegalFunctionCall(F&& f) {
-  try {
-    f();
-    ADD_FAILURE() << "no error";
-  } catch (const RunTimeError& e) {
-    EXPECT_EQ(e.what(), std::string(kIllegalFunctionCall));
-  }
 }
 
 TEST(SpriteBlockTest, BytesLiveInTheIntegersLowHalfFirst) {

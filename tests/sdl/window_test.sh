@@ -96,6 +96,16 @@ ended_within() {
 
 key() { xdotool key --clearmodifiers "$@"; }
 
+# screenshot WHAT: presses F12 and leaves the PNG it wrote in $SHOT; fails naming WHAT when
+# none appears.
+screenshot() {
+  key F12
+  for _ in $(seq 100); do ls "$RUN"/gorbel-*.png >/dev/null 2>&1 && break; sleep 0.05; done
+  SHOT=$(ls "$RUN"/gorbel-*.png 2>/dev/null | head -1)
+  [ -n "$SHOT" ] || fail "no screenshot $1"
+  sleep 0.3
+}
+
 # key_until KEY TEXT COUNT: types KEY every quarter second until the trace has TEXT x COUNT
 # (for screens that throw keys away for a while).
 key_until() {
@@ -114,13 +124,9 @@ wait_for '"name":"title"' 1
 [ "$($PROBE size "$TITLE")" = "960 720" ] || fail "the window is $($PROBE size "$TITLE"), not 960 720"
 xdotool windowfocus --sync "$W" 2>/dev/null
 
-key F12
-for _ in $(seq 100); do ls "$RUN"/gorbel-*.png >/dev/null 2>&1 && break; sleep 0.05; done
-SHOT=$(ls "$RUN"/gorbel-*.png 2>/dev/null | head -1)
-[ -n "$SHOT" ] || fail "F12 wrote no screenshot into the start folder"
+screenshot "from F12 in the start folder"
 [[ "$(basename "$SHOT")" =~ ^gorbel-[0-9]{4}-[0-9]{2}-[0-9]{2}-[0-9]{6}\.png$ ]] ||
   fail "screenshot name $(basename "$SHOT")"
-sleep 0.2
 $PROBE compare "$TITLE" "$SHOT" || fail "the window does not show the screenshot's picture"
 # Letterboxed in a wide and in a tall window.
 xdotool windowmove "$W" 0 0
@@ -328,11 +334,7 @@ xdotool windowunmap --sync "$W"
 sleep 0.3
 xdotool windowmap --sync "$W"
 xdotool windowfocus --sync "$W" 2>/dev/null
-key F12
-for _ in $(seq 100); do ls "$RUN"/gorbel-*.png >/dev/null 2>&1 && break; sleep 0.05; done
-SHOT=$(ls "$RUN"/gorbel-*.png 2>/dev/null | head -1)
-[ -n "$SHOT" ] || fail "no screenshot after the window was shown again"
-sleep 0.3
+screenshot "after the window was shown again"
 $PROBE compare "$TITLE" "$SHOT" || fail "the window shown again does not show the picture"
 $PROBE close "$TITLE" || fail "cannot close the window"
 ended_within 3

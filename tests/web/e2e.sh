@@ -22,4 +22,4 @@ if [ -z "${CHROMIUM:-}" ] && ! command -v chromium >/dev/null && ! command -v ch
   echo "chromium cannot start: there is none on PATH (Debian's package chromium)"
   exit 0
 fi
-exec node --test --test-reporter=spec "$HERE/e2e.test.mjs"
+exec node --test "$HERE/e2e.test.mjs"
