@@ -16,9 +16,11 @@ ensure_packages() {
       echo "error: missing packages ${missing[*]} and no sudo to install them" >&2; return 1; fi
   fi
   export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null ||
-    { "${sudo[@]}" apt-get update -q </dev/null && \
-      "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}" </dev/null; }
+  # Another install in progress (a second build, the desktop's updater) is waited for.
+  local apt=("${sudo[@]}" apt-get -o DPkg::Lock::Timeout=300)
+  "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}" </dev/null ||
+    { "${apt[@]}" update -q </dev/null && \
+      "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}" </dev/null; }
 }
 
 BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libpng-dev libgtest-dev
