@@ -19,7 +19,7 @@
 #include "run.h"
 #include "synthetic_data.h"
 #include "trace_pipe.h"
-#include "trace_record.h"
+#include "trace_reader/trace_record.h"
 
 namespace gq {
 namespace {
@@ -257,12 +257,12 @@ class HostileFiles : public ::testing::TestWithParam<HostileCase> {
   // Runs the program in the folder with a space bar press once the title is up, to the end of
   // the script. onRecord sees each trace record as the game writes it.
   Outcome Run(const std::string& scriptText = "1000 key space\n3000 end\n",
-              const std::function<void(const bot::TraceRecord&)>& onRecord = nullptr) {
+              const std::function<void(const TraceRecord&)>& onRecord = nullptr) {
     Outcome o;
     bool title = false, play = false;
     double errorAt = -1;
     bot::TracePipe trace(
-        [&](const bot::TraceRecord& r) {
+        [&](const TraceRecord& r) {
           if (r.ev == "screen") {
             title |= r.Str("name") == "title";
             play |= r.Str("name") == "play";
@@ -357,7 +357,7 @@ class TitleRemovedLater : public HostileFiles {};
 TEST_F(TitleRemovedLater, EndsOnTheWayBackFromTheMenu) {
   // Ctrl-P opens the menu; the file goes while the menu is up; option 5 returns to the title.
   int removed = 0;
-  const Outcome o = Run("1000 key ctrl-p\n2000 key 5\n3000 end\n", [&](const bot::TraceRecord& r) {
+  const Outcome o = Run("1000 key ctrl-p\n2000 key 5\n3000 end\n", [&](const TraceRecord& r) {
     if (r.ev == "screen" && r.Str("name") == "menu") {
       fs::remove(dir_ / "GORBEL3.SCR");
       ++removed;

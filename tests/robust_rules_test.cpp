@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "rule_checker.h"
-#include "trace_record.h"
+#include "trace_reader/trace_record.h"
 
 namespace gq::bot {
 namespace {

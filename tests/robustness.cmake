@@ -6,7 +6,7 @@ file(GLOB GORBEL_BOT_SOURCES CONFIGURE_DEPENDS ${GORBEL_BOT_DIR}/*.cpp)
 list(FILTER GORBEL_BOT_SOURCES EXCLUDE REGEX "/main\\.cpp$")
 add_library(gorbel_bot_lib STATIC ${GORBEL_BOT_SOURCES})
 target_include_directories(gorbel_bot_lib PUBLIC ${GORBEL_BOT_DIR} ${CMAKE_SOURCE_DIR}/src)
-target_link_libraries(gorbel_bot_lib PUBLIC gorbel_runner)
+target_link_libraries(gorbel_bot_lib PUBLIC gorbel_runner gorbel_trace_reader)
 
 add_executable(gorbel_bot ${GORBEL_BOT_DIR}/main.cpp)
 target_link_libraries(gorbel_bot PRIVATE gorbel_bot_lib)

@@ -13,7 +13,7 @@
 
 #include "host/host.h"
 #include "live_view.h"
-#include "trace_record.h"
+#include "trace_reader/trace_record.h"
 
 namespace gq {
 struct Pc;

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "trace_record.h"
+#include "trace_reader/trace_record.h"
 
 namespace gq::bot {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "trace_record.h"
+#include "trace_reader/trace_record.h"
 
 namespace gq::bot {
 

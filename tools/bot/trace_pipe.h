@@ -7,7 +7,7 @@
 #include <streambuf>
 #include <string>
 
-#include "trace_record.h"
+#include "trace_reader/trace_record.h"
 
 namespace gq::bot {
 

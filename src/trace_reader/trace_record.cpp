@@ -1,11 +1,11 @@
-#include "trace_record.h"
+#include "trace_reader/trace_record.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <tuple>
 
-namespace gq::bot {
+namespace gq {
 
 const TraceValue* TraceRecord::Find(std::string_view key) const {
   for (const auto& [k, v] : fields) {
@@ -186,4 +186,4 @@ std::optional<TraceRecord> ParseTraceLine(std::string_view line, std::string* er
   return r;
 }
 
-}  // namespace gq::bot
+}  // namespace gq

@@ -1,5 +1,6 @@
 #pragma once
-// One line of the game's trace (a flat JSON object) as a record the checker can read.
+// One line of the game's trace (a flat JSON object) as a record that tools and the game's
+// companions (the soak checker, golden runs, the practice record) can read.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -7,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace gq::bot {
+namespace gq {
 
 struct TraceValue {
   enum class Kind { Number, String, Bool, Null } kind = Kind::Null;
@@ -34,4 +35,4 @@ struct TraceRecord {
 // numeric "t" and a string "ev".
 std::optional<TraceRecord> ParseTraceLine(std::string_view line, std::string* error = nullptr);
 
-}  // namespace gq::bot
+}  // namespace gq
