@@ -10,10 +10,8 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {chromium} from 'playwright-core';
-
 import {Serve} from '../../src/host/web/serve.mjs';
-import {FindChromium} from './find_chromium.mjs';
+import {AssertPictureLayout, IsolatedContext, LaunchChromium} from './browser.mjs';
 
 const kWebDir = process.env.GORBEL_WEB_DIR;
 const kBinary = process.env.GORBEL_BINARY;
@@ -212,26 +210,14 @@ async function Replay(run, program) {
 before(async () => {
   assert.ok(kWebDir && kBinary && kDataDir, 'GORBEL_WEB_DIR, GORBEL_BINARY, GORBEL_DATA_DIR');
   workDir = mkdtempSync(join(tmpdir(), 'gorbel-web-'));
-  const executablePath = FindChromium();
-  if (!executablePath) {
-    skipReason = 'chromium cannot start: none on PATH';
+  const launched = await LaunchChromium();
+  if (launched.skip) {
+    skipReason = launched.skip;
     return;
   }
-  try {
-    browser = await chromium.launch({executablePath, args: ['--no-sandbox'], timeout: 30000});
-  } catch (err) {
-    skipReason = `chromium cannot start: ${err.message.split('\n')[0]}`;
-    return;
-  }
+  browser = launched.browser;
   server = await Serve(kWebDir, 0);
-  const context = await browser.newContext({viewport: {width: 1280, height: 900}});
-  const origin = new URL(server.url);
-  // Only the page's own server is reached; everything else is refused.
-  await context.route('**/*', (route) => {
-    const url = new URL(route.request().url());
-    if (url.host === origin.host) return route.continue();
-    return route.abort();
-  });
+  const context = await IsolatedContext(browser, server.url, {viewport: {width: 1280, height: 900}});
   await context.addInitScript(PageFakes);
   page = await context.newPage();
   page.on('pageerror', (err) => pageErrors.push(err.message));
@@ -250,33 +236,11 @@ describe('the page', {concurrency: false}, () => {
     if (skipReason) return t.skip(skipReason);
     assert.equal(await page.evaluate(() => gorbel.state), 'waiting');
     assert.equal(await page.locator('#overlay').isVisible(), true);
-    assert.equal(await page.locator('#overlay-text').textContent(), 'press a key or click to start');
+    assert.equal(await page.locator('#overlay-text').textContent(), 'Press a key or tap to start');
     assert.equal(await TraceLength(), 0, 'nothing runs before the first key');
 
-    // Whole device pixels per picture pixel, 6 down for 5 across as near as whole numbers go
-    // (a 4:3 screen), the largest that fits the room above the notes.
-    const layout = await page.evaluate(() => {
-      const c = document.getElementById('screen');
-      const r = c.getBoundingClientRect();
-      const stage = document.getElementById('stage');
-      return {scale: gorbel.scale, width: r.width, height: r.height, dpr: devicePixelRatio,
-              roomX: stage.clientWidth, roomY: stage.clientHeight,
-              centre: [r.left + r.width / 2, r.top + r.height / 2],
-              stageCentre: [stage.clientWidth / 2, stage.getBoundingClientRect().top +
-                                                       stage.clientHeight / 2],
-              rendering: getComputedStyle(c).imageRendering};
-    });
-    const [sx, sy] = layout.scale;
-    assert.ok(sx >= 1 && sy === Math.round(sx * 1.2), JSON.stringify(layout));
-    assert.equal(layout.width * layout.dpr, 320 * sx);
-    assert.equal(layout.height * layout.dpr, 200 * sy);
-    assert.ok(320 * sx <= layout.roomX * layout.dpr && 200 * sy <= layout.roomY * layout.dpr);
-    assert.ok(320 * (sx + 1) > layout.roomX * layout.dpr ||
-              200 * Math.round((sx + 1) * 1.2) > layout.roomY * layout.dpr, 'the largest');
-    assert.equal(layout.rendering, 'pixelated');
-    // Letterboxed: in the middle of the room.
-    assert.ok(Math.abs(layout.centre[0] - layout.stageCentre[0]) < 1 &&
-              Math.abs(layout.centre[1] - layout.stageCentre[1]) < 1, JSON.stringify(layout));
+    // A 4:3 screen, as large as the room allows.
+    await AssertPictureLayout(page, [4, 3]);
 
     await page.keyboard.press('Enter');
     assert.equal(await page.locator('#overlay').isVisible(), false);
@@ -442,7 +406,7 @@ describe('the page', {concurrency: false}, () => {
          // The menu takes only 1..5, so none of these change anything.
          const pressed = [
            ['a', 97], ['Shift+A', 65], ['Control+c', 3], ['Control+w', 23], ['Control+p', 16],
-           ['Enter', 13], ['Escape', 27], ['Backspace', 8], ['Tab', 9], ['Space', 32],
+           ['Enter', 13], ['Escape', 27], ['Backspace', 8], ['Space', 32],
            ['F1', kExtended + 59], ['F10', kExtended + 68], ['ArrowUp', kExtended + 72],
            ['ArrowDown', kExtended + 80], ['ArrowLeft', kExtended + 75],
            ['ArrowRight', kExtended + 77], ['Home', kExtended + 71], ['End', kExtended + 79],
@@ -536,7 +500,7 @@ describe('the page', {concurrency: false}, () => {
     await page.waitForFunction(() => gorbel.state === 'ended');
     assert.equal(await page.locator('#overlay').isVisible(), true);
     assert.equal(await page.locator('#overlay-title').textContent(), 'Game ended');
-    assert.equal(await page.locator('#overlay-text').textContent(), 'press a key to play again');
+    assert.equal(await page.locator('#overlay-text').textContent(), 'Press a key or tap to play again');
     assert.equal(await page.locator('#message').textContent(), '');
 
     const {trace, shots} = await Replay(0, 'native');
@@ -564,7 +528,8 @@ describe('the page', {concurrency: false}, () => {
            state: gorbel.audio.state,
            oscillators: __oscillators,
          }));
-         assert.equal(audio.state, 'running');
+         // Running, or asleep after a while without a tone.
+         assert.ok(['running', 'suspended'].includes(audio.state), audio.state);
          const tones = (await Trace()).filter((e) => e.run === 0 && e.ev === 'tone')
                            .map((e) => ({t: e.t, ...JSON.parse(e.line)}));
          const played = audio.oscillators.slice(0, tones.length);

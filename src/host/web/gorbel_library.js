@@ -3,7 +3,7 @@
 // unwind the program's stack meanwhile (Asyncify) so that the page stays responsive.
 mergeInto(LibraryManager.library, {
   gq_web_now: function() {
-    return performance.now();
+    return Module.gorbelPage.now();
   },
   gq_web_sleep: function(ms) {
     return Asyncify.handleSleep(function(wakeUp) {
@@ -48,6 +48,9 @@ mergeInto(LibraryManager.library, {
   },
   gq_web_input: function(line) {
     Module.gorbelPage.input(UTF8ToString(line));
+  },
+  gq_web_picture: function() {
+    Module.gorbelPage.picture();
   },
   gq_web_trace: function(text, length) {
     Module.gorbelPage.trace(UTF8ToString(text, length));

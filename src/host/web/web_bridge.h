@@ -6,7 +6,7 @@
 
 extern "C" {
 
-// Real time now.
+// Real time now, on the page's clock, which stands still while the page holds the game (paused).
 double gq_web_now();
 // Gives the page the processor for ms (0: just once round its event loop). Asynchronous: the
 // program's stack is unwound meanwhile (Asyncify).
@@ -36,6 +36,8 @@ void gq_web_silence(double atMs);
 void gq_web_ended(int status, const char* error);
 // An input event the program took, as a line of a headless script ("<ms> key x").
 void gq_web_input(const char* line);
+// The game has put a new picture: the page fetches it (gq_web_frame) at its next animation frame.
+void gq_web_picture();
 // One line of the run's trace (JSON, without the line end).
 void gq_web_trace(const char* text, int length);
 

@@ -59,12 +59,20 @@ void WebHost::TakeInput(Nanos at) {
   }
 }
 
+void WebHost::NoticePicture() {
+  if (noticedAny_ && pc_.screen.version == noticedVersion_) return;
+  noticedVersion_ = pc_.screen.version;
+  noticedAny_ = true;
+  gq_web_picture();
+}
+
 void WebHost::GiveTurn(Nanos wait) {
   gq_web_sleep(ToMillis(wait));
   lastTurn_ = WebRealNow();
 }
 
 void WebHost::SleepUntil(Nanos t) {
+  NoticePicture();
   TakeInput(t);
   const Nanos now = WebRealNow();
   const Nanos wait = TimeUntilDue(schedule_, t, now);
@@ -79,6 +87,7 @@ void WebHost::SleepUntil(Nanos t) {
 }
 
 Nanos WebHost::WaitForInput() {
+  NoticePicture();
   if (!gq_web_keys_waiting()) {
     gq_web_wait_input(ToMillis(kInputPoll));
     lastTurn_ = WebRealNow();
@@ -104,6 +113,7 @@ bool WebHost::ButtonHeld() {
 }
 
 void WebHost::ProgramEnded(int status, const char* error) {
+  NoticePicture();
   gq_web_ended(status, error != nullptr ? error : "");
 }
 

@@ -20,7 +20,7 @@ inline constexpr Nanos kLongestRun = 12 * kNanosPerMilli;
 // Further behind than this (a hidden tab, a debugger), the schedule moves on instead of
 // hurrying to catch up.
 inline constexpr Nanos kMaxBehind = 250 * kNanosPerMilli;
-// A wait for input looks at the gamepad this often.
+// A wait for input looks at the gamepad this often, while the page has one.
 inline constexpr Nanos kInputPoll = 16 * kNanosPerMilli;
 
 // Emulated time on the real clock.
@@ -51,6 +51,8 @@ class WebHost : public Host {
   // Moves the keys the page queued into the type-ahead buffer, as arrived at emulated time at.
   void TakeInput(Nanos at);
   void GiveTurn(Nanos wait);
+  // Tells the page when the picture has changed since it was last told.
+  void NoticePicture();
   // Tells the page an input event as a line of a headless script, so a run can be replayed.
   void Record(Nanos at, const std::string& event);
 
@@ -58,6 +60,8 @@ class WebHost : public Host {
   WebSchedule schedule_;
   Nanos lastTurn_ = 0;
   uint64_t shownVersion_ = 0;
+  uint64_t noticedVersion_ = 0;
+  bool noticedAny_ = false;
   bool shownAny_ = false;
   bool buttonHeld_ = false;
   std::vector<uint32_t> pixels_;

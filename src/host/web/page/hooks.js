@@ -1,0 +1,28 @@
+// The page's parts share one namespace, GorbelQex, and tell each other what happens through it:
+//   GorbelQex.on('trace', (event, line) => ...)    a line of the run's trace, parsed
+//   GorbelQex.on('run', (run) => ...)              a run of the program starts ({ticks, input})
+//   GorbelQex.on('ended', (status, error) => ...)  the program ended
+//   GorbelQex.on('screen', (name) => ...)          the game shows another screen
+//   GorbelQex.on('paused', (paused) => ...)        the game's clock is held or goes on
+//   GorbelQex.on('state', (state) => ...)          gorbel.state changed (waiting, running, ended)
+//   GorbelQex.on('ready', () => ...)               the program is loaded
+// Each part is a file of its own, loaded in the order index.html gives.
+'use strict';
+
+window.GorbelQex = (function() {
+  const listeners = {};
+  return {
+    on(name, listener) {
+      (listeners[name] = listeners[name] || []).push(listener);
+    },
+    tell(name, ...args) {
+      for (const listener of listeners[name] || []) {
+        try {
+          listener(...args);
+        } catch (err) {
+          console.error(`gorbel: a '${name}' listener failed:`, err);
+        }
+      }
+    },
+  };
+})();

@@ -1,0 +1,173 @@
+// The PC keyboard, a tap on the picture, and joystick button 1 (a gamepad's bottom button, or a
+// finger held on the picture or on Fire). Every key or tap goes through GorbelQex.Press, which
+// first starts the program, starts it again or ends a pause; only then do keys reach the game.
+'use strict';
+
+(function(GQ) {
+  const view = GQ.view;
+  const kExtended = 256;
+  const kBreak = 512;
+  const kSpace = 32;
+  const kMaxQueuedKeys = 64;
+
+  const kCharacterCodes = {Enter: 13, Escape: 27, Backspace: 8};
+  const kScanCodes = {
+    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+    Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79,
+    ArrowDown: 80, PageDown: 81, Insert: 82, Delete: 83,
+  };
+  // Game keys whose browser meaning is kept: F5 still reloads the page.
+  const kKeptForBrowser = new Set(['F5']);
+
+  // The PC key of a keydown: a character code, kExtended + scan code, kBreak, or null for a
+  // key the PC does not have or a browser shortcut. Letters and signs follow the layout
+  // (event.key); Ctrl with a letter gives the control codes 1..26.
+  function PcKeyOf(e) {
+    if (e.metaKey) return null;
+    const altGraph = e.getModifierState && e.getModifierState('AltGraph');
+    if (e.altKey && !altGraph) return null;
+    if (e.ctrlKey && (e.code === 'Pause' || e.key === 'Pause' || e.key === 'Cancel')) {
+      return kBreak;
+    }
+    if (e.ctrlKey && !altGraph) {
+      if (e.shiftKey) return null;
+      let letter = e.key.length === 1 ? e.key.toLowerCase() : '';
+      if (!(letter >= 'a' && letter <= 'z')) {
+        // A layout without Latin letters: the key's place on the keyboard.
+        const m = /^Key([A-Z])$/.exec(e.code);
+        letter = m ? m[1].toLowerCase() : '';
+      }
+      return letter ? letter.charCodeAt(0) - 96 : null;
+    }
+    if (e.key in kCharacterCodes) return kCharacterCodes[e.key];
+    if (e.key in kScanCodes) return kExtended + kScanCodes[e.key];
+    if (e.key.length === 1) {
+      const c = e.key.charCodeAt(0);
+      if (c >= 32 && c <= 126) return c;
+    }
+    return null;
+  }
+
+  // ---- What the program takes --------------------------------------------------------------
+
+  const queue = [];
+  GQ.input = {
+    arrived: null,  // the program's wait for input, woken when a key or the button comes
+    TakeKey() {
+      return queue.length > 0 ? queue.shift() : -1;
+    },
+    KeysWaiting() {
+      return queue.length > 0;
+    },
+    Clear() {
+      queue.length = 0;
+    },
+    ButtonHeld() {
+      return held.size > 0 || GamepadButtonHeld();
+    },
+  };
+
+  function Arrived() {
+    if (GQ.input.arrived) GQ.input.arrived();
+  }
+
+  // A key or a tap (key null: a tap that is no key). Returns whether it reached the game.
+  GQ.Press = function(key) {
+    if (view.paused) {
+      GQ.Resume();
+      return false;
+    }
+    if (view.state === 'waiting') {
+      GQ.Start();
+      return false;
+    }
+    if (view.state === 'ended') {
+      GQ.Restart();
+      return false;
+    }
+    if (view.state !== 'running' || key === null) return false;
+    if (queue.length >= kMaxQueuedKeys) return true;
+    queue.push(key);
+    view.keys.push(key);
+    Arrived();
+    return true;
+  };
+
+  // ---- Joystick button 1 -------------------------------------------------------------------
+
+  // The pointers (fingers, the mouse) holding the button down.
+  const held = new Set();
+  GQ.HoldButton = function(pointerId) {
+    held.add(pointerId);
+    Arrived();
+  };
+  GQ.ReleaseButton = function(pointerId) {
+    if (held.delete(pointerId)) Arrived();
+  };
+  for (const name of ['pointerup', 'pointercancel']) {
+    window.addEventListener(name, (e) => GQ.ReleaseButton(e.pointerId), true);
+  }
+
+  GQ.GamepadConnected = function() {
+    if (!navigator.getGamepads) return false;
+    for (const pad of navigator.getGamepads()) {
+      if (pad && pad.connected !== false) return true;
+    }
+    return false;
+  };
+
+  function GamepadButtonHeld() {
+    if (!navigator.getGamepads) return false;
+    for (const pad of navigator.getGamepads()) {
+      // The standard mapping's button 0 is the bottom one of the right-hand four.
+      if (pad && pad.connected !== false && pad.buttons && pad.buttons[0] &&
+          pad.buttons[0].pressed) {
+        return true;
+      }
+    }
+    return false;
+  }
+  window.addEventListener('gamepadconnected', Arrived);
+
+  // ---- Keys, taps and clicks ---------------------------------------------------------------
+
+  // The page's own controls keep Enter and Space (and Tab moves between them).
+  function IsControl(target) {
+    return target instanceof Element && target.closest('button, summary, a, input, select') !== null;
+  }
+
+  window.addEventListener('keydown', function(e) {
+    if (e.altKey && e.key === 'Enter' && !e.ctrlKey && !e.metaKey) {
+      e.preventDefault();
+      if (!e.repeat) GQ.ToggleFullscreen();
+      return;
+    }
+    if (e.key === 'Tab') return;
+    if ((e.key === 'Enter' || e.key === ' ') && IsControl(e.target)) return;
+    const key = PcKeyOf(e);
+    if (key === null) return;
+    if (!kKeptForBrowser.has(e.key)) e.preventDefault();
+    GQ.StartAudio();
+    GQ.Press(key);
+  }, true);
+
+  // A tap or click on the picture is the space bar, and holds the button while it lasts.
+  const frame = document.getElementById('frame');
+  frame.addEventListener('pointerdown', function(e) {
+    if (e.button > 0 || view.failure) return;
+    e.preventDefault();
+    GQ.StartAudio();
+    if (GQ.Press(kSpace)) GQ.HoldButton(e.pointerId);
+  });
+  // Elsewhere on the page (not on a control), a tap starts, starts again or goes on.
+  window.addEventListener('pointerdown', function(e) {
+    if (frame.contains(e.target) || IsControl(e.target) || view.failure) return;
+    if (view.paused || view.state !== 'running') GQ.Press(null);
+  });
+  // Some tablet browsers start sound only at the end of a touch, or at a click.
+  for (const name of ['touchend', 'click']) {
+    window.addEventListener(name, function() {
+      if (view.state !== 'waiting') GQ.StartAudio();
+    }, {capture: true, passive: true});
+  }
+})(window.GorbelQex);

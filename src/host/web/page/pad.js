@@ -1,0 +1,47 @@
+// The game's buttons for touch screens (and a mouse): those the screen in view needs, from the
+// data-when of each group in index.html (a screen of the game, or "waiting" and "ended" for the
+// program before its first start and after it ends). Shown at first on touch devices; the
+// Buttons control shows or hides them anywhere.
+'use strict';
+
+(function(GQ) {
+  const view = GQ.view;
+  const pad = document.getElementById('pad');
+  const toggle = document.getElementById('buttons');
+  const groups = [...pad.querySelectorAll('.keys')];
+
+  function Update() {
+    const when = view.state === 'running' ? view.screen : view.state;
+    for (const group of groups) group.hidden = !group.dataset.when.split(' ').includes(when);
+  }
+
+  function Show(on) {
+    pad.hidden = !on;
+    toggle.textContent = on ? 'Buttons: on' : 'Buttons: off';
+    toggle.setAttribute('aria-pressed', String(on));
+  }
+  const touch = navigator.maxTouchPoints > 0 ||
+                (window.matchMedia && window.matchMedia('(any-pointer: coarse)').matches);
+  Show(touch);
+  toggle.addEventListener('mousedown', (e) => e.preventDefault());
+  toggle.addEventListener('click', () => Show(pad.hidden));
+
+  for (const button of pad.querySelectorAll('button')) {
+    const key = Number(button.dataset.key);
+    const hold = button.hasAttribute('data-hold');
+    // Pressed at once by a finger or the mouse (and not left with the focus, so that the game's
+    // keys stay the game's); from the keyboard (Tab, then Enter or Space) by its click.
+    button.addEventListener('pointerdown', function(e) {
+      if (e.button > 0) return;
+      e.preventDefault();
+      GQ.StartAudio();
+      if (GQ.Press(key) && hold) GQ.HoldButton(e.pointerId);
+    });
+    button.addEventListener('click', function(e) {
+      if (e.detail === 0) GQ.Press(key);
+    });
+  }
+
+  for (const name of ['screen', 'state']) GQ.on(name, Update);
+  Update();
+})(window.GorbelQex);

@@ -1,0 +1,45 @@
+// The game pauses while the child is away: when the page is hidden or the window loses focus,
+// the game's clock is held (the program keeps to GorbelQex.Now, which stands still meanwhile,
+// and its waits end only after the pause), the speaker sleeps, and the picture says so. A key
+// or a tap goes on; it does not reach the game.
+'use strict';
+
+(function(GQ) {
+  const view = GQ.view;
+  let heldSince = 0;
+  let heldFor = 0;
+  const woken = [];
+
+  // The clock the game keeps to: the page's, less the time it was paused.
+  GQ.Now = function() {
+    return (view.paused ? heldSince : performance.now()) - heldFor;
+  };
+
+  // Runs wake now, or when the pause ends.
+  GQ.WhenGoing = function(wake) {
+    if (view.paused) woken.push(wake);
+    else wake();
+  };
+
+  function Pause() {
+    if (view.paused || view.state !== 'running') return;
+    view.paused = true;
+    heldSince = performance.now();
+    GQ.ShowOverlay('Paused', 'Tap or press a key to go on');
+    GQ.tell('paused', true);
+  }
+
+  GQ.Resume = function() {
+    if (!view.paused) return;
+    heldFor += performance.now() - heldSince;
+    view.paused = false;
+    GQ.HideOverlay();
+    GQ.tell('paused', false);
+    for (const wake of woken.splice(0)) wake();
+  };
+
+  document.addEventListener('visibilitychange', function() {
+    if (document.visibilityState === 'hidden') Pause();
+  });
+  window.addEventListener('blur', Pause);
+})(window.GorbelQex);

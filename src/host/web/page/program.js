@@ -1,0 +1,229 @@
+// The program on the page: loading it, its waits (gorbel_library.js calls the page object
+// here), its start at the first key or tap (browsers allow sound only after one), its end and
+// its start again, and a failure to load said plainly.
+'use strict';
+
+(function(GQ) {
+  const view = GQ.view;
+  const params = new URLSearchParams(window.location.search);
+  const overlay = document.getElementById('overlay');
+  const overlayTitle = document.getElementById('overlay-title');
+  const overlayText = document.getElementById('overlay-text');
+  const overlayMore = document.getElementById('overlay-more');
+  const message = document.getElementById('message');
+  // Still loading after this long: the page says the connection may be slow.
+  const kSlowLoadMs = 12000;
+
+  GQ.ShowOverlay = function(title, text, more = '') {
+    overlayTitle.textContent = title;
+    overlayText.textContent = text;
+    overlayMore.textContent = more;
+    overlay.hidden = false;
+  };
+  GQ.HideOverlay = function() {
+    overlay.hidden = true;
+  };
+
+  function SetState(state) {
+    view.state = state;
+    GQ.tell('state', state);
+  }
+
+  // ---- Loading -----------------------------------------------------------------------------
+
+  let startAsked = false;
+  let startWaiter = null;
+  let restartWaiter = null;
+
+  GQ.LoadProgress = function(share) {
+    if (view.ready || view.failure) return;
+    overlayText.textContent = 'Loading... ' + Math.floor(100 * share) + '%';
+  };
+  const slowTimer = window.setTimeout(function() {
+    if (!view.ready && !view.failure) {
+      overlayMore.textContent = 'This is taking long: the connection may be slow. The game ' +
+          'starts by itself when it has loaded.';
+    }
+  }, kSlowLoadMs);
+
+  function Ready() {
+    view.ready = true;
+    window.clearTimeout(slowTimer);
+    GQ.tell('ready');
+    if (startAsked) {
+      GQ.Start();
+    } else {
+      GQ.ShowOverlay('Gorbel QEX', 'Press a key or tap to start');
+    }
+  }
+
+  // What went wrong and what to do, for the grown-up who set the game up.
+  const kFailures = {
+    file: ['This copy of the game was opened from a file, and the browser does not let a page ' +
+               'opened that way load the game beside it.',
+           'Open gorbel-qex.html instead: it is the whole game in one file, made to be opened ' +
+               'from a file, a USB stick or a shared drive. Or put this folder on a web server.'],
+    missing: ['The web server does not have the file %s (it answered "%s").',
+              'Copy every file of the Gorbel QEX folder to the server, then reload this page.'],
+    type: ['The web server sent something else instead of the file %s (it said it was "%s").',
+           'Check that %s was copied to the server as it is. The server should send .wasm ' +
+               'files as application/wasm and .js files as text/javascript.'],
+    network: ['The game\'s files could not be fetched: the network or the server did not answer.',
+              'Check the connection, then reload this page.'],
+    script: ['The file %s could not be loaded.',
+             'Copy every file of the Gorbel QEX folder to the server, and check that it sends ' +
+                 '.js files as text/javascript; then reload this page.'],
+    browser: ['This browser cannot run the game: it has no WebAssembly.',
+              'Use a current Chrome, Edge, Firefox or Safari.'],
+    broken: ['The game\'s program stopped while it was starting (%s).',
+             'Reload the page. If it happens again, the files on the server may be damaged: ' +
+                 'copy them again.'],
+  };
+
+  // The program could not be loaded: kind is a key of kFailures, details fill its %s.
+  GQ.Fail = function(kind, ...details) {
+    if (view.failure) return;
+    if (window.location.protocol === 'file:' && kind !== 'browser') kind = 'file';
+    const [why, todo] = kFailures[kind].map((text) => {
+      let i = 0;
+      return text.replace(/%s/g, () => String(details[i++] === undefined ? '' : details[i - 1]));
+    });
+    view.failure = why;
+    window.clearTimeout(slowTimer);
+    GQ.ShowOverlay('The game could not start', why, 'What to do: ' + todo);
+    overlay.classList.add('failure');
+    GQ.tell('state', 'failed');
+  };
+
+  // ---- Start, end, start again -------------------------------------------------------------
+
+  GQ.Start = function() {
+    if (view.state !== 'waiting' || view.failure) return;
+    startAsked = true;
+    if (!view.ready) {
+      overlayText.textContent = 'Loading... the game starts when it is ready';
+      return;
+    }
+    SetState('running');
+    GQ.HideOverlay();
+    if (startWaiter) {
+      const wake = startWaiter;
+      startWaiter = null;
+      wake();
+    }
+  };
+
+  GQ.Restart = function() {
+    if (view.state !== 'ended' || !restartWaiter) return;
+    message.textContent = '';
+    view.exitStatus = null;
+    view.error = '';
+    GQ.input.Clear();
+    SetState('running');
+    GQ.HideOverlay();
+    const wake = restartWaiter;
+    restartWaiter = null;
+    wake();
+  };
+
+  function Ended(status, error) {
+    GQ.Silence(-Infinity);
+    view.exitStatus = status;
+    view.error = error;
+    SetState('ended');
+    if (status === 0) {
+      GQ.ShowOverlay('Game ended', 'Press a key or tap to play again');
+    } else {
+      message.textContent =
+          'The program stopped: ' + error + '. Press a key or tap to start it again.';
+    }
+    GQ.tell('ended', status, error);
+  }
+
+  // A new run starts: its tick count of the PC timer (1193182 / 65536 a second) since local
+  // midnight, unless the page's address fixes it (?ticks=N) to make the run repeatable.
+  function StartTicks() {
+    let ticks;
+    if (params.has('ticks')) {
+      ticks = Number(params.get('ticks')) >>> 0;
+    } else {
+      const d = new Date();
+      const seconds = d.getHours() * 3600 + d.getMinutes() * 60 + d.getSeconds() +
+          d.getMilliseconds() / 1000;
+      ticks = Math.floor(seconds * 1193182 / 65536);
+    }
+    const run = {ticks, input: []};
+    view.runs.push(run);
+    GQ.tell('run', run);
+    return ticks;
+  }
+
+  // ---- The program's waits -----------------------------------------------------------------
+
+  // A turn of the event loop without the 4 ms floor of nested timers.
+  const turnQueue = [];
+  const channel = new MessageChannel();
+  channel.port1.onmessage = function() {
+    const wake = turnQueue.shift();
+    if (wake) wake();
+  };
+  function NextTurn(wake) {
+    turnQueue.push(wake);
+    channel.port2.postMessage(0);
+  }
+
+  const page = {
+    now: () => GQ.Now(),
+    sleep(ms, wake) {
+      const go = () => GQ.WhenGoing(wake);
+      if (ms > 0) window.setTimeout(go, ms);
+      else NextTurn(go);
+    },
+    // Woken by a key or the button; the gamepad's button only by looking, so only while a
+    // gamepad is there does the wait end after ms.
+    waitForInput(ms, wake) {
+      let timer = 0;
+      const finish = function() {
+        if (GQ.input.arrived !== finish) return;
+        GQ.input.arrived = null;
+        window.clearTimeout(timer);
+        GQ.WhenGoing(wake);
+      };
+      GQ.input.arrived = finish;
+      if (GQ.input.KeysWaiting()) NextTurn(finish);
+      else if (GQ.GamepadConnected()) timer = window.setTimeout(finish, ms);
+    },
+    waitForStart(wake) {
+      if (view.state !== 'waiting') NextTurn(wake);
+      else startWaiter = wake;
+    },
+    waitForRestart(wake) {
+      restartWaiter = wake;
+    },
+    takeKey: () => GQ.input.TakeKey(),
+    keysWaiting: () => GQ.input.KeysWaiting(),
+    buttonHeld: () => GQ.input.ButtonHeld(),
+    input(line) {
+      const run = view.runs[view.runs.length - 1];
+      if (run) run.input.push(line);
+    },
+    picture: () => GQ.PictureChanged(),
+    startTicks: StartTicks,
+    tone: (hz, atMs, lengthMs) => GQ.Tone(hz, atMs, lengthMs),
+    silence: (atMs) => GQ.Silence(atMs),
+    ended: Ended,
+    trace: (line) => GQ.TraceLine(line),
+  };
+
+  window.Module = {
+    gorbelPage: page,
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onRuntimeInitialized: Ready,
+    onAbort(what) {
+      if (view.ready) Ended(3, String(what));
+      else GQ.Fail('broken', what);
+    },
+  };
+  if (typeof WebAssembly !== 'object') GQ.Fail('browser');
+})(window.GorbelQex);

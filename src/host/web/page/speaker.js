@@ -1,0 +1,154 @@
+// The PC speaker on WebAudio. Tones are laid on the audio clock: emulated time anchorT sounds at
+// audio time anchorAudio, a little ahead of now so that a tone is never cut at its start. A tone
+// that follows the one in progress starts where that one ends, without a gap. The audio context
+// sleeps (is suspended) after a while without a tone, and while the game is paused.
+'use strict';
+
+(function(GQ) {
+  const view = GQ.view;
+  const kVolume = 0.08;
+  // Without a tone for this long, the audio context is suspended: a running one keeps the
+  // browser's audio thread busy even when silent.
+  const kIdleMs = 3000;
+
+  const audio = {
+    context: null,
+    gain: null,
+    lead: 0.03,
+    anchored: false,
+    anchorAudio: 0,
+    anchorT: 0,
+    lastEndT: -1,
+    lastEndAudio: 0,
+    sounding: [],
+    asleep: false,  // suspended by the page (idle or paused), not by the browser
+    idleTimer: 0,
+  };
+
+  function SetState() {
+    view.audio.state = audio.context.state;
+  }
+
+  // Called from a key, tap or click: browsers let sound start only there.
+  GQ.StartAudio = function() {
+    if (audio.context) {
+      if (audio.context.state !== 'running' && !audio.asleep) audio.context.resume();
+      return;
+    }
+    const AudioContextType = window.AudioContext || window.webkitAudioContext;
+    if (!AudioContextType) return;
+    try {
+      audio.context = new AudioContextType();
+      audio.gain = audio.context.createGain();
+      audio.gain.gain.value = view.audio.muted ? 0 : kVolume;
+      audio.gain.connect(audio.context.destination);
+      audio.context.onstatechange = SetState;
+      SetState();
+      audio.context.resume();
+      Idle();
+    } catch (err) {
+      console.warn('gorbel: no sound:', err);
+      audio.context = null;
+    }
+  };
+
+  function Sleep() {
+    if (!audio.context || audio.context.state === 'closed') return;
+    audio.asleep = true;
+    audio.context.suspend().catch(() => {});
+  }
+
+  function Wake() {
+    if (!audio.asleep || !audio.context) return;
+    audio.asleep = false;
+    audio.context.resume().catch(() => {});
+  }
+
+  // Sleeps kIdleMs after the last tone ends.
+  function Idle() {
+    window.clearTimeout(audio.idleTimer);
+    const ctx = audio.context;
+    const left = Math.max(0, audio.lastEndAudio - ctx.currentTime) * 1000;
+    audio.idleTimer = window.setTimeout(function() {
+      if (!view.paused && audio.lastEndAudio <= ctx.currentTime) Sleep();
+      else if (!view.paused) Idle();
+    }, left + kIdleMs);
+  }
+
+  function AudioTimeOf(atMs) {
+    return audio.anchorAudio + (atMs / 1000 - audio.anchorT);
+  }
+
+  GQ.Tone = function(hz, atMs, lengthMs) {
+    const ctx = audio.context;
+    if (!ctx) return;
+    Wake();
+    const now = ctx.currentTime;
+    let start;
+    if (Math.abs(atMs - audio.lastEndT) < 1e-3 && audio.lastEndAudio >= now) {
+      start = audio.lastEndAudio;
+    } else {
+      start = AudioTimeOf(atMs);
+      if (!audio.anchored || start < now + audio.lead / 2 || start > now + 4 * audio.lead) {
+        audio.anchored = true;
+        audio.anchorAudio = now + audio.lead;
+        audio.anchorT = atMs / 1000;
+        start = audio.anchorAudio;
+      }
+    }
+    const end = start + lengthMs / 1000;
+    const osc = ctx.createOscillator();
+    osc.type = 'square';
+    osc.frequency.value = hz;
+    osc.connect(audio.gain);
+    osc.start(start);
+    osc.stop(end);
+    audio.sounding = audio.sounding.filter((s) => s.end > now);
+    audio.sounding.push({osc, start, end});
+    audio.lastEndT = atMs + lengthMs;
+    audio.lastEndAudio = end;
+    ++view.audio.tones;
+    Idle();
+  };
+
+  GQ.Silence = function(atMs) {
+    const ctx = audio.context;
+    if (!ctx) return;
+    const now = ctx.currentTime;
+    const at = audio.anchored ? Math.max(now, AudioTimeOf(atMs)) : now;
+    for (const s of audio.sounding) {
+      if (s.end <= at) continue;
+      try {
+        s.osc.stop(at);  // before its start, a tone does not sound at all
+      } catch (err) {
+        // Already stopped.
+      }
+    }
+    audio.sounding = [];
+    audio.lastEndT = -1;
+    audio.lastEndAudio = Math.min(audio.lastEndAudio, at);
+  };
+
+  // Paused, the speaker holds its tone where it is, as the game holds its clock.
+  GQ.on('paused', function(paused) {
+    if (!audio.context) return;
+    if (paused) {
+      window.clearTimeout(audio.idleTimer);
+      Sleep();
+    } else if (audio.lastEndAudio > audio.context.currentTime) {
+      Wake();
+      Idle();
+    } else {
+      Idle();
+    }
+  });
+
+  const button = document.getElementById('sound');
+  button.addEventListener('mousedown', (e) => e.preventDefault());
+  button.addEventListener('click', function() {
+    view.audio.muted = !view.audio.muted;
+    button.textContent = view.audio.muted ? 'Sound: off' : 'Sound: on';
+    button.setAttribute('aria-pressed', String(!view.audio.muted));
+    if (audio.gain) audio.gain.gain.value = view.audio.muted ? 0 : kVolume;
+  });
+})(window.GorbelQex);

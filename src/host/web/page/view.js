@@ -1,0 +1,49 @@
+// window.gorbel: what the page shows of the run, for people debugging and for the browser test.
+// Its names and meanings stay; new ones are added.
+'use strict';
+
+(function(GQ) {
+  const kMaxTraceLines = 100000;
+
+  const view = {
+    state: 'waiting',  // waiting (for the first key or tap), running, ended
+    ready: false,      // the program is loaded
+    paused: false,     // the game's clock is held (the page is hidden or lost focus)
+    screen: '',        // the game's screen: title, play, score, menu
+    events: {},        // trace events counted by name
+    trace: [],         // {run, real, t, ev, line}: real is performance.now() when it came
+    keys: [],          // every key value queued for the program
+    runs: [],          // each run of the program: {ticks, input: [script lines]}
+    presents: 0,       // pictures put on the canvas
+    exitStatus: null,
+    error: '',
+    failure: '',       // why the program could not be loaded, in the page's words
+    scale: [0, 0],     // device pixels per picture pixel, across and down
+    audio: {state: 'none', tones: 0, muted: false},
+    // The input of a run (the latest by default) as a headless script, for replaying it.
+    script(run) {
+      const r = view.runs[run === undefined ? view.runs.length - 1 : run];
+      return r ? ['# ticks ' + r.ticks, ...r.input].join('\n') + '\n' : '';
+    },
+  };
+  window.gorbel = view;
+  GQ.view = view;
+
+  // A line of the trace, as the program wrote it.
+  GQ.TraceLine = function(line) {
+    let ev;
+    try {
+      ev = JSON.parse(line);
+    } catch (err) {
+      return;
+    }
+    view.events[ev.ev] = (view.events[ev.ev] || 0) + 1;
+    if (view.trace.length >= kMaxTraceLines) view.trace.splice(0, kMaxTraceLines / 2);
+    view.trace.push({run: view.runs.length - 1, real: performance.now(), t: ev.t, ev: ev.ev, line});
+    GQ.tell('trace', ev, line);
+    if (ev.ev === 'screen') {
+      view.screen = ev.name;
+      GQ.tell('screen', ev.name);
+    }
+  };
+})(window.GorbelQex);
