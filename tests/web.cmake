@@ -19,3 +19,10 @@ add_test(NAME web.page_in_chromium
           ${CMAKE_SOURCE_DIR}/data)
 set_tests_properties(web.page_in_chromium PROPERTIES FIXTURES_REQUIRED gorbel_web TIMEOUT 600
   SKIP_REGULAR_EXPRESSION "chromium cannot start" PROCESSORS 2)
+
+# The golden runs (tests/golden/) replayed by the node core, compared with the same frozen files.
+add_test(NAME web.golden
+  COMMAND ${CMAKE_COMMAND} -DNODE_JS=${GORBEL_WEB_OUT}/node/gorbel.js
+          -DCOMPARE=$<TARGET_FILE:gorbel_golden> -DDATA=${CMAKE_SOURCE_DIR}/data
+          -DWORK=${CMAKE_CURRENT_BINARY_DIR}/golden-web -P ${CMAKE_CURRENT_LIST_DIR}/golden/replay.cmake)
+set_tests_properties(web.golden PROPERTIES FIXTURES_REQUIRED gorbel_web TIMEOUT 600)
