@@ -24,7 +24,8 @@ const char* const kUsage =
     "  --trace FILE          write the run's events as JSON lines\n"
     "\n"
     "Headless runs (no window, virtual clock):\n"
-    "  --headless            run without a window; needs --script\n"
+    "  --headless            run without a window; needs --script (and takes none of the\n"
+    "                        window's options)\n"
     "  --script FILE         input events, one a line: <ms> key <name> | button down | button up\n"
     "                        | break | screenshot <file.png> | dump <file> | end\n"
     "  --ticks N             clock ticks since midnight at start-up (fixes the random seed)\n"
@@ -46,6 +47,7 @@ bool ParseNumber(const std::string& text, T& value) {
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error) {
   CommandLine c;
+  std::string windowOnly;  // the first option given that only the window host has
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string arg = args[i];
     std::string value;
@@ -81,6 +83,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     };
 
     std::string v;
+    if (windowOnly.empty() && (arg == "--fullscreen" || arg == "--scale" || arg == "--aspect" ||
+                               arg == "--renderer" || arg == "--record")) {
+      windowOnly = arg;
+    }
     if (arg == "--help" || arg == "-h") {
       if (!flag(c.help)) return std::nullopt;
     } else if (arg == "--version") {
@@ -141,6 +147,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   if (c.headless && c.script.empty()) {
     error = "--headless needs --script FILE";
+    return std::nullopt;
+  }
+  if (c.headless && !windowOnly.empty()) {
+    error = windowOnly + " is for the window; --headless has none" +
+            (windowOnly == "--record" ? " (its script already is the run's input)" : "");
     return std::nullopt;
   }
   if (!c.headless && !c.script.empty()) {

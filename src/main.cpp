@@ -1,4 +1,8 @@
+#include <unistd.h>
+
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -9,7 +13,19 @@
 #define GORBEL_VERSION "1.0.0"
 #endif
 
+namespace {
+
+// Out of memory anywhere (the game, a host, a library's thread) ends the program plainly.
+void OutOfMemory() {
+  static const char kMessage[] = "gorbel: out of memory\n";
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  ::_exit(1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  std::set_new_handler(OutOfMemory);
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string error;
   std::optional<gq::CommandLine> c = gq::ParseCommandLine(args, error);
@@ -17,13 +33,22 @@ int main(int argc, char** argv) {
     std::cerr << "gorbel: " << error << " (try --help)\n";
     return 2;
   }
-  if (c->help) {
-    std::cout << gq::kUsage;
+  if (c->help || c->version) {
+    if (c->help) {
+      std::cout << gq::kUsage;
+    } else {
+      std::cout << "gorbel " << GORBEL_VERSION << "\n";
+    }
+    if (!std::cout.flush()) {
+      std::cerr << "gorbel: cannot write to standard output\n";
+      return 1;
+    }
     return 0;
   }
-  if (c->version) {
-    std::cout << "gorbel " << GORBEL_VERSION << "\n";
-    return 0;
+  try {
+    return gq::RunGorbel(*c);
+  } catch (const std::exception& e) {
+    std::cerr << "gorbel: " << e.what() << "\n";
+    return 1;
   }
-  return gq::RunGorbel(*c);
 }

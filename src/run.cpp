@@ -1,17 +1,22 @@
 #include "run.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
+#include <vector>
 
+#include "files/atomic_file.h"
 #include "game.h"
+#include "host/common/signals.h"
 #include "host/headless/headless_host.h"
 #include "platform/errors.h"
 #include "platform/sound_input.h"
@@ -47,11 +52,16 @@ std::string Absolute(const std::string& path) {
   return ec ? path : p.string();
 }
 
-// Without --data the game reads the current folder, as it always has; when the game files are
-// not there, the folder installed beside the program (or the source tree's data/ beside a build).
+const char* const kGameFiles[] = {"GORBEL1.SCR", "GORBEL2.SCR", "GORBEL3.SCR", "IMAGES.DAT"};
+
+// Without --data the game reads the current folder, as it always has; when none of the game
+// files is there, the folder installed beside the program (or the source tree's data/ beside a
+// build). A folder with some of them is the game's folder, and fails as the game would.
 std::string DefaultDataDir() {
   std::error_code ec;
-  if (std::filesystem::exists("IMAGES.DAT", ec)) return "";
+  for (const char* f : kGameFiles) {
+    if (std::filesystem::exists(f, ec)) return "";
+  }
   const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) return "";
   for (const char* relative : {"../share/gorbel-qex", "../data"}) {
@@ -59,6 +69,53 @@ std::string DefaultDataDir() {
     if (std::filesystem::exists(dir / "IMAGES.DAT", ec)) return dir.lexically_normal().string();
   }
   return "";
+}
+
+// A file the run reads or writes, to refuse an output that would overwrite another file of the
+// run.
+struct RunFile {
+  std::string path;  // absolute
+  std::string what;  // "the script", "the game file IMAGES.DAT", ...
+};
+
+// True when writing a would overwrite b. Devices and pipes (/dev/null, a terminal) can be
+// shared; a regular file or one not there yet cannot.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  const bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
+  if (hasA && hasB) return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  if (hasA != hasB) return false;
+  std::error_code ea, eb;
+  const std::filesystem::path ca = std::filesystem::weakly_canonical(a, ea);
+  const std::filesystem::path cb = std::filesystem::weakly_canonical(b, eb);
+  return !ea && !eb && ca == cb;
+}
+
+class RunFiles {
+ public:
+  void Input(std::string path, std::string what) { files_.push_back({std::move(path), what}); }
+  // The message refusing the output, or "" when it overwrites nothing of the run.
+  std::string Output(const std::string& path, const std::string& what) {
+    for (const RunFile& f : files_) {
+      if (SameFile(path, f.path)) {
+        return what + " " + path + " is " + f.what + (f.what == what ? " already" : "") +
+               ": refusing to overwrite it";
+      }
+    }
+    files_.push_back({path, what});
+    return "";
+  }
+
+ private:
+  std::vector<RunFile> files_;
+};
+
+// A trace or recording being written: its failures are said once, as they happen.
+std::unique_ptr<AtomicFile> OpenOutput(const std::string& path) {
+  auto file = std::make_unique<AtomicFile>(path);
+  file->OnFailure([](const std::string& error) { std::cerr << "gorbel: " << error << "\n"; });
+  return file;
 }
 
 }  // namespace
@@ -78,8 +135,11 @@ int RunOnHost(Pc& pc, Host& host) {
     Emit(pc, "error").Str("message", error);
     std::cerr << "gorbel: " << error;
     if (!e.location().empty()) std::cerr << " at address " << e.location();
+    if (!e.detail().empty()) std::cerr << " (" << e.detail() << ")";
     std::cerr << "\n";
   }
+  // A screenshot, dump or recording that could not be written makes the run a failure.
+  if (status == 0 && host.WritesFailed()) status = 1;
   Emit(pc, "exit").Int("status", status);
   try {
     host.ProgramEnded(status, error.empty() ? nullptr : error.c_str());
@@ -93,26 +153,52 @@ int RunGorbel(const CommandLine& c) {
   const std::string script = Absolute(c.script);
   const std::string tracePath = Absolute(c.trace);
   const std::string recordPath = Absolute(c.record);
+  // A reader gone from a pipe we write is a write error, said like any other, not the end.
+  std::signal(SIGPIPE, SIG_IGN);
 
-  Script parsed;
+  const std::string dataDir = c.data.empty() ? DefaultDataDir() : c.data;
+  const std::string gameDir = Absolute(dataDir.empty() ? startDir : dataDir);
+  RunFiles files;
+  for (const char* f : kGameFiles) {
+    files.Input(gameDir + "/" + f, std::string("the game file ") + f);
+  }
+  if (c.headless) files.Input(script, "the script");
+  std::string refused;
+  if (!tracePath.empty()) refused = files.Output(tracePath, "the trace");
+  if (refused.empty() && !recordPath.empty()) refused = files.Output(recordPath, "the recording");
+  if (!refused.empty()) {
+    std::cerr << "gorbel: " << refused << "\n";
+    return 2;
+  }
+
+  HeadlessOptions headlessOptions;
+  headlessOptions.outputDir = startDir;
+  std::unique_ptr<ScriptFile> scriptFile;
   if (c.headless) {
     try {
-      parsed = LoadScript(script);
+      // Every screenshot and dump of the script is checked too, before anything is written.
+      scriptFile = std::make_unique<ScriptFile>(script, [&](const ScriptEvent& ev) {
+        if (ev.kind != ScriptEventKind::Screenshot && ev.kind != ScriptEventKind::Dump) return;
+        const std::string path = Absolute(HeadlessHost::OutputPath(headlessOptions, ev.argument));
+        RunFiles others = files;
+        const std::string why =
+            others.Output(path, ev.kind == ScriptEventKind::Dump ? "the dump" : "the screenshot");
+        if (!why.empty()) throw ScriptError(script + ":" + std::to_string(ev.line) + ": " + why);
+      });
     } catch (const ScriptError& e) {
       std::cerr << "gorbel: " << e.what() << "\n";
       return 2;
     }
   }
 
-  std::ofstream traceFile;
+  std::unique_ptr<AtomicFile> traceFile;
   if (!tracePath.empty()) {
-    traceFile.open(tracePath, std::ios::binary | std::ios::trunc);
-    if (!traceFile) {
-      std::cerr << "gorbel: cannot write the trace " << tracePath << "\n";
+    traceFile = OpenOutput(tracePath);
+    if (!traceFile->ok()) {
+      std::cerr << "gorbel: " << traceFile->error() << "\n";
       return 2;
     }
   }
-  const std::string dataDir = c.data.empty() ? DefaultDataDir() : c.data;
   if (!dataDir.empty() && chdir(dataDir.c_str()) != 0) {
     std::cerr << "gorbel: cannot use the data folder " << dataDir << ": " << std::strerror(errno)
               << "\n";
@@ -120,14 +206,12 @@ int RunGorbel(const CommandLine& c) {
   }
 
   Pc pc;
-  if (traceFile.is_open()) pc.trace.out = &traceFile;
+  if (traceFile) pc.trace.out = &traceFile->Stream();
   std::unique_ptr<Host> host;
   if (c.headless) {
-    pc.clock.startTicks = c.ticks.value_or(parsed.ticks.value_or(0));
-    HeadlessOptions options;
-    if (c.untilMs) options.until = *c.untilMs * kNanosPerMilli;
-    options.outputDir = startDir;
-    host = std::make_unique<HeadlessHost>(pc, std::move(parsed), options);
+    pc.clock.startTicks = c.ticks.value_or(scriptFile->ticks().value_or(0));
+    if (c.untilMs) headlessOptions.until = *c.untilMs * kNanosPerMilli;
+    host = std::make_unique<HeadlessHost>(pc, std::move(scriptFile), headlessOptions);
   } else {
 #ifdef GORBEL_SDL_HOST
     pc.clock.startTicks = c.ticks.value_or(TicksSinceMidnight());
@@ -152,10 +236,13 @@ int RunGorbel(const CommandLine& c) {
     return 2;
 #endif
   }
+  CatchEndingSignals();
   pc.host = host.get();
-  const int status = RunOnHost(pc, *host);
+  int status = RunOnHost(pc, *host);
   pc.host = nullptr;
-  if (traceFile.is_open()) traceFile.flush();
+  // A run whose files did not all come out whole does not end as a success.
+  if (traceFile && !traceFile->Commit()) status = std::max(status, 1);
+  if (host->WritesFailed()) status = std::max(status, 1);
   return status;
 }
 

@@ -160,19 +160,21 @@ TEST(SpriteDataTest, LineLayoutsAndSeparatorsGiveTheSameIntegers) {
   }
 }
 
-TEST(SpriteDataTest, EmptyFieldsReadAsZero) {
+// A blank line is no field, and a comma at the end of a line only ends the field before it:
+// neither shifts the words that follow.
+TEST(SpriteDataTest, BlankLinesAndCommasAtLineEndsAreNoField) {
   struct Case {
     std::string text;
     std::vector<int16_t> want;
   };
   const Case cases[] = {
-      {"1,,3", {1, 0, 3}},    {",,", {0, 0}},
-      {"1, ,3", {1, 0, 3}},   {"1\r\n\r\n3", {1, 0, 3}},  // a blank line is an empty field
-      {"1,\r\n3", {1, 0, 3}},
+      {"1\r\n\r\n3", {1, 3}},   {"1\n\n\n3", {1, 3}},     {"1,\r\n3", {1, 3}},
+      {"1, \r\n\r\n3", {1, 3}}, {"\r\n \r\n1,2", {1, 2}}, {"1 ,\t\n3,", {1, 3}},
   };
   for (const Case& c : cases) {
     SpriteDataReader r = SpriteDataReader::FromBytes(c.text);
     EXPECT_EQ(ReadAll(r, c.want.size()), c.want) << c.text;
+    EXPECT_EQ(ErrorOf([&] { r.ReadInteger(); }), std::string(kInputPastEnd)) << c.text;
   }
 }
 
@@ -208,6 +210,14 @@ TEST(SpriteDataTest, Errors) {
       {"1-", 0, kBadFileMode},
       {"99999x", 0, kBadFileMode},
       {std::string("1\0", 2), 0, kBadFileMode},
+      // An empty field, between two commas or before a comma that starts a line.
+      {"1,,3", 1, kBadFileMode},
+      {",,", 0, kBadFileMode},
+      {"1, ,3", 1, kBadFileMode},
+      {"1,\r\n,3", 1, kBadFileMode},
+      // A field longer than any number ends the reading as soon as it is that long.
+      {std::string(100, '\0'), 0, kBadFileMode},
+      {"1," + std::string(1000, '7'), 1, kOverflow},
   };
   for (const Case& c : cases) {
     SpriteDataReader r = SpriteDataReader::FromBytes(c.text);

@@ -2,6 +2,7 @@
 // cut short at many points, or with bad contents. Every case must end with the game's message at
 // the step where the game reads that file (or run on, where the reader accepts the file).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -43,7 +44,15 @@ const char* StageName(Stage s) {
   return kNames[static_cast<int>(s)];
 }
 
-enum class Damage { Bytes, Missing, Folder, Unreadable };
+enum class Damage {
+  Bytes,
+  Missing,
+  Folder,
+  Unreadable,
+  Pipe,   // a FIFO nobody writes: must not block the program
+  Zeros,  // a link to /dev/zero: must not be read for ever
+  Huge,   // a 4 GiB sparse file of zero bytes
+};
 
 struct HostileCase {
   std::string name;
@@ -109,6 +118,10 @@ std::vector<HostileCase> Cases() {
     cases.push_back({n + "_empty", f, Damage::Bytes, "", past, at});
     cases.push_back({n + "_folder", f, Damage::Folder, "", disk, at});
     cases.push_back({n + "_unreadable", f, Damage::Unreadable, "", disk, at});
+    cases.push_back({n + "_pipe", f, Damage::Pipe, "", disk, at});
+    cases.push_back({n + "_dev_zero", f, Damage::Zeros, "", disk, at});
+    // Zero bytes: no picture marker, and no field ends in the sprite data.
+    cases.push_back({n + "_huge", f, Damage::Huge, "", bad, at});
   }
 
   // The pictures.
@@ -223,6 +236,22 @@ std::vector<HostileCase> Cases() {
     cases.push_back({"IMAGES_extra_integers", dat, Damage::Bytes, Join(more, more.size(), "\r\n"),
                      "", Stage::Play});
   }
+  // Blank lines and commas at the ends of lines are no fields; an empty field between two
+  // commas is an error where it stands, not a 0 that shifts every word behind it.
+  cases.push_back(
+      {"IMAGES_blank_lines", dat, Damage::Bytes, Join(t, t.size(), "\r\n\r\n"), "", Stage::Play});
+  cases.push_back({"IMAGES_comma_at_line_ends", dat, Damage::Bytes, Join(t, t.size(), ",\r\n"), "",
+                   Stage::Play});
+  {
+    std::vector<std::string> v = t;
+    v[BlockStart(3) + 2] += ",";
+    cases.push_back({"IMAGES_empty_field", dat, Damage::Bytes, Join(v, v.size(), "\r\n"), bad,
+                     Stage::FirstBlocks});
+    v = t;
+    v[BlockStart(16) + 2] += ",";
+    cases.push_back({"IMAGES_empty_field_in_block_16", dat, Damage::Bytes,
+                     Join(v, v.size(), "\r\n"), bad, Stage::LastBlock});
+  }
   cases.push_back({"IMAGES_end_of_file_mark", dat, Damage::Bytes,
                    Join(t, t.size(), "\r\n") + "\x1A" + "garbage,", "", Stage::Play});
   return cases;
@@ -320,6 +349,16 @@ class HostileFiles : public ::testing::TestWithParam<HostileCase> {
       case Damage::Unreadable:
         std::ofstream(p, std::ios::binary) << "\xFD";
         fs::permissions(p, fs::perms::none);
+        break;
+      case Damage::Pipe:
+        ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+        break;
+      case Damage::Zeros:
+        fs::create_symlink("/dev/zero", p);
+        break;
+      case Damage::Huge:
+        std::ofstream(p, std::ios::binary).close();
+        fs::resize_file(p, std::uintmax_t{4} << 30);
         break;
     }
   }

@@ -5,11 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace gq {
 namespace {
+
+// Written out in pieces of this size: few system calls for a long trace, little held back.
+constexpr std::size_t kBufferSize = 64 * 1024;
 
 std::string Directory(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -18,10 +23,37 @@ std::string Directory(const std::string& path) {
   return path.substr(0, slash);
 }
 
+bool UnderDevOrProc(const std::string& path) {
+  return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
-  std::string pattern = path_ + ".XXXXXX";
+  struct stat st {};
+  if (::stat(path_.c_str(), &st) != 0) {
+    OpenTemporary(path_);  // a new file (or a path that fails: mkstemp says why)
+    return;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    Fail("cannot write", EISDIR);
+  } else if (!S_ISREG(st.st_mode) || UnderDevOrProc(path_)) {
+    OpenDirect();
+  } else {
+    // A symbolic link stays a link: the file it leads to is the one replaced.
+    char resolved[PATH_MAX];
+    OpenTemporary(::realpath(path_.c_str(), resolved) != nullptr ? resolved : path_);
+    if (fd_ >= 0) ::fchmod(fd_, st.st_mode & 07777);
+  }
+}
+
+AtomicFile::~AtomicFile() {
+  if (!committed_) Abandon();
+}
+
+void AtomicFile::OpenTemporary(const std::string& target) {
+  renameTo_ = target;
+  std::string pattern = target + ".XXXXXX";
   fd_ = mkstemp(pattern.data());
   if (fd_ < 0) {
     Fail("cannot write", errno);
@@ -31,21 +63,55 @@ AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
   // mkstemp makes the file private; a finished file gets the usual permissions.
   const mode_t mask = umask(0);
   umask(mask);
-  fchmod(fd_, 0666 & ~mask);
+  ::fchmod(fd_, 0666 & ~mask);
 }
 
-AtomicFile::~AtomicFile() {
-  if (!committed_) Abandon();
+void AtomicFile::OpenDirect() {
+  direct_ = true;
+  struct stat st {};
+  const bool regular = ::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  // Without blocking: a pipe nobody reads is an error now, not a wait for ever.
+  fd_ = ::open(path_.c_str(),
+               O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (regular ? O_APPEND : 0));
+  if (fd_ < 0) {
+    if (errno == ENXIO) {
+      Fail("cannot write " + path_ + ": no program is reading the pipe");
+    } else {
+      Fail("cannot write", errno);
+    }
+    return;
+  }
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags != -1) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 void AtomicFile::Fail(const char* what, int error) {
+  Fail(std::string(what) + " " + path_ + ": " + std::strerror(error));
+}
+
+void AtomicFile::Fail(const std::string& message) {
   if (!error_.empty()) return;
-  error_ = std::string(what) + " " + path_ + ": " + std::strerror(error);
+  error_ = message;
+  pending_.clear();
   stream_.setstate(std::ios::badbit);
+  if (say_) say_(error_);
 }
 
 bool AtomicFile::Write(std::string_view data) {
   if (!ok() || fd_ < 0) return false;
+  pending_.append(data);
+  if (pending_.size() >= kBufferSize) return Flush();
+  return true;
+}
+
+bool AtomicFile::Flush() {
+  if (!ok() || fd_ < 0) return false;
+  const bool written = WriteOut(pending_);
+  pending_.clear();
+  return written;
+}
+
+bool AtomicFile::WriteOut(std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd_, data.data(), data.size());
     if (n < 0) {
@@ -59,8 +125,8 @@ bool AtomicFile::Write(std::string_view data) {
 }
 
 bool AtomicFile::Commit() {
-  if (!ok() || fd_ < 0) return false;
-  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
+  if (!Flush()) return false;
+  if (!direct_ && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
     Fail("cannot write", errno);
     return false;
   }
@@ -70,13 +136,17 @@ bool AtomicFile::Commit() {
     Fail("cannot write", errno);
     return false;
   }
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+  if (direct_) {
+    committed_ = true;
+    return true;
+  }
+  if (std::rename(temporary_.c_str(), renameTo_.c_str()) != 0) {
     Fail("cannot replace", errno);
     return false;
   }
   committed_ = true;
   // The rename itself must reach the disk too.
-  const int dir = ::open(Directory(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dir = ::open(Directory(renameTo_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     ::fsync(dir);
     ::close(dir);
@@ -85,6 +155,7 @@ bool AtomicFile::Commit() {
 }
 
 void AtomicFile::Abandon() {
+  pending_.clear();
   if (fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
@@ -101,6 +172,10 @@ AtomicFile::Buffer::int_type AtomicFile::Buffer::overflow(int_type c) {
 
 std::streamsize AtomicFile::Buffer::xsputn(const char* s, std::streamsize n) {
   return file_.Write(std::string_view(s, static_cast<std::size_t>(n))) ? n : 0;
+}
+
+int AtomicFile::Buffer::sync() {
+  return file_.Flush() ? 0 : -1;
 }
 
 std::string WriteFileAtomically(const std::string& path, std::string_view contents) {

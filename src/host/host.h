@@ -32,6 +32,10 @@ class Host {
   // The program has ended: status 0 normally; after a run-time error, error holds its
   // message (already shown on pc.screen) and the status is non-zero.
   virtual void ProgramEnded(int status, const char* error) = 0;
+
+  // A file the host was asked to write (a recording, a screenshot of a script) could not be
+  // written whole; the host has said so on standard error. The run then exits non-zero.
+  virtual bool WritesFailed() const { return false; }
 };
 
 }  // namespace gq

@@ -18,8 +18,8 @@ std::string LocationCode(std::string_view where) {
   return text;
 }
 
-void RaiseError(std::string_view message, std::string_view where) {
-  throw RunTimeError(message, LocationCode(where));
+void RaiseError(std::string_view message, std::string_view where, std::string detail) {
+  throw RunTimeError(message, LocationCode(where), std::move(detail));
 }
 
 }  // namespace gq

@@ -20,17 +20,23 @@ inline constexpr std::string_view kBreak = "*Break";
 // which the PC prints without one).
 class RunTimeError : public std::runtime_error {
  public:
-  RunTimeError(std::string_view message, std::string location)
-      : std::runtime_error(std::string(message)), location_(std::move(location)) {}
+  RunTimeError(std::string_view message, std::string location, std::string detail = "")
+      : std::runtime_error(std::string(message)),
+        location_(std::move(location)),
+        detail_(std::move(detail)) {}
   const std::string& location() const { return location_; }
+  // What exactly was wrong, for standard error only (the screen shows the game's message).
+  const std::string& detail() const { return detail_; }
 
  private:
   std::string location_;
+  std::string detail_;
 };
 
 // Raises the run-time error `message`; `where` names the operation that failed and gives the
 // location code, so the same failure always prints the same address.
-[[noreturn]] void RaiseError(std::string_view message, std::string_view where);
+[[noreturn]] void RaiseError(std::string_view message, std::string_view where,
+                             std::string detail = "");
 
 // The location code for an operation name: four hex digits, a colon, four hex digits.
 std::string LocationCode(std::string_view where);

@@ -1,5 +1,9 @@
 #include "resources/resource_files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -14,10 +18,33 @@ namespace {
   RaiseError(missing ? kFileNotFound : kDiskMediaError, where);
 }
 
+const char* KindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "a socket";
+}
+
+// Opened without blocking (a pipe would wait for a writer for ever) and taken only when it is a
+// regular file: a device such as /dev/zero would never end.
 std::FILE* OpenForReading(const std::string& fileName, std::string_view where) {
-  errno = 0;
-  std::FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (f == nullptr) RaiseOpenError(errno, where);
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) RaiseOpenError(errno, where);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    RaiseError(kDiskMediaError, where);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    RaiseError(kDiskMediaError, where,
+               fileName + " is " + KindOfFile(st.st_mode) + ", not a regular file");
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (f == nullptr) {
+    ::close(fd);
+    RaiseError(kDiskMediaError, where);
+  }
   return f;
 }
 
@@ -77,6 +104,8 @@ void LoadScreenImageFrom(Screen& s, Source& in) {
 constexpr int kCtrlZ = 26;
 constexpr int kEnd = -1;
 constexpr int kNothingPeeked = -2;
+// Longer than any way of writing a number of -32768..32767 (leading zeros and all).
+constexpr int kLongestField = 64;
 
 bool IsBlank(int c) {
   return c == ' ' || c == '\t';
@@ -103,6 +132,7 @@ void SpriteDataReader::FileCloser::operator()(std::FILE* f) const {
 SpriteDataReader SpriteDataReader::Open(const std::string& fileName) {
   SpriteDataReader r;
   r.file_.reset(OpenForReading(fileName, "SpriteDataReader::Open"));
+  r.name_ = fileName;
   return r;
 }
 
@@ -132,14 +162,24 @@ int SpriteDataReader::Peek() {
 
 int SpriteDataReader::Get() {
   const int c = Peek();
-  if (c != kEnd) peeked_ = kNothingPeeked;
+  if (c == kEnd) return c;
+  peeked_ = kNothingPeeked;
+  // A CR, an LF, or a CR with its LF each end a line.
+  if (c == '\r' || (c == '\n' && last_ != '\r')) ++line_;
+  last_ = c;
   return c;
+}
+
+std::string SpriteDataReader::At(std::string_view what) const {
+  return name_ + " line " + std::to_string(line_) + ": " + std::string(what);
 }
 
 int16_t SpriteDataReader::ReadInteger() {
   constexpr std::string_view kWhere = "SpriteDataReader::ReadInteger";
-  while (IsBlank(Peek())) Get();
+  // Blanks and line ends before a number, blank lines too, are no field.
+  while (IsBlank(Peek()) || Peek() == '\r' || Peek() == '\n') Get();
   if (Peek() == kEnd) RaiseError(kInputPastEnd, kWhere);
+  if (Peek() == ',') RaiseError(kBadFileMode, kWhere, At("an empty field before a comma"));
 
   // The field runs to the next blank, comma, line end or the end of the data.
   bool negative = false;
@@ -148,6 +188,10 @@ int16_t SpriteDataReader::ReadInteger() {
   int digits = 0;
   int magnitude = 0;  // held at 32769 once past the range, so long fields cannot overflow
   for (int c = Peek(); c != kEnd && !IsBlank(c) && c != ',' && c != '\r' && c != '\n'; c = Peek()) {
+    if (length == kLongestField) {
+      if (wellFormed && digits > 0) RaiseError(kOverflow, kWhere, At("a number far too long"));
+      RaiseError(kBadFileMode, kWhere, At("a field far longer than a number"));
+    }
     Get();
     if (length++ == 0 && (c == '+' || c == '-')) {
       negative = c == '-';
@@ -159,18 +203,11 @@ int16_t SpriteDataReader::ReadInteger() {
     }
   }
 
-  // The separator: blanks, then at most one comma, or one CR with its LF, or one lone LF.
+  // The separator: blanks, then at most one comma (a line end is taken before the next field).
   while (IsBlank(Peek())) Get();
-  const int c = Peek();
-  if (c == ',' || c == '\n') {
-    Get();
-  } else if (c == '\r') {
-    Get();
-    if (Peek() == '\n') Get();
-  }
+  if (Peek() == ',') Get();
 
-  if (length == 0) return 0;
-  if (!wellFormed || digits == 0) RaiseError(kBadFileMode, kWhere);
+  if (!wellFormed || digits == 0) RaiseError(kBadFileMode, kWhere, At("not a decimal integer"));
   const int value = negative ? -magnitude : magnitude;
   if (value < -32768 || value > 32767) RaiseError(kOverflow, kWhere);
   return static_cast<int16_t>(value);

@@ -34,7 +34,10 @@ class SpriteDataReader {
   ~SpriteDataReader();
 
   // The next integer: "Input past end" at the end of the data, "Overflow" outside
-  // -32768..32767, "Bad file mode" for a field that is not a decimal integer.
+  // -32768..32767, "Bad file mode" for a field that is not a decimal integer, and for an empty
+  // field (two commas with nothing between them). Numbers are separated by commas, blanks and
+  // line ends; a blank line is no field, and a comma at the end of a line only ends the field
+  // before it. A field longer than any number is an error as soon as it is that long.
   int16_t ReadInteger();
   // Fills every integer of the block's container, in order.
   void ReadBlock(SpriteBlock& block);
@@ -44,6 +47,8 @@ class SpriteDataReader {
   SpriteDataReader() = default;
   int Get();  // next byte or -1 at the end
   int Peek();
+  // "IMAGES.DAT line 12: ..." for standard error.
+  std::string At(std::string_view what) const;
   struct FileCloser {
     void operator()(std::FILE* f) const;
   };
@@ -51,6 +56,9 @@ class SpriteDataReader {
   std::string bytes_;
   std::size_t pos_ = 0;
   int peeked_ = -2;
+  std::string name_ = "the sprite data";
+  int line_ = 1;
+  int last_ = -1;  // the byte taken before
 };
 
 }  // namespace gq

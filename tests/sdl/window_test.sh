@@ -58,11 +58,15 @@ start() {
   GAME_PID=$!
 }
 
+# The trace so far: while the game runs it is written beside its name (trace.jsonl.XXXXXX),
+# which replaces trace.jsonl once complete.
+trace_now() { cat "$RUN"/trace.jsonl* 2>/dev/null; }
+
 # wait_for TEXT COUNT [SECONDS]: until the run's trace has TEXT on COUNT lines.
 wait_for() {
   local text=$1 count=$2 limit=$((${3:-20} * 20))
   for _ in $(seq "$limit"); do
-    [ "$(grep -cF -- "$text" "$RUN/trace.jsonl" 2>/dev/null)" -ge "$count" ] && return 0
+    [ "$(trace_now | grep -cF -- "$text")" -ge "$count" ] && return 0
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for $text"
     sleep 0.05
   done
@@ -112,7 +116,7 @@ key_until() {
   for _ in $(seq 40); do
     key "$1"
     sleep 0.25
-    [ "$(grep -cF -- "$2" "$RUN/trace.jsonl" 2>/dev/null)" -ge "$3" ] && return 0
+    [ "$(trace_now | grep -cF -- "$2")" -ge "$3" ] && return 0
   done
   fail "$1 never led to $2"
 }
@@ -195,15 +199,15 @@ key space
 wait_for '"ev":"head"' 1
 # Fire twice a second: every miss pushes the faced ship on, so a ship soon reaches the buildings.
 for _ in $(seq 240); do
-  grep -qF '"ev":"attack"' "$RUN/trace.jsonl" && grep -qF '"hit":true' "$RUN/trace.jsonl" &&
-    grep -qF '"hit":false' "$RUN/trace.jsonl" && break
+  trace_now | grep -qF '"ev":"attack"' && trace_now | grep -qF '"hit":true' &&
+    trace_now | grep -qF '"hit":false' && break
   kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during play"
   key i
   sleep 0.5
 done
 wait_for '"ev":"round","n":2' 1 10
 for what in '"hit":true' '"hit":false' '"ev":"advance"' '"ev":"attack"'; do
-  grep -qF "$what" "$RUN/trace.jsonl" || fail "no $what in a game played with real keys"
+  trace_now | grep -qF "$what" || fail "no $what in a game played with real keys"
 done
 key_until T '"name":"score"' 1
 wait_for '"ev":"score"' 1
@@ -273,7 +277,7 @@ wait_for '"ev":"tone"' 1
 $PROBE close "$TITLE" || fail "cannot close the window"
 ended_within 3
 [ "$STATUS" -eq 0 ] || fail "closing during a shot gave status $STATUS"
-grep -qF '"ev":"fire"' "$RUN/trace.jsonl" && fail "the shot went on after the window was closed"
+trace_now | grep -qF '"ev":"fire"' && fail "the shot went on after the window was closed"
 
 SDL_AUDIODRIVER=no-such-driver start no-audio --data "$DATA" --trace trace.jsonl
 W=$(window) || fail "no window appeared without an audio device"
@@ -294,9 +298,9 @@ xdotool windowfocus --sync "$W" 2>/dev/null
 key space
 wait_for '"ev":"head"' 1
 xdotool windowunmap --sync "$W"
-before=$(grep -cF '"ev":"head"' "$RUN/trace.jsonl")
+before=$(trace_now | grep -cF '"ev":"head"')
 sleep 1.2
-[ "$(grep -cF '"ev":"head"' "$RUN/trace.jsonl")" -gt "$before" ] ||
+[ "$(trace_now | grep -cF '"ev":"head"')" -gt "$before" ] ||
   fail "the game stopped while its window was hidden"
 xdotool windowmap --sync "$W"
 xdotool windowfocus --sync "$W" 2>/dev/null
@@ -304,7 +308,7 @@ xdotool windowfocus --sync "$W" 2>/dev/null
 # Focus moves to another window in the middle of a shot; the game goes on and answers again.
 xev -geometry 100x100+1000+800 >/dev/null 2>&1 &
 XEV_PID=$!
-fires=$(grep -cF '"ev":"fire"' "$RUN/trace.jsonl")
+fires=$(trace_now | grep -cF '"ev":"fire"')
 key w
 sleep 0.1
 OTHER=""

@@ -2,19 +2,20 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <memory>
+#include <string>
 #include <vector>
 
+#include "files/atomic_file.h"
 #include "platform/palette.h"
 
 namespace gq {
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+void Append(png_structp png, png_bytep data, png_size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+
+void NoFlush(png_structp) {}
 
 bool Fail(std::string* error, const std::string& message) {
   if (error) *error = message;
@@ -27,16 +28,15 @@ bool WritePng(const std::string& path, const Screen& screen, std::string* error)
   std::vector<uint32_t> pixels(kScreenWidth * kScreenHeight);
   ConvertToPixels(screen, pixels, PixelFormat::Rgba8888);
 
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return Fail(error, "cannot write " + path);
+  std::string bytes;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (!png) return Fail(error, "out of memory writing " + path);
+  if (!png) return Fail(error, "cannot write " + path + ": out of memory");
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    return Fail(error, "cannot write " + path);
+    return Fail(error, "cannot write " + path + ": out of memory");
   }
-  png_init_io(png, file.get());
+  png_set_write_fn(png, &bytes, Append, NoFlush);
   png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -45,8 +45,8 @@ bool WritePng(const std::string& path, const Screen& screen, std::string* error)
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0) return Fail(error, "cannot write " + path);
-  return true;
+  const std::string failure = WriteFileAtomically(path, bytes);
+  return failure.empty() ? true : Fail(error, failure);
 }
 
 }  // namespace gq

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "host/common/png.h"
+#include "host/common/signals.h"
 #include "platform/errors.h"
 #include "platform/sound_input.h"
 
@@ -11,9 +12,31 @@ namespace gq {
 HeadlessHost::HeadlessHost(Pc& pc, Script script, HeadlessOptions options)
     : pc_(pc), script_(std::move(script)), options_(std::move(options)) {}
 
-std::string HeadlessHost::OutputPath(const std::string& name) const {
-  if (name.empty() || name[0] == '/' || options_.outputDir.empty()) return name;
-  return options_.outputDir + "/" + name;
+HeadlessHost::HeadlessHost(Pc& pc, std::unique_ptr<ScriptFile> script, HeadlessOptions options)
+    : pc_(pc), file_(std::move(script)), options_(std::move(options)) {}
+
+std::string HeadlessHost::OutputPath(const HeadlessOptions& options, const std::string& name) {
+  if (name.empty() || name[0] == '/' || options.outputDir.empty()) return name;
+  return options.outputDir + "/" + name;
+}
+
+const ScriptEvent* HeadlessHost::Peek() {
+  if (!file_) {
+    return nextInMemory_ < script_.events.size() ? &script_.events[nextInMemory_] : nullptr;
+  }
+  if (!next_) {
+    try {
+      next_ = file_->Next();
+    } catch (const ScriptError& e) {
+      // The file failed, or changed, after it was checked: the run ends here.
+      std::cerr << "gorbel: " << e.what() << "\n";
+      outputErrors_ += std::string(e.what()) + "\n";
+      file_.reset();
+      script_.events.clear();
+      return nullptr;
+    }
+  }
+  return next_ ? &*next_ : nullptr;
 }
 
 void HeadlessHost::Deliver(const ScriptEvent& ev) {
@@ -32,13 +55,13 @@ void HeadlessHost::Deliver(const ScriptEvent& ev) {
       PressBreak(pc_);
       break;
     case ScriptEventKind::Screenshot:
-      if (!WritePng(OutputPath(ev.argument), pc_.screen, &error)) {
+      if (!WritePng(OutputPath(options_, ev.argument), pc_.screen, &error)) {
         std::cerr << "gorbel: " << error << "\n";
         outputErrors_ += error + "\n";
       }
       break;
     case ScriptEventKind::Dump:
-      if (!WriteScreenDump(OutputPath(ev.argument), pc_.screen, &error)) {
+      if (!WriteScreenDump(OutputPath(options_, ev.argument), pc_.screen, &error)) {
         std::cerr << "gorbel: " << error << "\n";
         outputErrors_ += error + "\n";
       }
@@ -48,11 +71,21 @@ void HeadlessHost::Deliver(const ScriptEvent& ev) {
   }
 }
 
+void HeadlessHost::EndOnSignal() const {
+  if (const int s = CaughtSignal()) throw ProgramEnd{StatusAfterSignal(s)};
+}
+
 void HeadlessHost::DeliverUntil(Nanos t) {
-  while (next_ < script_.events.size() && script_.events[next_].t <= t) {
-    const ScriptEvent& ev = script_.events[next_++];
-    if (options_.until && ev.t > *options_.until) break;
-    Deliver(ev);
+  EndOnSignal();
+  for (const ScriptEvent* ev = Peek(); ev != nullptr && ev->t <= t; ev = Peek()) {
+    if (options_.until && ev->t > *options_.until) break;
+    const ScriptEvent taken = *ev;
+    if (file_) {
+      next_.reset();
+    } else {
+      ++nextInMemory_;
+    }
+    Deliver(taken);
   }
   if (options_.until && t >= *options_.until) throw ProgramEnd{0};
 }
@@ -62,13 +95,15 @@ void HeadlessHost::SleepUntil(Nanos t) {
 }
 
 Nanos HeadlessHost::WaitForInput() {
+  EndOnSignal();
   Nanos now = pc_.clock.now;
-  if (next_ >= script_.events.size()) {
+  const ScriptEvent* next = Peek();
+  if (next == nullptr) {
     // Nothing more can ever arrive: the run is over (at --until-ms if one was given).
     if (options_.until && *options_.until > now) pc_.clock.now = *options_.until;
     throw ProgramEnd{0};
   }
-  Nanos t = std::max(now, script_.events[next_].t);
+  Nanos t = std::max(now, next->t);
   DeliverUntil(t);
   return t;
 }

@@ -2,6 +2,7 @@
 // The headless host: a virtual clock that advances only when the game waits, input from a
 // script, dumps and screenshots on request. Runs are exact, repeatable and far faster than
 // real time.
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -19,7 +20,9 @@ struct HeadlessOptions {
 
 class HeadlessHost : public Host {
  public:
+  // The script in memory, or read from its file as the run goes.
   HeadlessHost(Pc& pc, Script script, HeadlessOptions options);
+  HeadlessHost(Pc& pc, std::unique_ptr<ScriptFile> script, HeadlessOptions options);
 
   void SleepUntil(Nanos t) override;
   Nanos WaitForInput() override;
@@ -27,20 +30,28 @@ class HeadlessHost : public Host {
   void SilenceTone() override {}
   bool ButtonHeld() override { return buttonHeld_; }
   void ProgramEnded(int, const char*) override {}
+  bool WritesFailed() const override { return !outputErrors_.empty(); }
 
   // Problems met while writing screenshots or dumps (the run goes on); empty when none.
   const std::string& outputErrors() const { return outputErrors_; }
 
+  // Where a screenshot or dump of the script named name is written.
+  static std::string OutputPath(const HeadlessOptions& options, const std::string& name);
+
  private:
+  // The next event of the script, or null at its end.
+  const ScriptEvent* Peek();
   // Delivers every event due at or before t; throws ProgramEnd at the end of the run.
   void DeliverUntil(Nanos t);
   void Deliver(const ScriptEvent& ev);
-  std::string OutputPath(const std::string& name) const;
+  void EndOnSignal() const;
 
   Pc& pc_;
   Script script_;
+  std::unique_ptr<ScriptFile> file_;
+  std::optional<ScriptEvent> next_;
+  std::size_t nextInMemory_ = 0;
   HeadlessOptions options_;
-  std::size_t next_ = 0;
   bool buttonHeld_ = false;
   std::string outputErrors_;
 };

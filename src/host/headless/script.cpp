@@ -1,7 +1,12 @@
 #include "host/headless/script.h"
 
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/keyboard.h"
 
@@ -60,90 +65,215 @@ std::string FormatMillis(Nanos t) {
   return buffer;
 }
 
+std::string QuoteForMessage(std::string_view text, std::size_t max) {
+  std::string out;
+  for (char c : text) {
+    if (out.size() >= max) {
+      out += "...";
+      break;
+    }
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u > 0x7E) {
+      char esc[5];
+      std::snprintf(esc, sizeof esc, "\\x%02X", u);
+      out += esc;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::optional<ScriptEvent> ScriptParser::Line(std::string_view line) {
+  ++lineNumber_;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  // The line is quoted unless the message quotes the field that is wrong.
+  auto fail = [&](const std::string& what, bool quoteLine = true) -> ScriptError {
+    return ScriptError(name_ + ":" + std::to_string(lineNumber_) + ": " + what +
+                       (quoteLine ? " in \"" + QuoteForMessage(line) + "\"" : ""));
+  };
+  auto quoted = [](std::string_view field) { return "'" + QuoteForMessage(field) + "'"; };
+
+  std::vector<std::string_view> f = SplitBlanks(line);
+  if (f.empty()) return std::nullopt;
+  if (f[0][0] == '#') {
+    if (f[0] == "#" && f.size() == 3 && f[1] == "ticks") {
+      ticks_ = ParseTicks(f[2]);
+      if (!ticks_) throw fail("bad tick count " + quoted(f[2]), false);
+    }
+    return std::nullopt;
+  }
+  // A "#" field after the event's own fields starts a comment.
+  auto fieldsBeforeComment = [&](std::size_t first) {
+    std::size_t n = f.size();
+    for (std::size_t i = first; i < f.size(); ++i) {
+      if (f[i][0] == '#') {
+        n = i;
+        break;
+      }
+    }
+    return n;
+  };
+
+  ScriptEvent ev;
+  ev.line = lineNumber_;
+  std::optional<Nanos> t = ParseMillis(f[0]);
+  if (!t) throw fail("bad time " + quoted(f[0]) + " (milliseconds expected)", false);
+  ev.t = *t;
+  if (f.size() < 2) throw fail("event missing after the time");
+  std::string_view kind = f[1];
+  std::size_t expected = 2;
+  if (kind == "key") {
+    if (f.size() < 3) throw fail("key name missing");
+    std::optional<std::string> key = KeyFromName(f[2]);
+    if (!key) throw fail("unknown key name " + quoted(f[2]), false);
+    ev.kind = ScriptEventKind::Key;
+    ev.argument = *key;
+    expected = 3;
+  } else if (kind == "button") {
+    if (f.size() < 3 || (f[2] != "down" && f[2] != "up")) throw fail("button down or up expected");
+    ev.kind = f[2] == "down" ? ScriptEventKind::ButtonDown : ScriptEventKind::ButtonUp;
+    expected = 3;
+  } else if (kind == "break") {
+    ev.kind = ScriptEventKind::Break;
+  } else if (kind == "screenshot" || kind == "dump") {
+    if (f.size() < 3) throw fail(std::string(kind) + " file name missing");
+    ev.kind = kind == "dump" ? ScriptEventKind::Dump : ScriptEventKind::Screenshot;
+    ev.argument = std::string(f[2]);
+    expected = 3;
+  } else if (kind == "end") {
+    ev.kind = ScriptEventKind::End;
+  } else {
+    throw fail("unknown event " + quoted(kind), false);
+  }
+  if (fieldsBeforeComment(expected) != expected) throw fail("unexpected text after the event");
+  if (last_ && ev.t < *last_) throw fail("time goes backwards (events must be in time order)");
+  last_ = ev.t;
+  return ev;
+}
+
 Script ParseScript(std::string_view text, std::string_view name) {
   Script script;
-  int lineNumber = 0;
+  ScriptParser parser{std::string(name)};
   std::size_t pos = 0;
   while (pos <= text.size()) {
     std::size_t end = text.find('\n', pos);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++lineNumber;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    auto fail = [&](const std::string& what) -> ScriptError {
-      return ScriptError(std::string(name) + ":" + std::to_string(lineNumber) + ": " + what);
-    };
-
-    std::vector<std::string_view> f = SplitBlanks(line);
-    if (f.empty()) continue;
-    if (f[0][0] == '#') {
-      if (f[0] == "#" && f.size() == 3 && f[1] == "ticks") {
-        script.ticks = ParseTicks(f[2]);
-        if (!script.ticks) throw fail("bad tick count '" + std::string(f[2]) + "'");
-      }
-      continue;
+    if (std::optional<ScriptEvent> ev = parser.Line(text.substr(pos, end - pos))) {
+      script.events.push_back(std::move(*ev));
     }
-    // A "#" field after the event's own fields starts a comment.
-    auto fieldsBeforeComment = [&](std::size_t first) {
-      std::size_t n = f.size();
-      for (std::size_t i = first; i < f.size(); ++i) {
-        if (f[i][0] == '#') {
-          n = i;
-          break;
-        }
-      }
-      return n;
-    };
-
-    ScriptEvent ev;
-    ev.line = lineNumber;
-    std::optional<Nanos> t = ParseMillis(f[0]);
-    if (!t) throw fail("bad time '" + std::string(f[0]) + "' (milliseconds expected)");
-    ev.t = *t;
-    if (f.size() < 2) throw fail("event missing after the time");
-    std::string_view kind = f[1];
-    std::size_t expected = 2;
-    if (kind == "key") {
-      if (f.size() < 3) throw fail("key name missing");
-      std::optional<std::string> key = KeyFromName(f[2]);
-      if (!key) throw fail("unknown key name '" + std::string(f[2]) + "'");
-      ev.kind = ScriptEventKind::Key;
-      ev.argument = *key;
-      expected = 3;
-    } else if (kind == "button") {
-      if (f.size() < 3 || (f[2] != "down" && f[2] != "up"))
-        throw fail("button down or up expected");
-      ev.kind = f[2] == "down" ? ScriptEventKind::ButtonDown : ScriptEventKind::ButtonUp;
-      expected = 3;
-    } else if (kind == "break") {
-      ev.kind = ScriptEventKind::Break;
-    } else if (kind == "screenshot" || kind == "dump") {
-      if (f.size() < 3) throw fail(std::string(kind) + " file name missing");
-      ev.kind = kind == "dump" ? ScriptEventKind::Dump : ScriptEventKind::Screenshot;
-      ev.argument = std::string(f[2]);
-      expected = 3;
-    } else if (kind == "end") {
-      ev.kind = ScriptEventKind::End;
-    } else {
-      throw fail("unknown event '" + std::string(kind) + "'");
-    }
-    if (fieldsBeforeComment(expected) != expected) throw fail("unexpected text after the event");
-    if (!script.events.empty() && ev.t < script.events.back().t) {
-      throw fail("time goes backwards (events must be in time order)");
-    }
-    script.events.push_back(std::move(ev));
     if (end == text.size()) break;
+    pos = end + 1;
   }
+  script.ticks = parser.ticks();
   return script;
 }
 
+namespace {
+
+constexpr std::size_t kReadSize = 64 * 1024;
+
+std::string NotARegularFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a folder, not a script";
+  if (S_ISFIFO(mode)) return "is a pipe; a script must be a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device; a script must be a regular file";
+  return "is not a regular file";
+}
+
+}  // namespace
+
+ScriptFile::ScriptFile(std::string path, const std::function<void(const ScriptEvent&)>& check)
+    : path_(std::move(path)), parser_(path_) {
+  // Opened without blocking, so that a pipe is refused at once instead of waited on.
+  fd_ = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) throw ScriptError(path_ + ": cannot read the script: " + std::strerror(errno));
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) {
+    const int error = errno;
+    ::close(fd_);
+    throw ScriptError(path_ + ": cannot read the script: " + std::strerror(error));
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    throw ScriptError(path_ + ": " + NotARegularFile(st.st_mode));
+  }
+  try {
+    std::string line;
+    while (ReadLine(line)) {
+      std::optional<ScriptEvent> ev = parser_.Line(line);
+      if (ev && check) check(*ev);
+    }
+    ticks_ = parser_.ticks();
+    Rewind();
+  } catch (...) {
+    ::close(fd_);
+    throw;
+  }
+}
+
+ScriptFile::~ScriptFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void ScriptFile::Rewind() {
+  if (::lseek(fd_, 0, SEEK_SET) != 0) {
+    throw ScriptError(path_ + ": cannot read the script: " + std::strerror(errno));
+  }
+  buffer_.clear();
+  start_ = 0;
+  endOfFile_ = false;
+  lineNumber_ = 0;
+  parser_ = ScriptParser(path_);
+}
+
+bool ScriptFile::ReadLine(std::string& line) {
+  for (;;) {
+    const std::size_t end = buffer_.find('\n', start_);
+    const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
+    if (stop - start_ > kLongestScriptLine) {
+      throw ScriptError(path_ + ":" + std::to_string(lineNumber_ + 1) + ": a line longer than " +
+                        std::to_string(kLongestScriptLine) + " characters, starting \"" +
+                        QuoteForMessage(std::string_view(buffer_).substr(start_)) + "\"");
+    }
+    if (end != std::string::npos || endOfFile_) {
+      if (end == std::string::npos && start_ == buffer_.size()) return false;
+      line.assign(buffer_, start_, stop - start_);
+      start_ = end == std::string::npos ? buffer_.size() : end + 1;
+      ++lineNumber_;
+      return true;
+    }
+    buffer_.erase(0, start_);
+    start_ = 0;
+    const std::size_t had = buffer_.size();
+    buffer_.resize(had + kReadSize);
+    ssize_t n;
+    do {
+      n = ::read(fd_, buffer_.data() + had, kReadSize);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      const int error = errno;
+      buffer_.resize(had);
+      throw ScriptError(path_ + ": cannot read the script: " + std::strerror(error));
+    }
+    buffer_.resize(had + static_cast<std::size_t>(n));
+    endOfFile_ = n == 0;
+  }
+}
+
+std::optional<ScriptEvent> ScriptFile::Next() {
+  std::string line;
+  while (ReadLine(line)) {
+    if (std::optional<ScriptEvent> ev = parser_.Line(line)) return ev;
+  }
+  return std::nullopt;
+}
+
 Script LoadScript(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ScriptError(path + ": cannot read the script");
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseScript(text.str(), path);
+  ScriptFile file(path);
+  Script script;
+  script.ticks = file.ticks();
+  while (std::optional<ScriptEvent> ev = file.Next()) script.events.push_back(std::move(*ev));
+  return script;
 }
 
 }  // namespace gq

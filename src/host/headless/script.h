@@ -3,6 +3,7 @@
 // is emulated milliseconds since the program started (up to six decimals). Lines starting with
 // "#" are comments; "# ticks N" gives the tick count of the run (as a recording writes it).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -33,11 +34,69 @@ class ScriptError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The longest line a script may have: far above any event or comment a person or a recording
+// writes, and small enough that a file with no line ends is refused at once.
+inline constexpr std::size_t kLongestScriptLine = 4096;
+
+// Reads a script line by line, checking each line and the time order as it goes.
+class ScriptParser {
+ public:
+  explicit ScriptParser(std::string name) : name_(std::move(name)) {}
+  // The event on the line, if it has one; throws ScriptError for a malformed line.
+  std::optional<ScriptEvent> Line(std::string_view line);
+  const std::optional<uint32_t>& ticks() const { return ticks_; }
+
+ private:
+  std::string name_;
+  int lineNumber_ = 0;
+  std::optional<Nanos> last_;
+  std::optional<uint32_t> ticks_;
+};
+
 Script ParseScript(std::string_view text, std::string_view name = "script");
+
+// A script file read as a stream: opening it reads it through once to check every line (so a
+// bad script is refused before the run), keeping nothing but the tick count; the events are
+// then read again one at a time as the run takes them. A script must be a regular file.
+class ScriptFile {
+ public:
+  // Throws ScriptError (the message names the file, and the line when one is wrong). check
+  // sees every event of the first reading, and may throw ScriptError too.
+  explicit ScriptFile(std::string path,
+                      const std::function<void(const ScriptEvent&)>& check = nullptr);
+  ScriptFile(const ScriptFile&) = delete;
+  ScriptFile& operator=(const ScriptFile&) = delete;
+  ~ScriptFile();
+
+  const std::optional<uint32_t>& ticks() const { return ticks_; }
+  // The next event; nullopt at the end. Throws ScriptError when the file fails or was changed
+  // since it was checked.
+  std::optional<ScriptEvent> Next();
+
+ private:
+  // The next line without its end; false at the end of the file.
+  bool ReadLine(std::string& line);
+  void Rewind();
+
+  std::string path_;
+  int fd_ = -1;
+  std::optional<uint32_t> ticks_;
+  ScriptParser parser_;
+  std::string buffer_;
+  std::size_t start_ = 0;
+  bool endOfFile_ = false;
+  int lineNumber_ = 0;
+};
+
+// Reads a whole script file into memory (for tools and tests with small scripts).
 Script LoadScript(const std::string& path);
 
 // Milliseconds with up to six decimals, as scripts write them ("1234.567891").
 std::optional<Nanos> ParseMillis(std::string_view text);
 std::string FormatMillis(Nanos t);
+
+// Text for a message: at most max characters of it, control bytes and bytes above 126 written
+// as \xNN, cut with "..." when longer.
+std::string QuoteForMessage(std::string_view text, std::size_t max = 40);
 
 }  // namespace gq

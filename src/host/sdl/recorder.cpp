@@ -1,7 +1,6 @@
 #include "host/sdl/recorder.h"
 
-#include <cerrno>
-#include <cstring>
+#include <iostream>
 #include <stdexcept>
 
 #include "host/headless/script.h"
@@ -12,19 +11,18 @@ namespace {
 
 void Line(Recorder& r, Nanos t, std::string_view event) {
   if (r.out == nullptr) return;
-  // Flushed line by line: a run that is killed keeps what it recorded.
+  // Flushed line by line, so that a failure shows at once.
   *r.out << FormatMillis(t) << ' ' << event << std::endl;
 }
 
 }  // namespace
 
 void OpenRecording(Recorder& r, const std::string& path, uint32_t ticks) {
-  auto file = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
-  if (!*file) {
-    throw std::runtime_error("cannot write the recording " + path + ": " + std::strerror(errno));
-  }
+  auto file = std::make_unique<AtomicFile>(path);
+  if (!file->ok()) throw std::runtime_error(file->error());
+  file->OnFailure([](const std::string& error) { std::cerr << "gorbel: " << error << "\n"; });
   r.file = std::move(file);
-  StartRecording(r, *r.file, ticks);
+  StartRecording(r, r.file->Stream(), ticks);
 }
 
 void StartRecording(Recorder& r, std::ostream& out, uint32_t ticks) {
@@ -45,9 +43,13 @@ void RecordBreak(Recorder& r, Nanos t) {
   Line(r, t, "break");
 }
 
-void RecordEnd(Recorder& r, Nanos t) {
+bool RecordEnd(Recorder& r, Nanos t) {
   Line(r, t, "end");
   r.out = nullptr;
+  if (!r.file) return true;
+  const bool written = r.file->Commit();
+  r.file.reset();
+  return written;
 }
 
 }  // namespace gq

@@ -1,22 +1,23 @@
 #pragma once
 // Writes the input of a run as a headless script: "# ticks N", then one line per event as it
 // enters the emulated PC, stamped with the emulated time the headless host delivers it at.
-#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "files/atomic_file.h"
 #include "platform/clock.h"
 
 namespace gq {
 
 struct Recorder {
-  std::unique_ptr<std::ofstream> file;
+  std::unique_ptr<AtomicFile> file;
   std::ostream* out = nullptr;  // null: not recording
 };
 
-// Starts recording into path; throws std::runtime_error when it cannot be written.
+// Starts recording into path (a temporary file beside it until FinishRecording); throws
+// std::runtime_error when it cannot be written. A failure later is said once on standard error.
 void OpenRecording(Recorder& r, const std::string& path, uint32_t ticks);
 // Starts recording into a stream (the caller keeps it alive).
 void StartRecording(Recorder& r, std::ostream& out, uint32_t ticks);
@@ -24,6 +25,7 @@ void StartRecording(Recorder& r, std::ostream& out, uint32_t ticks);
 void RecordKey(Recorder& r, Nanos t, std::string_view key);
 void RecordButton(Recorder& r, Nanos t, bool down);
 void RecordBreak(Recorder& r, Nanos t);
-void RecordEnd(Recorder& r, Nanos t);
+// Writes the "end" line and puts the recording in place; false when any of it failed.
+bool RecordEnd(Recorder& r, Nanos t);
 
 }  // namespace gq

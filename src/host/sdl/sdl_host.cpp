@@ -6,6 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "host/common/signals.h"
 #include "host/sdl/pacing.h"
 #include "host/sdl/recorder.h"
 #include "host/sdl/render_choice.h"
@@ -45,6 +46,9 @@ class SdlHost final : public Host {
   void SilenceTone() override;
   bool ButtonHeld() override { return buttonHeld_; }
   void ProgramEnded(int status, const char* error) override;
+  bool WritesFailed() const override {
+    return recordingFailed_ || (recorder_.file && !recorder_.file->ok());
+  }
 
  private:
   void Pump();
@@ -79,6 +83,7 @@ class SdlHost final : public Host {
   bool quitting_ = false;
   Nanos quitStamp_ = 0;
   bool ended_ = false;
+  bool recordingFailed_ = false;
 
   // The last key down may type a character (its text input follows it); the OS's own repeats
   // and keys already taken as something else may not.
@@ -99,6 +104,8 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
   SDL_SetMainReady();
   SDL_SetHint(SDL_HINT_APP_NAME, "Gorbel QEX");
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // a present never holds up the game
+  // The program's own handlers (signals.h) end the run on SIGINT, SIGTERM and SIGHUP alike.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   const std::string renderer = ChooseRenderer(options_.renderer);
   InitVideo();
   sdlUp_ = true;
@@ -136,6 +143,15 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
 // display that fails to answer is given a moment: a busy X server can refuse a connection.
 void SdlHost::InitVideo() {
   const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v != nullptr && *v != '\0';
+  };
+  if (asked == nullptr && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    throw std::runtime_error(
+        "no display: DISPLAY (or WAYLAND_DISPLAY) is not set; gorbel --headless --script FILE "
+        "runs without one");
+  }
   std::string why;
   constexpr int kAttempts = 3;
   for (int attempt = 1;; ++attempt) {
@@ -274,6 +290,12 @@ void SdlHost::Handle(const SDL_Event& ev) {
 }
 
 void SdlHost::Pump() {
+  if (const int s = CaughtSignal()) {
+    // Like a closed window, at the moment the signal is seen.
+    quitting_ = true;
+    quitStamp_ = stamp_;
+    throw ProgramEnd{StatusAfterSignal(s)};
+  }
   SDL_Event ev;
   while (SDL_PollEvent(&ev) != 0) Handle(ev);
 }
@@ -369,7 +391,10 @@ void SdlHost::SilenceTone() {
 void SdlHost::WaitAfterError() {
   Present();
   SDL_Event ev;
-  while (SDL_WaitEvent(&ev) != 0) {
+  for (;;) {
+    // Woken now and then to see a signal.
+    if (CaughtSignal() != 0) return;
+    if (SDL_WaitEventTimeout(&ev, static_cast<int>(kIdleWake / kNanosPerMilli)) == 0) continue;
     switch (ev.type) {
       case SDL_QUIT:
         return;
@@ -407,7 +432,7 @@ void SdlHost::ProgramEnded(int status, const char* error) {
   // A window closed ends the run at the moment the close came in. A program that ended by
   // itself did so after taking in everything up to now: its end is stamped just after, so that
   // a replay ends the same way (by the game, not by the script).
-  RecordEnd(recorder_, quitting_ ? quitStamp_ : pc_.clock.now + 1);
+  recordingFailed_ = !RecordEnd(recorder_, quitting_ ? quitStamp_ : pc_.clock.now + 1);
   if (error != nullptr && !quitting_) WaitAfterError();
   if (statsWanted_) std::cerr << FormatStats(stats_) << "\n";
   Shutdown();

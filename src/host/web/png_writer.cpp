@@ -2,20 +2,15 @@
 // the PNG is written uncompressed (stored deflate blocks), which every reader takes.
 #include <algorithm>
 #include <array>
-#include <cstdio>
-#include <memory>
+#include <string_view>
 #include <vector>
 
+#include "files/atomic_file.h"
 #include "host/common/png.h"
 #include "platform/palette.h"
 
 namespace gq {
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 bool Fail(std::string* error, const std::string& message) {
   if (error) *error = message;
@@ -97,11 +92,9 @@ bool WritePng(const std::string& path, const Screen& screen, std::string* error)
   PutChunk(png, "IDAT", StoredZlib(raw));
   PutChunk(png, "IEND", {});
 
-  File file(std::fopen(path.c_str(), "wb"));
-  if (!file) return Fail(error, "cannot write " + path);
-  const bool ok = std::fwrite(png.data(), 1, png.size(), file.get()) == png.size() &&
-                  std::fflush(file.get()) == 0;
-  return ok ? true : Fail(error, "cannot write " + path);
+  const std::string failure = WriteFileAtomically(
+      path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
+  return failure.empty() ? true : Fail(error, failure);
 }
 
 }  // namespace gq
