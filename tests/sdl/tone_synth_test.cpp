@@ -176,3 +176,47 @@ TEST_F(ToneSynthTest, CutStopsTheToneAtOnceAndForgetsTheWaitingOnes) {
 
 }  // namespace
 }  // namespace gq
+
+namespace gq {
+namespace {
+
+// The device may rest only once the last tone has been heard to its end (its fade included); a
+// tone after a rest, when the device has rendered nothing for seconds, starts one lead after
+// the device starts again, as a tone after silence always does.
+TEST_F(ToneSynthTest, IdleOnlyAfterTheLastToneFadedAndATonePastARestStartsOnTime) {
+  EXPECT_TRUE(ToneSynthIdle(s));
+  Schedule(0, 440, 20 * kMs);
+  EXPECT_FALSE(ToneSynthIdle(s));
+  int buffers = 0;
+  while (!ToneSynthIdle(s) && buffers < 100) {
+    Render(kBuffer);
+    ++buffers;
+  }
+  ASSERT_LT(buffers, 100);
+  int64_t last = -1, heard = 0;
+  for (std::size_t i = 0; i < rendered.size(); ++i) {
+    if (std::abs(rendered[i]) > 1e-6f) {
+      last = static_cast<int64_t>(i);
+      ++heard;
+    }
+  }
+  EXPECT_GE(heard, SamplesIn(s, 20 * kMs) - 2) << "the whole tone was rendered";
+  EXPECT_LT(last, s.position) << "its fade ended before the device may stop";
+
+  // Three seconds without a callback (the device closed), then a tone and the device again.
+  real += 3 * kNanosPerSecond;
+  const int64_t restart = s.position;
+  Schedule(5000 * kMs, 660, 20 * kMs);
+  for (int i = 0; i < 6; ++i) Render(kBuffer);
+  int64_t first = -1;
+  for (int64_t i = restart; i < static_cast<int64_t>(rendered.size()); ++i) {
+    if (std::abs(rendered[static_cast<std::size_t>(i)]) > 1e-6f) {
+      first = i;
+      break;
+    }
+  }
+  EXPECT_EQ(first - restart, s.lead);
+}
+
+}  // namespace
+}  // namespace gq

@@ -118,17 +118,13 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
   }
   SDL_StartTextInput();
   OpenGamepads(pads_);
-  if (!options_.mute) {
-    std::string why;
-    if (!OpenAudio(audio_, &why)) {
-      std::cerr << "gorbel: no audio device (" << why << "); playing without sound\n";
-    }
-  }
+  // Opened off this thread: the first picture does not wait for it.
+  if (!options_.mute) StartAudio(audio_);
   if (statsWanted_) {
     std::cerr << "host: video " << SDL_GetCurrentVideoDriver() << ", renderer "
               << video_.rendererName << (video_.cpuScale ? " (cpu scale)" : "") << ", refresh "
               << kNanosPerSecond / video_.refreshPeriod << " Hz, audio ";
-    if (audio_.device != 0) {
+    if (AudioReady(audio_)) {
       std::cerr << audio_.synth.sampleRate << " Hz, lead " << audio_.synth.lead << " samples\n";
     } else {
       std::cerr << "off\n";
@@ -368,7 +364,11 @@ Nanos SdlHost::WaitForInput() {
   for (;;) {
     Pump();
     TakeRepeats();
-    if (inputArrived_) return stamp_;
+    if (inputArrived_) {
+      WakeAudio(audio_);
+      return stamp_;
+    }
+    RestAudioIfQuiet(audio_, RealNow());
     if (Dirty()) Present();  // the game is idle: no reason to wait for the refresh
     FlushTrace(RealNow(), true);
     Nanos wait = kIdleWake;
@@ -433,6 +433,7 @@ void SdlHost::ProgramEnded(int status, const char* error) {
   // itself did so after taking in everything up to now: its end is stamped just after, so that
   // a replay ends the same way (by the game, not by the script).
   recordingFailed_ = !RecordEnd(recorder_, quitting_ ? quitStamp_ : pc_.clock.now + 1);
+  FlushTrace(RealNow(), true);  // the trace's end can be read while the error is shown
   if (error != nullptr && !quitting_) WaitAfterError();
   if (statsWanted_) std::cerr << FormatStats(stats_) << "\n";
   Shutdown();

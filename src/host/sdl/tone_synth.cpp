@@ -74,6 +74,10 @@ void CutTones(ToneSynth& s) {
   s.queued = 0;
 }
 
+bool ToneSynthIdle(const ToneSynth& s) {
+  return s.queued == 0 && s.gain == 0;
+}
+
 void RenderTones(ToneSynth& s, std::span<float> out) {
   const double step = 1.0 / s.rampSamples;
   for (std::size_t i = 0; i < out.size(); ++i) {

@@ -57,6 +57,8 @@ void ScheduleTone(ToneSynth& s, Nanos t, int hz, Nanos length, Nanos realNow);
 void NoteRenderTime(ToneSynth& s, Nanos realNow);
 // Stops the tone sounding and forgets the ones waiting.
 void CutTones(ToneSynth& s);
+// Nothing waits to be played and the last tone has faded out: the device may stop.
+bool ToneSynthIdle(const ToneSynth& s);
 // Renders the next out.size() samples (mono, -1..1) and advances position.
 void RenderTones(ToneSynth& s, std::span<float> out);
 

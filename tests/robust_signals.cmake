@@ -1,0 +1,7 @@
+# The window host's endings under signals, in every state (tests/robust_signals_test.sh).
+if(TARGET gorbel_sdl AND UNIX AND NOT APPLE)
+  add_test(NAME robust_signals
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/robust_signals_test.sh $<TARGET_FILE:gorbel>
+                   ${CMAKE_SOURCE_DIR}/data)
+  set_tests_properties(robust_signals PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+endif()
