@@ -191,6 +191,8 @@ int RunGorbel(const CommandLine& c) {
     }
   }
 
+  // From here a signal ends the run in order (at the host's next wait), outputs finished.
+  CatchEndingSignals();
   std::unique_ptr<AtomicFile> traceFile;
   if (!tracePath.empty()) {
     traceFile = OpenOutput(tracePath);
@@ -236,7 +238,6 @@ int RunGorbel(const CommandLine& c) {
     return 2;
 #endif
   }
-  CatchEndingSignals();
   pc.host = host.get();
   int status = RunOnHost(pc, *host);
   pc.host = nullptr;

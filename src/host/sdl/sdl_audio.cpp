@@ -60,17 +60,24 @@ void Open(SdlAudio& a, bool again) {
 }
 
 void Settle(SdlAudio& a) {
-  if (a.worker.joinable()) a.worker.join();
+  if (a.worker == nullptr) return;
+  SDL_WaitThread(a.worker, nullptr);
+  a.worker = nullptr;
 }
 
-template <typename Work>
-void StartWork(SdlAudio& a, Work work) {
+int RunWork(void* data) {
+  auto& a = *static_cast<SdlAudio*>(data);
+  a.work();
+  a.working = false;
+  return 0;
+}
+
+void StartWork(SdlAudio& a, std::function<void()> work) {
   Settle(a);
+  a.work = std::move(work);
   a.working = true;
-  a.worker = std::thread([&a, work] {
-    work();
-    a.working = false;
-  });
+  a.worker = SDL_CreateThread(RunWork, "gorbel audio", &a);
+  if (a.worker == nullptr) RunWork(&a);  // no thread to spare: done here
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 // sounded for a while: an open device is fed silence all the time, which would keep a core
 // awake at an idle title. Input wakes it again before the game can answer with a tone.
 #include <atomic>
+#include <functional>
 #include <string>
-#include <thread>
 
 #include "host/sdl/sdl_include.h"
 #include "host/sdl/tone_synth.h"
@@ -23,7 +23,10 @@ struct SdlAudio {
 
   bool resting = false;  // closed for want of tones; opened again on input or a tone
   Nanos quietSince = 0;  // real time from which nothing is left to play
-  std::thread worker;    // opening or closing the device
+  // Opening or closing the device. An SDL thread, so that SDL's own per-thread state is freed
+  // when it ends.
+  SDL_Thread* worker = nullptr;
+  std::function<void()> work;
   std::atomic<bool> working{false};
 };
 
