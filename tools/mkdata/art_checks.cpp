@@ -1,13 +1,20 @@
 #include "art_checks.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
+#include "clearance.h"
 #include "field.h"
 #include "resources/tables.h"
 
 namespace gq::mkdata {
 
 namespace {
+
+// Pixels in which the division sign differs at least from a per-cent sign and from the
+// multiplication sign: a third of the 49, so no squint turns one into the other.
+constexpr int kSignsDiffer = 16;
 
 std::string At(int x, int y) {
   return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
@@ -46,6 +53,82 @@ struct Checker {
     for (uint8_t p : m.pixels) {
       if (p != 0 && p != 3) {
         Fault(sprite, "a glyph uses only pixel values 0 and 3");
+        return;
+      }
+    }
+  }
+
+  // The division sign must not be taken for a per-cent sign (a child reads "54%6" as "54 per
+  // cent 6") nor for the multiplication sign: it differs from each in many pixels.
+  void DivisionSign() {
+    static constexpr const char* kPerCentLike[7] = {"33...33", "33..33.", "...33..", "..33...",
+                                                    ".33..33", "33...33", "......."};
+    const PixelMap& division = art.sprites[kDivisionGlyph];
+    const PixelMap& times = art.sprites[kMultiplicationGlyph];
+    if (division.width != 7 || division.height != 7 || times.width != 7 || times.height != 7) {
+      return;  // Glyph() has said so
+    }
+    int fromPerCent = 0, fromTimes = 0;
+    for (int y = 0; y < 7; ++y) {
+      for (int x = 0; x < 7; ++x) {
+        const bool set = division.At(x, y) != 0;
+        fromPerCent += set != (kPerCentLike[y][x] != '.');
+        fromTimes += set != (times.At(x, y) != 0);
+      }
+    }
+    if (fromPerCent < kSignsDiffer) {
+      Fault(kDivisionGlyph, "it differs from a per-cent sign in only " +
+                                std::to_string(fromPerCent) + " pixels (at least " +
+                                std::to_string(kSignsDiffer) + ")");
+    }
+    if (fromTimes < kSignsDiffer) {
+      Fault(kDivisionGlyph, "it differs from the multiplication sign in only " +
+                                std::to_string(fromTimes) + " pixels (at least " +
+                                std::to_string(kSignsDiffer) + ")");
+    }
+  }
+
+  // Each head frame's mouth (its red pixels) points at its own lane's ships: seen from where
+  // the fire lines leave, the mouth's direction is nearer the direction of its lane's ship
+  // than of either other lane's ship at the same step, at every step.
+  void HeadAim(int frame) {
+    const int sprite = kHead1 + frame - 1;
+    const PixelMap& m = art.sprites[sprite];
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = 0; y < m.height; ++y) {
+      for (int x = 0; x < m.width; ++x) {
+        if (m.At(x, y) == 2) sx += kHeadAt.x + x, sy += kHeadAt.y + y, ++n;
+      }
+    }
+    if (n == 0) {
+      Fault(sprite, "its mouth, the red (2) pixels, is missing");
+      return;
+    }
+    const double ox = kFireLineStart.x + 0.5, oy = kFireLineStart.y + 0.5;
+    const double mx = sx / n + 0.5, my = sy / n + 0.5;
+    // Angles up from the leftward direction: everything faced lies left of the start.
+    const double aim = std::atan2(oy - my, ox - mx);
+    const std::string mouth =
+        "its mouth, centred at " + At(static_cast<int>(mx), static_cast<int>(my));
+    if (mx >= ox) {
+      Fault(sprite, mouth + ", must be left of " + At(kFireLineStart.x, kFireLineStart.y));
+      return;
+    }
+    for (int step = 1; step <= 6; ++step) {
+      auto off = [&](int lane) {
+        const Spot c = ShipCorner(lane, step);
+        return std::abs(std::atan2(oy - c.y - kShipHeight / 2.0, ox - c.x - kShipWidth / 2.0) -
+                        aim);
+      };
+      int nearest = frame;
+      for (int lane = 1; lane <= 3; ++lane) {
+        if (lane != frame && off(lane) <= off(nearest)) nearest = lane;
+      }
+      if (nearest != frame) {
+        Fault(sprite, mouth + ", points nearer lane " + std::to_string(nearest) +
+                          "'s ship than lane " + std::to_string(frame) + "'s at step " +
+                          std::to_string(step));
         return;
       }
     }
@@ -114,92 +197,113 @@ struct Checker {
     }
   }
 
-  // Scenery, buildings and the gorbel's frames on the field: who owns each pixel.
+  // The wanted answer's plate: a blank window framed all round (corners free), centred on the
+  // two cells with at least two blank pixels on every side.
+  void AnswerPlate() {
+    const PixelMap& m = art.sprites[kLowerScenery];
+    const int cl = kWantedAnswerAt.x - kLowerSceneryAt.x,
+              ct = kWantedAnswerAt.y - kLowerSceneryAt.y;
+    const int cr = cl + 14, cb = ct + 6;  // the two 7x7 cells and the column between them
+    auto blankRun = [&](int x, int y, int dx, int dy) {
+      int n = 0;
+      while (m.Inside(x + dx, y + dy) && m.At(x + dx, y + dy) == 0) x += dx, y += dy, ++n;
+      return n;
+    };
+    const int midX = (cl + cr) / 2, midY = (ct + cb) / 2;
+    const int left = blankRun(cl, midY, -1, 0), right = blankRun(cr, midY, 1, 0);
+    const int up = blankRun(midX, ct, 0, -1), down = blankRun(midX, cb, 0, 1);
+    if (left != right || up != down || std::min({left, right, up, down}) < 2) {
+      Fault(kLowerScenery,
+            "the wanted answer's plate must leave the same blank margin, at least 2 "
+            "pixels, left and right of its cells and above and below them; it "
+            "leaves " +
+                std::to_string(left) + " left, " + std::to_string(right) + " right, " +
+                std::to_string(up) + " above and " + std::to_string(down) + " below");
+      return;
+    }
+    const int wl = cl - left, wr = cr + right, wt = ct - up, wb = cb + down;
+    int bx, by;
+    if (FirstOffending(m, wl, wt, wr, wb, false, &bx, &by)) {
+      Fault(kLowerScenery, "the wanted answer's plate must be blank inside; pixel " +
+                               At(bx + kLowerSceneryAt.x, by + kLowerSceneryAt.y) + " is set");
+    } else if (FirstOffending(m, wl - 1, wt, wl - 1, wb, true, &bx, &by) ||
+               FirstOffending(m, wr + 1, wt, wr + 1, wb, true, &bx, &by) ||
+               FirstOffending(m, wl, wt - 1, wr, wt - 1, true, &bx, &by) ||
+               FirstOffending(m, wl, wb + 1, wr, wb + 1, true, &bx, &by)) {
+      Fault(kLowerScenery, "the frame around the wanted answer's plate has a gap at " +
+                               At(bx + kLowerSceneryAt.x, by + kLowerSceneryAt.y));
+    }
+  }
+
+  // Scenery, buildings and the gorbel's frames on the field: who owns each pixel, and what
+  // passes over it while a game runs.
   void Field() {
+    // What each kind of block must keep clear of. The scenery stays for the whole game, so
+    // nothing that erases in black may cross it; the firing pose stands while the ship's shot
+    // and the crash wipe are drawn and erased, and a crossed pixel would stay behind as a ghost
+    // when the pose is taken away; a head frame is never on the screen while a line is drawn.
+    constexpr uint16_t kEverywhere = kShipPath | kStatusRow | kAnswerWindow;
+    constexpr uint16_t kScenery = kEverywhere | kShipField | kFireLine | kAttackLine | kCrashArea;
+    constexpr uint16_t kBuilding = kEverywhere | kShipField | kFireLine;
+    constexpr uint16_t kFiringPose = kEverywhere | kShipField | kFireLine | kAttackLine;
     struct Placed {
       int sprite;
       Spot at;
+      uint16_t keepClear;
+      bool owns;  // its pixels are on the screen all the time (the frames take turns)
     };
-    std::vector<Placed> scenery = {{kUpperScenery, kUpperSceneryAt}};
+    std::vector<Placed> placed = {{kUpperScenery, kUpperSceneryAt, kScenery, true}};
     for (int b = 1; b <= 3; ++b) {
-      scenery.push_back({kBuilding1 + b - 1, {BuildingArea[b].left, BuildingArea[b].top}});
+      placed.push_back(
+          {kBuilding1 + b - 1, {BuildingArea[b].left, BuildingArea[b].top}, kBuilding, true});
     }
-    scenery.push_back({kLowerScenery, kLowerSceneryAt});
-    std::vector<Placed> frames = {{kHead1, kHeadAt},
-                                  {kHead1 + 1, kHeadAt},
-                                  {kHead1 + 2, kHeadAt},
-                                  {kFiringHead, kFiringHeadAt}};
+    placed.push_back({kLowerScenery, kLowerSceneryAt, kScenery, true});
+    for (int f = 0; f < 3; ++f) placed.push_back({kHead1 + f, kHeadAt, kEverywhere, false});
+    placed.push_back({kFiringHead, kFiringHeadAt, kFiringPose, false});
 
+    const Clearance& clear = FieldClearance();
     std::vector<int> owner(320 * 200, -1);
-    auto inShipLane = [](int x, int y) {
-      for (int lane = 1; lane <= 3; ++lane) {
-        for (int step = 1; step <= 6; ++step) {
-          Spot c = ShipCorner(lane, step);
-          if (x >= c.x && x < c.x + kShipWidth && y >= c.y && y < c.y + kShipHeight) return true;
-        }
-      }
-      return false;
-    };
-    auto place = [&](const Placed& p, bool isScenery) {
+    for (const Placed& p : placed) {
       const PixelMap& m = art.sprites[p.sprite];
       if (p.at.x + m.width > 320 || p.at.y + m.height > 200) {
         Fault(p.sprite, "drawn at " + At(p.at.x, p.at.y) + " it leaves the screen");
-        return;
+        continue;
       }
       for (int j = 0; j < m.height; ++j) {
         for (int i = 0; i < m.width; ++i) {
           if (m.At(i, j) == 0) continue;
           const int x = p.at.x + i, y = p.at.y + j;
           std::string where = "pixel " + At(i, j) + " (screen " + At(x, y) + ")";
-          if (y >= kStatusTop) {
-            Fault(p.sprite, where + " is in the status row (y 184 and below)");
-            return;
+          const uint16_t hit = clear.At(x, y) & p.keepClear;
+          std::string what;
+          if (hit & kStatusRow) {
+            what = "is in the status row (y 184 and below)";
+          } else if (hit & kShipPath) {
+            what = "is inside a ship's path";
+          } else if (hit & kAnswerWindow) {
+            what = "is in the wanted answer's window (x 227..243, y 129..137)";
+          } else if (hit & kShipField) {
+            what = "is in the ship field, which a crash wipes (x 0..190)";
+          } else if (hit & kFireLine) {
+            what = "is on a fire line from the gorbel to a ship, which erases it";
+          } else if (hit & kAttackLine) {
+            what = "is on a ship's shot at a building, which erases it";
+          } else if (hit & kCrashArea) {
+            what = "is in a building's crash area, whose vectors erase it";
+          } else if (owner[y * 320 + x] >= 0) {
+            what = std::string("meets ") + kSprites[owner[y * 320 + x]].name;
           }
-          if (isScenery && x <= kShipFieldRight) {
-            Fault(p.sprite, where + " is in the ship field, which a crash wipes (x 0..190)");
-            return;
+          if (!what.empty()) {
+            Fault(p.sprite, where + " " + what);
+            j = m.height;  // one fault a sprite is enough to find the place
+            break;
           }
-          if (inShipLane(x, y)) {
-            Fault(p.sprite, where + " is inside a ship's path");
-            return;
-          }
-          if (x >= kWantedAnswerAt.x - 1 && x <= kWantedAnswerAt.x + 15 &&
-              y >= kWantedAnswerAt.y - 1 && y <= kWantedAnswerAt.y + 7) {
-            Fault(p.sprite, where + " is in the wanted answer's window (x 227..243, y 129..137)");
-            return;
-          }
-          int& o = owner[y * 320 + x];
-          if (o >= 0) {
-            Fault(p.sprite, where + " meets " + kSprites[o].name);
-            return;
-          }
-          if (isScenery) o = p.sprite;
+          if (p.owns) owner[y * 320 + x] = p.sprite;
         }
       }
-    };
-    for (const Placed& p : scenery) place(p, true);
-    for (const Placed& p : frames) place(p, false);
-
-    // The wanted answer is the gorbel's display: framed all round (corners free).
-    const PixelMap& lower = art.sprites[kLowerScenery];
-    const int wl = kWantedAnswerAt.x - 1 - kLowerSceneryAt.x, wr = wl + 16;
-    const int wt = kWantedAnswerAt.y - 1 - kLowerSceneryAt.y, wb = wt + 8;
-    int bx, by;
-    if (FirstOffending(lower, wl - 1, wt, wl - 1, wb, true, &bx, &by) ||
-        FirstOffending(lower, wr + 1, wt, wr + 1, wb, true, &bx, &by) ||
-        FirstOffending(lower, wl, wt - 1, wr, wt - 1, true, &bx, &by) ||
-        FirstOffending(lower, wl, wb + 1, wr, wb + 1, true, &bx, &by)) {
-      Fault(kLowerScenery, "the frame around the wanted answer's window has a gap at " +
-                               At(bx + kLowerSceneryAt.x, by + kLowerSceneryAt.y));
     }
 
-    const PixelMap& upper = art.sprites[kUpperScenery];
-    for (int y = 0; y < upper.height; ++y) {
-      if (upper.At(0, y) != 0) {
-        Fault(kUpperScenery, "its first column (screen x 190) must stay blank");
-        break;
-      }
-    }
+    AnswerPlate();
 
     // The fire lines leave from (206, 113) and (206, 114): the firing pose's mouth is there.
     const PixelMap& firing = art.sprites[kFiringHead];
@@ -225,6 +329,8 @@ std::vector<std::string> CheckArt(const Art& art) {
   for (int i = 0; i < 3; ++i) c.Picture(i);
   c.Glyph(kDivisionGlyph);
   c.Glyph(kMultiplicationGlyph);
+  c.DivisionSign();
+  for (int f = 1; f <= 3; ++f) c.HeadAim(f);
   for (int k = 1; k <= 5; ++k) c.Ship(k);
   for (int b = 1; b <= 3; ++b) c.Building(b);
   c.Field();

@@ -2,10 +2,12 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
 
+#include "clearance.h"
 #include "field.h"
 #include "resources/tables.h"
 
@@ -18,14 +20,17 @@ constexpr int kScale = 3;
 struct Rgb {
   uint8_t r, g, b;
 };
-using Palette = std::array<Rgb, 4>;
+template <size_t N>
+using Colors = std::array<Rgb, N>;
+using Palette = Colors<4>;
 // Background 0, palette 0 (the play field) and background 15, palette 0, bright (pictures).
 constexpr Palette kFieldColors = {
     {{0x00, 0x00, 0x00}, {0x00, 0xAA, 0x00}, {0xAA, 0x00, 0x00}, {0xAA, 0x55, 0x00}}};
 constexpr Palette kPictureColors = {
     {{0xFF, 0xFF, 0xFF}, {0x55, 0xFF, 0x55}, {0xFF, 0x55, 0x55}, {0xFF, 0xFF, 0x55}}};
 
-void WritePng(const std::string& path, const PixelMap& canvas, const Palette& colors,
+template <size_t N>
+void WritePng(const std::string& path, const PixelMap& canvas, const Colors<N>& colors,
               int scale = kScale) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) throw std::runtime_error("cannot write " + path);
@@ -76,11 +81,53 @@ void FireLines(PixelMap& canvas, Spot fire, int color) {
   DrawLine(canvas, kFireLineStart.x, kFireLineStart.y + 1, fire.x - 1, fire.y + 1, color);
 }
 
+// The field's scenery over what must stay clear of it: dark blue the ships' paths, grey the
+// fire lines, dark red the attack lines, dark green the crash areas and the rest of the ship
+// field, dark brown the status row and the answer window; a scenery pixel on any of them
+// shows white.
+void Clearances(const Art& art, const std::string& path) {
+  constexpr Colors<10> colors = {{{0x00, 0x00, 0x00},
+                                  {0x00, 0xAA, 0x00},
+                                  {0xAA, 0x00, 0x00},
+                                  {0xAA, 0x55, 0x00},
+                                  {0x10, 0x18, 0x50},
+                                  {0x50, 0x50, 0x50},
+                                  {0x58, 0x10, 0x10},
+                                  {0x10, 0x40, 0x10},
+                                  {0x40, 0x30, 0x10},
+                                  {0xFF, 0xFF, 0xFF}}};
+  PixelMap field(320, 200);
+  DrawPlayField(field, art);
+  const Clearance& c = FieldClearance();
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const uint16_t bits = c.At(x, y);
+      const int v = field.At(x, y);
+      if (v != 0) {
+        if (bits & (kShipPath | kFireLine | kAttackLine | kShipField | kStatusRow | kAnswerWindow))
+          field.Set(x, y, 9);
+      } else if (bits & kShipPath) {
+        field.Set(x, y, 4);
+      } else if (bits & kFireLine) {
+        field.Set(x, y, 5);
+      } else if (bits & kAttackLine) {
+        field.Set(x, y, 6);
+      } else if (bits & (kCrashArea | kShipField)) {
+        field.Set(x, y, 7);
+      } else if (bits & (kStatusRow | kAnswerWindow)) {
+        field.Set(x, y, 8);
+      }
+    }
+  }
+  WritePng(path, field, colors);
+}
+
 }  // namespace
 
 void WritePreviews(const Art& art, const std::string& dir) {
   const Glyphs glyphs = MakeGlyphs(art);
   auto out = [&](const char* name) { return dir + "/" + name; };
+  Clearances(art, out("clearance.png"));
 
   // A round as it starts: kinds 1..3 at step 1, the firing pose, a two-digit wanted answer.
   const std::vector<ShipOnField> start = {
@@ -138,18 +185,67 @@ void WritePreviews(const Art& art, const std::string& dir) {
   DrawLine(attack, q.x, q.y, BuildingAimPoint[3].x, BuildingAimPoint[3].y, 2);
   WritePng(out("attack.png"), attack, kFieldColors);
 
-  // The five kinds side by side on black with their widest problems.
-  PixelMap ships(320, 200);
+  // Each kind at every step of every lane: three fields side by side, steps 1 and 4, 2 and 5,
+  // 3 and 6 (two steps three apart never overlap).
+  const char* problems[6][3] = {{"", "", ""},    {"7", "X", "8"},  {"9", "%", "3"},
+                                {"O", "X", "6"}, {"56", "%", "7"}, {"81", "%", "9"}};
+  for (int k = 1; k <= 5; ++k) {
+    PixelMap strip(3 * 320, 200);
+    const auto& pr = problems[k];
+    for (int tile = 0; tile < 3; ++tile) {
+      PixelMap f(320, 200);
+      DrawPlayField(f, art);
+      for (int step : {tile + 1, tile + 4}) {
+        for (int lane = 1; lane <= 3; ++lane) {
+          DrawShip(f, art, glyphs, {lane, step, k, pr[0], pr[1][0], pr[2]});
+        }
+      }
+      Status(f, glyphs, 7);
+      for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) strip.Set(tile * 320 + x, y, f.At(x, y));
+      }
+    }
+    WritePng(out(("steps_kind" + std::to_string(k) + ".png").c_str()), strip, kFieldColors, 2);
+  }
+
+  // Every block on its own, in file order, each on a grey ground the size of its map.
+  {
+    constexpr Colors<5> sheetColors = {
+        {kFieldColors[0], kFieldColors[1], kFieldColors[2], kFieldColors[3], {0x28, 0x28, 0x28}}};
+    constexpr int kSheetWidth = 270, kGap = 4;
+    std::vector<Spot> at;
+    int x = kGap, y = kGap, shelf = 0;
+    for (const PixelMap& m : art.sprites) {
+      if (x + m.width + kGap > kSheetWidth) x = kGap, y += shelf + kGap, shelf = 0;
+      at.push_back({x, y});
+      x += m.width + kGap;
+      shelf = std::max(shelf, m.height);
+    }
+    PixelMap sheet(kSheetWidth, y + shelf + kGap);
+    for (size_t i = 0; i < art.sprites.size(); ++i) {
+      const PixelMap& m = art.sprites[i];
+      for (int j = 0; j < m.height; ++j) {
+        for (int k = 0; k < m.width; ++k) {
+          const int v = m.At(k, j);
+          sheet.Set(at[i].x + k, at[i].y + j, v == 0 ? 4 : v);
+        }
+      }
+    }
+    WritePng(out("blocks.png"), sheet, sheetColors, 4);
+  }
+
+  // The five kinds close up on black with their widest problems.
+  PixelMap ships(3 * 64, 2 * 34);
   const std::vector<ShipOnField> kinds = {{1, 1, 1, "9", 'X', "9"},
                                           {1, 1, 2, "8", '%', "4"},
                                           {1, 1, 3, "O", 'X', "7"},
                                           {1, 1, 4, "81", '%', "9"},
                                           {1, 1, 5, "36", '%', "6"}};
   for (int k = 1; k <= 5; ++k) {
-    DrawMap(ships, ShipRectangle(art, glyphs, kinds[k - 1]), 8 + (k - 1) % 3 * 70,
-            8 + (k - 1) / 3 * 40, Mode::Copy, "ship rectangle");
+    DrawMap(ships, ShipRectangle(art, glyphs, kinds[k - 1]), 4 + (k - 1) % 3 * 64,
+            4 + (k - 1) / 3 * 34, Mode::Copy, "ship rectangle");
   }
-  WritePng(out("ships.png"), ships, kFieldColors);
+  WritePng(out("ships.png"), ships, kFieldColors, 6);
 
   for (size_t i = 0; i < kPictures.size(); ++i) {
     std::string name = kPictures[i].file;
