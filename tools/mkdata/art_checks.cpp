@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "clearance.h"
 #include "field.h"
@@ -15,6 +16,17 @@ namespace {
 // Pixels in which the division sign differs at least from a per-cent sign and from the
 // multiplication sign: a third of the 49, so no squint turns one into the other.
 constexpr int kSignsDiffer = 16;
+
+// What each keep-clear place is called when a pixel lies in it, the first that applies.
+constexpr std::pair<Clear, const char*> kClearRules[] = {
+    {kStatusRow, "is in the status row (y 184 and below)"},
+    {kShipPath, "is inside a ship's path"},
+    {kAnswerWindow, "is in the wanted answer's window (x 227..243, y 129..137)"},
+    {kShipField, "is in the ship field, which a crash wipes (x 0..190)"},
+    {kFireLine, "is on a fire line from the gorbel to a ship, which erases it"},
+    {kAttackLine, "is on a ship's shot at a building, which erases it"},
+    {kCrashArea, "is in a building's crash area, whose vectors erase it"},
+};
 
 std::string At(int x, int y) {
   return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
@@ -276,21 +288,13 @@ struct Checker {
           std::string where = "pixel " + At(i, j) + " (screen " + At(x, y) + ")";
           const uint16_t hit = clear.At(x, y) & p.keepClear;
           std::string what;
-          if (hit & kStatusRow) {
-            what = "is in the status row (y 184 and below)";
-          } else if (hit & kShipPath) {
-            what = "is inside a ship's path";
-          } else if (hit & kAnswerWindow) {
-            what = "is in the wanted answer's window (x 227..243, y 129..137)";
-          } else if (hit & kShipField) {
-            what = "is in the ship field, which a crash wipes (x 0..190)";
-          } else if (hit & kFireLine) {
-            what = "is on a fire line from the gorbel to a ship, which erases it";
-          } else if (hit & kAttackLine) {
-            what = "is on a ship's shot at a building, which erases it";
-          } else if (hit & kCrashArea) {
-            what = "is in a building's crash area, whose vectors erase it";
-          } else if (owner[y * 320 + x] >= 0) {
+          for (const auto& [bit, rule] : kClearRules) {
+            if (hit & bit) {
+              what = rule;
+              break;
+            }
+          }
+          if (what.empty() && owner[y * 320 + x] >= 0) {
             what = std::string("meets ") + kSprites[owner[y * 320 + x]].name;
           }
           if (!what.empty()) {
