@@ -81,10 +81,10 @@ void FireLines(PixelMap& canvas, Spot fire, int color) {
   DrawLine(canvas, kFireLineStart.x, kFireLineStart.y + 1, fire.x - 1, fire.y + 1, color);
 }
 
-// The field's scenery over what must stay clear of it: dark blue the ships' paths, grey the
+// The field over what the scenery must stay clear of: dark blue the ships' paths, grey the
 // fire lines, dark red the attack lines, dark green the crash areas and the rest of the ship
 // field, dark brown the status row and the answer window; a scenery pixel on any of them
-// shows white.
+// shows white. (The buildings stand in their crash areas and under their shots by design.)
 void Clearances(const Art& art, const std::string& path) {
   constexpr Colors<10> colors = {{{0x00, 0x00, 0x00},
                                   {0x00, 0xAA, 0x00},
@@ -96,16 +96,18 @@ void Clearances(const Art& art, const std::string& path) {
                                   {0x10, 0x40, 0x10},
                                   {0x40, 0x30, 0x10},
                                   {0xFF, 0xFF, 0xFF}}};
-  PixelMap field(320, 200);
+  PixelMap field(320, 200), scenery(320, 200);
   DrawPlayField(field, art);
+  DrawMap(scenery, art.sprites[kUpperScenery], kUpperSceneryAt.x, kUpperSceneryAt.y, Mode::Copy,
+          art.spriteLabels[kUpperScenery]);
+  DrawMap(scenery, art.sprites[kLowerScenery], kLowerSceneryAt.x, kLowerSceneryAt.y, Mode::Copy,
+          art.spriteLabels[kLowerScenery]);
   const Clearance& c = FieldClearance();
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
       const uint16_t bits = c.At(x, y);
-      const int v = field.At(x, y);
-      if (v != 0) {
-        if (bits & (kShipPath | kFireLine | kAttackLine | kShipField | kStatusRow | kAnswerWindow))
-          field.Set(x, y, 9);
+      if (field.At(x, y) != 0) {
+        if (scenery.At(x, y) != 0 && bits != 0) field.Set(x, y, 9);
       } else if (bits & kShipPath) {
         field.Set(x, y, 4);
       } else if (bits & kFireLine) {
