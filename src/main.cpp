@@ -9,9 +9,7 @@
 #include "cli.h"
 #include "run.h"
 
-#ifndef GORBEL_VERSION
-#define GORBEL_VERSION "1.0.0"
-#endif
+// GORBEL_VERSION comes from the build: the version of the top-level project().
 
 namespace {
 

@@ -11,7 +11,7 @@ add_test(NAME install.metainfo
          COMMAND sh ${_gorbel_install_tests}/validate_metainfo.sh ${_gorbel_metainfo})
 add_test(NAME install.man_page
          COMMAND sh ${_gorbel_install_tests}/check_man_page.sh $<TARGET_FILE:gorbel>
-                 ${CMAKE_SOURCE_DIR}/dist/gorbel.6)
+                 ${CMAKE_BINARY_DIR}/dist/gorbel.6)
 set_tests_properties(install.desktop_entry install.metainfo install.man_page
                      PROPERTIES SKIP_RETURN_CODE 77)
 
