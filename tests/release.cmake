@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The release (./release): the version named alike everywhere; the Debian package made as
 # ./release makes it, checked by lintian and installed into a scratch root; the source tarball
 # built and tested in a folder of its own. Left out of the sanitizer build (they test no code),

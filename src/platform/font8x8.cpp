@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-2.0-only
 // The 8x8 PC character font, codes 32..126.
 // Extracted once from Debian's console-data alt-8x8.psf.gz (a faithful copy of the standard PC
 // 8x8 design): top row first, leftmost pixel in the high bit.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Installs the Debian package into a scratch root with dpkg, as a user's machine would get it,
 # and checks it there: every file in its place and listed by dpkg, `gorbel --version` found on
 # the PATH, and a headless game played from an empty folder with the installed game files. Then

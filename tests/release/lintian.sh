@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The Debian package passes lintian (Debian package lintian) with no error. Every tag lintian
 # finds, down to the pedantic ones, is shown; tags below error are known and accepted (README,
 # "Releases").

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The source tarball, made as ./release makes it but of the working tree's tracked files as they
 # are now (committed or not), unpacks into one folder, builds there as a user builds it, and
 # passes its own test suite, less the browser and window tests and these release tests (the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-2.0-or-later
 # The newest entry of CHANGELOG.md and the newest release of the AppStream metainfo are the
 # version of project(), with the same date.
 #   version_check.sh SOURCE_DIR VERSION

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Shared by ./release and the scripts of tools/release. Sourced, not run.
 
 # project_version CMAKELISTS: the version of the top-level project(), the one place it is kept.

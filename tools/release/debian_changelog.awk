@@ -1,6 +1,8 @@
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Writes the newest release of CHANGELOG.md (Keep a Changelog) as a Debian changelog entry:
 # the version of its "## [VERSION] - DATE" heading, its "- " items (continuation lines joined)
-# wrapped to 78 columns, and a pointer to the whole history, CHANGELOG.md, for the older ones.
+# wrapped to 78 columns, and, when there are older releases, a pointer to the whole history.
+# Only the newest: Debian's format wants a time of day for each entry and no two on one date.
 #   awk -v package=P -v maintainer='NAME <MAIL>' -v when='RFC 2822 DATE' \
 #       -f debian_changelog.awk CHANGELOG.md
 function flush() {
@@ -32,7 +34,7 @@ END {
   if (version == "") { print "debian_changelog: no \"## [VERSION]\" heading" > "/dev/stderr"; exit 1 }
   flush()
   if (older) {
-    item = "The changes of the earlier releases are in CHANGELOG.md beside this file."
+    item = "The changes of the earlier releases are in CHANGELOG.md.gz beside this file."
     flush()
   }
   printf "\n -- %s  %s\n", maintainer, when

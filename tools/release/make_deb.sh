@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes the Debian package OUT_DIR/gorbel-qex_VERSION_ARCH.deb from the sources: configures
 # BUILD_DIR as a Debian build (dpkg-buildflags, hardening on, /usr/games, no tests or benchmarks),
 # builds what is installed, installs it into BUILD_DIR/deb/debian/gorbel-qex and packs that with
@@ -8,7 +9,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
-[ $# -eq 3 ] || { sed -n '2,7s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+[ $# -eq 3 ] || { sed -n '3,8s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 src=$(realpath "$1")
 build=$(realpath -m "$2")
 out=$(realpath -m "$3")
@@ -42,7 +43,8 @@ mkdir -p "$root/DEBIAN"
 DESTDIR=$root cmake --install "$build" >/dev/null
 doc=$root/usr/share/doc/$package
 strip --remove-section=.comment --remove-section=.note "$root/usr/games/gorbel"
-gzip -9n "$root/usr/share/man/man6/gorbel.6"
+# Manual pages and documents compressed, as Debian's policy asks.
+gzip -9n "$root/usr/share/man/man6/gorbel.6" "$doc"/*
 install -m 0644 "$src/dist/debian/copyright" "$doc/copyright"
 maintainer=$(sed -n 's/^Maintainer: //p' "$src/dist/debian/control")
 awk -v package="$package" -v maintainer="$maintainer" \

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-2.0-or-later
 # Makes the source tarball OUT_DIR/gorbel-qex-VERSION.tar.gz of a commit (HEAD when not given)
 # with git archive: every tracked file under the folder gorbel-qex-VERSION/, dated with the
 # commit. Prints the tarball's path.
@@ -6,7 +7,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/common.sh"
-[ $# -eq 2 ] || [ $# -eq 3 ] || { sed -n '2,5s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+[ $# -eq 2 ] || [ $# -eq 3 ] || { sed -n '3,6s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 src=$1
 out=$(realpath -m "$2")
 commit=${3:-HEAD}
