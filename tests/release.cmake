@@ -28,7 +28,7 @@ if(NOT GORBEL_SANITIZE AND GORBEL_DPKG)
 
   add_test(NAME release.source_tarball
            COMMAND sh ${_gorbel_release_tests}/source_tarball.sh ${CMAKE_SOURCE_DIR}
-                   ${PROJECT_VERSION} ${_gorbel_release_work}/tarball 4)
-  set_tests_properties(release.source_tarball PROPERTIES PROCESSORS 4 TIMEOUT 1800
+                   ${PROJECT_VERSION} ${_gorbel_release_work}/tarball 8)
+  set_tests_properties(release.source_tarball PROPERTIES PROCESSORS 8 TIMEOUT 1800
                        SKIP_RETURN_CODE 77)
 endif()
