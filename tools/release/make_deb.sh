@@ -25,12 +25,10 @@ cppflags=$(cd "$src" && dpkg-buildflags --get CPPFLAGS)
 cflags=$(cd "$src" && dpkg-buildflags --get CFLAGS)
 cxxflags=$(cd "$src" && dpkg-buildflags --get CXXFLAGS)
 ldflags=$(cd "$src" && dpkg-buildflags --get LDFLAGS)
-cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+log=$(cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
   -DCMAKE_INSTALL_BINDIR=games -DGORBEL_TESTS=OFF -DGORBEL_BENCH=OFF \
   "-DCMAKE_C_FLAGS=$cflags $cppflags" "-DCMAKE_CXX_FLAGS=$cxxflags $cppflags" \
-  "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" >"$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log" >&2; exit 1; }
-rm -f "$build.configure.log"
+  "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" 2>&1) || { echo "$log" >&2; exit 1; }
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target gorbel gorbel_icons >&2
 
 # Laid out as in a Debian source package, which dpkg-shlibdeps expects (it does not read the
