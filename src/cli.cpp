@@ -1,6 +1,7 @@
 #include "cli.h"
 
 #include <charconv>
+#include <initializer_list>
 
 namespace gq {
 
@@ -31,10 +32,46 @@ const char* const kUsage =
     "  --ticks N             clock ticks since midnight at start-up (fixes the random seed)\n"
     "  --until-ms N          end the run at N emulated milliseconds\n"
     "\n"
+    "Practice record (what each game played, kept on this machine):\n"
+    "  --player NAME         whose record the games join (default: your user name)\n"
+    "  --history FILE        the record's database (default:\n"
+    "                        $XDG_DATA_HOME/gorbel-qex/history.sqlite); headless runs\n"
+    "                        record only with it\n"
+    "  --no-history          play without recording\n"
+    "\n"
     "  --help                show this help\n"
-    "  --version             show the version\n";
+    "  --version             show the version\n"
+    "\n"
+    "Usage: gorbel report [--player NAME] [--since YYYY-MM-DD] [--out DIR] [--history FILE]\n"
+    "       gorbel report --forget --player NAME [--history FILE]\n"
+    "Writes report.html, grids.png, facts.csv and games.csv of a player's record into DIR\n"
+    "(default: the current folder) and prints the five weakest facts; --forget deletes the\n"
+    "player's record instead.\n";
 
 namespace {
+
+// A calendar date YYYY-MM-DD.
+bool IsDate(const std::string& text) {
+  int y = 0, m = 0, d = 0;
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  auto digits = [&](std::size_t at, std::size_t n, int& out) {
+    auto [end, ec] = std::from_chars(text.data() + at, text.data() + at + n, out);
+    return ec == std::errc() && end == text.data() + at + n;
+  };
+  if (!digits(0, 4, y) || !digits(5, 2, m) || !digits(8, 2, d)) return false;
+  constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m >= 1 && m <= 12 && d >= 1 && d <= kDays[m - 1] && (m != 2 || d <= 28 || leap);
+}
+
+// A player's name: 1 to 64 bytes, no control characters.
+bool IsPlayerName(const std::string& name) {
+  if (name.empty() || name.size() > 64) return false;
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
 
 template <typename T>
 bool ParseNumber(const std::string& text, T& value) {
@@ -48,7 +85,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                                             std::string& error) {
   CommandLine c;
   std::string windowOnly;  // the first option given that only the window host has
-  for (std::size_t i = 0; i < args.size(); ++i) {
+  std::size_t start = 0;
+  if (!args.empty() && args[0] == "report") {
+    c.report = true;
+    start = 1;
+  }
+  std::vector<std::string> given;
+  for (std::size_t i = start; i < args.size(); ++i) {
     std::string arg = args[i];
     std::string value;
     bool hasInlineValue = false;
@@ -87,6 +130,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                                arg == "--renderer" || arg == "--record")) {
       windowOnly = arg;
     }
+    given.push_back(arg);
     if (arg == "--help" || arg == "-h") {
       if (!flag(c.help)) return std::nullopt;
     } else if (arg == "--version") {
@@ -140,10 +184,58 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       } else {
         return bad(v);
       }
+    } else if (arg == "--player") {
+      if (!next(c.player)) return std::nullopt;
+      if (!IsPlayerName(c.player)) return bad(c.player);
+    } else if (arg == "--history") {
+      if (!next(c.history)) return std::nullopt;
+      if (c.history.empty()) return bad(c.history);
+    } else if (arg == "--no-history") {
+      if (!flag(c.noHistory)) return std::nullopt;
+    } else if (arg == "--since") {
+      if (!next(c.since)) return std::nullopt;
+      if (!IsDate(c.since)) return bad(c.since);
+    } else if (arg == "--out") {
+      if (!next(c.out)) return std::nullopt;
+      if (c.out.empty()) return bad(c.out);
+    } else if (arg == "--forget") {
+      if (!flag(c.forget)) return std::nullopt;
     } else {
       error = "unknown option '" + args[i] + "'";
       return std::nullopt;
     }
+  }
+  auto in = [](const std::string& name, std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+      if (name == n) return true;
+    }
+    return false;
+  };
+  for (const std::string& name : given) {
+    if (c.report &&
+        !in(name, {"--help", "-h", "--player", "--history", "--since", "--out", "--forget"})) {
+      error = name + " is not an option of gorbel report";
+      return std::nullopt;
+    }
+    if (!c.report && in(name, {"--since", "--out", "--forget"})) {
+      error = name + " is an option of gorbel report";
+      return std::nullopt;
+    }
+  }
+  if (c.report) {
+    if (c.forget && c.player.empty()) {
+      error = "--forget needs --player NAME (whose record to delete)";
+      return std::nullopt;
+    }
+    if (c.forget && (!c.since.empty() || !c.out.empty())) {
+      error = "--forget deletes the whole record; it takes no --since or --out";
+      return std::nullopt;
+    }
+    return c;
+  }
+  if (c.noHistory && !c.history.empty()) {
+    error = "--no-history and --history FILE exclude each other";
+    return std::nullopt;
   }
   if (c.headless && c.script.empty()) {
     error = "--headless needs --script FILE";

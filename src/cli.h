@@ -23,6 +23,15 @@ struct CommandLine {
   bool squareAspect = false;
   bool mute = false;
   std::string renderer;
+  // The practice record.
+  std::string player;      // --player NAME; "" is the account's user name
+  std::string history;     // --history FILE; "" is the default database (window runs only)
+  bool noHistory = false;  // --no-history
+  // gorbel report [--player NAME] [--since DATE] [--out DIR] [--history FILE] [--forget]
+  bool report = false;
+  bool forget = false;
+  std::string since;  // YYYY-MM-DD
+  std::string out;
 };
 
 // Parses the arguments (without the program name). On a bad command line returns nullopt and

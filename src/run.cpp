@@ -23,6 +23,11 @@
 #include "platform/time_constants.h"
 #include "screens/game_cycle.h"
 
+#ifdef GORBEL_HAVE_HISTORY
+#include "record/record_session.h"
+#include "report/report_command.h"
+#endif
+
 #if defined(GORBEL_HAVE_SDL) && __has_include("host/sdl/sdl_host.h")
 #include "host/sdl/sdl_host.h"
 #define GORBEL_SDL_HOST 1
@@ -149,6 +154,14 @@ int RunOnHost(Pc& pc, Host& host) {
 }
 
 int RunGorbel(const CommandLine& c) {
+#ifdef GORBEL_HAVE_HISTORY
+  if (c.report) return RunReport(c);
+#else
+  if (c.report || !c.history.empty()) {
+    std::cerr << "gorbel: this build keeps no practice record\n";
+    return 2;
+  }
+#endif
   const std::string startDir = std::filesystem::current_path().string();
   const std::string script = Absolute(c.script);
   const std::string tracePath = Absolute(c.trace);
@@ -166,6 +179,9 @@ int RunGorbel(const CommandLine& c) {
   std::string refused;
   if (!tracePath.empty()) refused = files.Output(tracePath, "the trace");
   if (refused.empty() && !recordPath.empty()) refused = files.Output(recordPath, "the recording");
+  if (refused.empty() && !c.history.empty()) {
+    refused = files.Output(Absolute(c.history), "the practice record");
+  }
   if (!refused.empty()) {
     std::cerr << "gorbel: " << refused << "\n";
     return 2;
@@ -201,6 +217,15 @@ int RunGorbel(const CommandLine& c) {
       return 2;
     }
   }
+#ifdef GORBEL_HAVE_HISTORY
+  // Window runs add to the player's record unless told not to; headless runs only when asked.
+  std::unique_ptr<PracticeRecording> recording;
+  if (!c.noHistory && (!c.headless || !c.history.empty())) {
+    recording = std::make_unique<PracticeRecording>(
+        c.history.empty() ? DefaultHistoryPath() : Absolute(c.history),
+        c.player.empty() ? DefaultPlayerName() : c.player, std::cerr);
+  }
+#endif
   if (!dataDir.empty() && chdir(dataDir.c_str()) != 0) {
     std::cerr << "gorbel: cannot use the data folder " << dataDir << ": " << std::strerror(errno)
               << "\n";
@@ -209,6 +234,9 @@ int RunGorbel(const CommandLine& c) {
 
   Pc pc;
   if (traceFile) pc.trace.out = &traceFile->Stream();
+#ifdef GORBEL_HAVE_HISTORY
+  if (recording) recording->Listen(pc.trace);
+#endif
   std::unique_ptr<Host> host;
   if (c.headless) {
     pc.clock.startTicks = c.ticks.value_or(scriptFile->ticks().value_or(0));
@@ -241,6 +269,10 @@ int RunGorbel(const CommandLine& c) {
   pc.host = host.get();
   int status = RunOnHost(pc, *host);
   pc.host = nullptr;
+#ifdef GORBEL_HAVE_HISTORY
+  if (recording) recording->Finish();
+  pc.trace.listeners.clear();
+#endif
   // A run whose files did not all come out whole does not end as a success.
   if (traceFile && !traceFile->Commit()) status = std::max(status, 1);
   if (host->WritesFailed()) status = std::max(status, 1);

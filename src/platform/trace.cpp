@@ -7,7 +7,7 @@
 namespace gq {
 
 TraceEvent::TraceEvent(Trace& trace, Nanos t, std::string_view ev) : trace_(&trace) {
-  if (trace.out == nullptr) return;
+  if (trace.out == nullptr && trace.listeners.empty()) return;
   line_.reserve(96);
   line_ += "{\"t\":";
   line_ += JsonMillis(t);
@@ -17,8 +17,11 @@ TraceEvent::TraceEvent(Trace& trace, Nanos t, std::string_view ev) : trace_(&tra
 
 // line_ is empty exactly when the trace was off at construction.
 TraceEvent::~TraceEvent() {
-  if (line_.empty() || trace_->out == nullptr) return;
-  line_ += "}\n";
+  if (line_.empty()) return;
+  line_ += '}';
+  for (const auto& listener : trace_->listeners) listener(line_);
+  if (trace_->out == nullptr) return;
+  line_ += '\n';
   trace_->out->write(line_.data(), static_cast<std::streamsize>(line_.size()));
 }
 

@@ -1,16 +1,22 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 
 namespace gq {
 
-// The run's event log: JSON lines, each with "t" (emulated ms) and "ev". Off when out is null.
+// The run's event log: JSON lines, each with "t" (emulated ms) and "ev". Off when out is null
+// and nobody listens. Listeners get every finished line (without its line end) in the program
+// itself, with or without a trace file; they must not throw.
 struct Trace {
-  std::ostream* out = nullptr;
+  Trace(std::ostream* stream = nullptr) : out(stream) {}
+  std::ostream* out;
+  std::vector<std::function<void(std::string_view line)>> listeners;
 };
 
 // One event line, written when the object goes out of scope. Field order is kept.

@@ -1,0 +1,68 @@
+#pragma once
+// What the practice record keeps of one game: when and how it was played, and per fact (the
+// problem as printed on a ship) how often it was shown, hit, fired at wrongly and how often its
+// ship reached a building.
+#include <compare>
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace gq {
+
+enum class FactOperation { Multiply, Divide };
+
+// A problem as printed: "7 X 8" is {Multiply, 7, 8}, "56 % 7" is {Divide, 56, 7}.
+struct Fact {
+  FactOperation operation = FactOperation::Multiply;
+  int first = 0;
+  int second = 0;
+  auto operator<=>(const Fact&) const = default;
+};
+
+struct FactTally {
+  int shown = 0;            // a ship carried it
+  int hit = 0;              // it was the wanted answer's ship and was hit
+  int firedAtWrongly = 0;   // fired at while another answer was wanted
+  int reachedBuilding = 0;  // its ship reached a building
+  auto operator<=>(const FactTally&) const = default;
+  FactTally& operator+=(const FactTally& o) {
+    shown += o.shown;
+    hit += o.hit;
+    firedAtWrongly += o.firedAtWrongly;
+    reachedBuilding += o.reachedBuilding;
+    return *this;
+  }
+};
+
+// The settings a game was played with, and its practice set ("" for all tables, "both").
+struct GameSettingsRecord {
+  int skill = 0;
+  int range = 0;
+  int minutes = 0;
+  bool joystick = false;
+  std::string tables;
+  std::string ops;
+};
+
+struct GameRecord {
+  int64_t startedUnix = 0;  // seconds since 1970 (UTC)
+  std::string startedAt;    // local time "YYYY-MM-DD HH:MM:SS"
+  GameSettingsRecord settings;
+  // "time", "key" (T), "rounds" (three buildings lost), "quit" (Ctrl-C), "closed" (the program
+  // ended during the game: window closed, end of the script), "error" (a run-time error).
+  std::string ending;
+  int hits = 0;
+  int misses = 0;
+  int rounds = 0;
+  int64_t playedMs = 0;  // emulated milliseconds from the start of the game to its end
+  std::map<Fact, FactTally> facts;
+};
+
+// "7 x 8", "56 / 7": the fact as the files and the report write it.
+std::string FactText(const Fact& f);
+// "multiply" or "divide".
+const char* OperationName(FactOperation op);
+// The answer: the product, or the whole quotient.
+int FactAnswer(const Fact& f);
+
+}  // namespace gq

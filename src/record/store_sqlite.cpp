@@ -1,0 +1,428 @@
+#include "record/store_sqlite.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+
+namespace gq {
+namespace {
+
+// Marks the file as ours ("GQEX"), so another program's database is never taken for one.
+constexpr int kApplicationId = 0x47514558;
+// How long a save waits for another program (a second window) that is writing.
+constexpr int kBusyTimeoutMs = 10000;
+
+// Version 1: games and their facts.
+constexpr const char* kSchemaVersion1 = R"sql(
+CREATE TABLE games(
+  id INTEGER PRIMARY KEY,
+  player TEXT NOT NULL,
+  started_unix INTEGER NOT NULL,
+  started_at TEXT NOT NULL,
+  skill_level INTEGER NOT NULL,
+  problem_range INTEGER NOT NULL,
+  run_minutes INTEGER NOT NULL,
+  joystick INTEGER NOT NULL,
+  ending TEXT NOT NULL,
+  hits INTEGER NOT NULL,
+  misses INTEGER NOT NULL);
+CREATE TABLE facts(
+  game_id INTEGER NOT NULL REFERENCES games(id) ON DELETE CASCADE,
+  operation TEXT NOT NULL CHECK(operation IN ('multiply', 'divide')),
+  first INTEGER NOT NULL,
+  second INTEGER NOT NULL,
+  shown INTEGER NOT NULL,
+  hit INTEGER NOT NULL,
+  fired_at_wrongly INTEGER NOT NULL,
+  reached_building INTEGER NOT NULL,
+  PRIMARY KEY(game_id, operation, first, second)) WITHOUT ROWID;
+)sql";
+
+// Version 2: the practice set, rounds and length of each game; games found by player and date.
+constexpr const char* kMigrationTo2 = R"sql(
+ALTER TABLE games ADD COLUMN tables TEXT NOT NULL DEFAULT '';
+ALTER TABLE games ADD COLUMN ops TEXT NOT NULL DEFAULT 'both';
+ALTER TABLE games ADD COLUMN rounds INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE games ADD COLUMN played_ms INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX games_by_player ON games(player, started_at);
+)sql";
+
+constexpr const char* kMigrations[kHistorySchemaVersion] = {kSchemaVersion1, kMigrationTo2};
+
+std::string Message(sqlite3* db, int rc) {
+  const int code = rc & 0xFF;
+  if (code == SQLITE_FULL) return "the disk is full";
+  if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return "another program kept it busy";
+  if (code == SQLITE_READONLY) return "it cannot be written (read-only)";
+  return db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+}
+
+bool Exec(sqlite3* db, const char* sql, std::string* error) {
+  const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) return true;
+  if (error != nullptr) *error = Message(db, rc);
+  return false;
+}
+
+// A prepared statement, finalized at the end of its scope.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    rc_ = sqlite3_prepare_v2(db, sql, -1, &s_, nullptr);
+  }
+  ~Statement() { sqlite3_finalize(s_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool ok() const { return rc_ == SQLITE_OK || rc_ == SQLITE_ROW || rc_ == SQLITE_DONE; }
+  int rc() const { return rc_; }
+  Statement& Bind(int i, int64_t v) {
+    if (ok()) rc_ = sqlite3_bind_int64(s_, i, v);
+    return *this;
+  }
+  Statement& Bind(int i, const std::string& v) {
+    if (ok())
+      rc_ = sqlite3_bind_text(s_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    return *this;
+  }
+  // True while there is a row; rc() tells an error from the end.
+  bool Step() {
+    if (!ok()) return false;
+    rc_ = sqlite3_step(s_);
+    return rc_ == SQLITE_ROW;
+  }
+  // Runs a statement that returns no rows, and makes it ready to be bound and run again.
+  bool Run() {
+    Step();
+    const bool done = rc_ == SQLITE_DONE;
+    if (done) Reset();
+    return done;
+  }
+  void Reset() {
+    sqlite3_reset(s_);
+    rc_ = SQLITE_OK;
+  }
+  int64_t Int(int column) const { return sqlite3_column_int64(s_, column); }
+  std::string Text(int column) const {
+    const unsigned char* t = sqlite3_column_text(s_, column);
+    return t != nullptr ? reinterpret_cast<const char*>(t) : "";
+  }
+  std::string Error() const { return Message(db_, rc_); }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* s_ = nullptr;
+  int rc_;
+};
+
+std::optional<int64_t> ReadInt(sqlite3* db, const char* sql, int* rc) {
+  Statement s(db, sql);
+  if (s.Step()) return s.Int(0);
+  *rc = s.rc();
+  return std::nullopt;
+}
+
+// The cases where the file itself is not a readable database.
+bool IsUnreadable(int rc) {
+  const int code = rc & 0xFF;
+  return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_CANTOPEN;
+}
+
+// Moves path (and its write-ahead log) aside to a free name beside it; the new name or "".
+std::string MoveAside(const std::string& path, std::string* error) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  std::error_code ec;
+  for (int n = 0; n < 100; ++n) {
+    std::string aside = path + ".unreadable-" + stamp;
+    if (n > 0) aside += "-" + std::to_string(n);
+    if (std::filesystem::exists(aside, ec)) continue;
+    if (std::rename(path.c_str(), aside.c_str()) != 0) {
+      if (error != nullptr) *error = std::string("cannot move it aside: ") + std::strerror(errno);
+      return "";
+    }
+    std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
+    std::remove((path + "-shm").c_str());
+    return aside;
+  }
+  if (error != nullptr) *error = "cannot move it aside: no free name";
+  return "";
+}
+
+enum class Outcome { Ready, Unreadable, Refused };
+
+// Sets the database up for use, migrating an older schema. Unreadable: the file is not a
+// database we can read; Refused: it is readable but not ours to change (error says why).
+Outcome Prepare(sqlite3* db, std::string* error) {
+  int rc = sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  auto fail = [&](int code) {
+    if (error != nullptr) *error = Message(db, code);
+    return IsUnreadable(code) ? Outcome::Unreadable : Outcome::Refused;
+  };
+  // Durable at each commit even through a power cut; WAL keeps readers and a writer apart.
+  {
+    Statement wal(db, "PRAGMA journal_mode=WAL");
+    if (!wal.Step()) return fail(wal.rc());
+  }
+  if ((rc = sqlite3_exec(db, "PRAGMA synchronous=FULL; PRAGMA foreign_keys=ON", nullptr, nullptr,
+                         nullptr)) != SQLITE_OK) {
+    return fail(rc);
+  }
+  {
+    Statement check(db, "PRAGMA quick_check");
+    if (!check.Step()) return fail(check.rc());
+    if (check.Text(0) != "ok") {
+      if (error != nullptr) *error = "it is damaged (" + check.Text(0) + ")";
+      return Outcome::Unreadable;
+    }
+  }
+  if ((rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK) {
+    return fail(rc);
+  }
+  auto rollback = [&](Outcome o) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return o;
+  };
+  const std::optional<int64_t> version = ReadInt(db, "PRAGMA user_version", &rc);
+  const std::optional<int64_t> app = ReadInt(db, "PRAGMA application_id", &rc);
+  const std::optional<int64_t> tables = ReadInt(db, "SELECT count(*) FROM sqlite_master", &rc);
+  if (!version || !app || !tables) return rollback(fail(rc));
+  const bool empty = *tables == 0 && *version == 0 && *app == 0;
+  if (!empty && *app != kApplicationId) {
+    if (error != nullptr) *error = "it is another program's database";
+    return rollback(Outcome::Refused);
+  }
+  if (*version > kHistorySchemaVersion) {
+    if (error != nullptr) {
+      *error =
+          "it was written by a newer version of the game (schema " + std::to_string(*version) + ")";
+    }
+    return rollback(Outcome::Refused);
+  }
+  for (int64_t v = *version; v < kHistorySchemaVersion; ++v) {
+    if (!Exec(db, kMigrations[v], error)) return rollback(Outcome::Refused);
+  }
+  const std::string stamp = "PRAGMA user_version=" + std::to_string(kHistorySchemaVersion) +
+                            "; PRAGMA application_id=" + std::to_string(kApplicationId);
+  if (!Exec(db, stamp.c_str(), error) || !Exec(db, "COMMIT", error)) {
+    return rollback(Outcome::Refused);
+  }
+  return Outcome::Ready;
+}
+
+// A transaction that rolls back unless committed.
+class Transaction {
+ public:
+  explicit Transaction(sqlite3* db) : db_(db) {}
+  ~Transaction() {
+    if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  // IMMEDIATE takes the write lock at once (waiting for another writer); a plain BEGIN reads.
+  bool Begin(std::string* error, const char* how = "BEGIN IMMEDIATE") {
+    return open_ = Exec(db_, how, error);
+  }
+  bool Commit(std::string* error) {
+    if (!Exec(db_, "COMMIT", error)) return false;
+    open_ = false;
+    return true;
+  }
+
+ private:
+  sqlite3* db_;
+  bool open_ = false;
+};
+
+bool SetError(std::string* error, const std::string& text) {
+  if (error != nullptr) *error = text;
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::string* notice,
+                                                 std::string* error) {
+  std::error_code ec;
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    std::string why;
+    Outcome outcome = Outcome::Ready;
+    if (rc != SQLITE_OK) {
+      why = Message(db, rc);
+      outcome = IsUnreadable(rc) && std::filesystem::exists(path, ec) ? Outcome::Unreadable
+                                                                      : Outcome::Refused;
+    } else {
+      outcome = Prepare(db, &why);
+    }
+    if (outcome == Outcome::Ready) return std::unique_ptr<HistoryStore>(new HistoryStore(db, path));
+    sqlite3_close(db);
+    if (outcome == Outcome::Refused || attempt > 0) {
+      if (error != nullptr) *error = "the practice record " + path + " cannot be used: " + why;
+      return nullptr;
+    }
+    std::string moveError;
+    const std::string aside = MoveAside(path, &moveError);
+    if (aside.empty()) {
+      if (error != nullptr) {
+        *error = "the practice record " + path + " cannot be read (" + why + ") and " + moveError;
+      }
+      return nullptr;
+    }
+    if (notice != nullptr) {
+      *notice = "the practice record " + path + " could not be read (" + why +
+                "); it was moved to " + aside + " and a new one started";
+    }
+  }
+  return nullptr;
+}
+
+HistoryStore::~HistoryStore() {
+  sqlite3_close(db_);
+}
+
+bool HistoryStore::SaveGame(const std::string& player, const GameRecord& game, std::string* error) {
+  Transaction t(db_);
+  if (!t.Begin(error)) return false;
+  Statement insert(db_,
+                   "INSERT INTO games(player, started_unix, started_at, skill_level, "
+                   "problem_range, run_minutes, joystick, ending, hits, misses, tables, ops, "
+                   "rounds, played_ms) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+  const GameSettingsRecord& s = game.settings;
+  insert.Bind(1, player)
+      .Bind(2, game.startedUnix)
+      .Bind(3, game.startedAt)
+      .Bind(4, s.skill)
+      .Bind(5, s.range)
+      .Bind(6, s.minutes)
+      .Bind(7, s.joystick ? 1 : 0)
+      .Bind(8, game.ending)
+      .Bind(9, game.hits)
+      .Bind(10, game.misses)
+      .Bind(11, s.tables)
+      .Bind(12, s.ops)
+      .Bind(13, game.rounds)
+      .Bind(14, game.playedMs);
+  if (!insert.Run()) return SetError(error, insert.Error());
+  const int64_t id = sqlite3_last_insert_rowid(db_);
+  Statement fact(db_,
+                 "INSERT INTO facts(game_id, operation, first, second, shown, hit, "
+                 "fired_at_wrongly, reached_building) VALUES(?,?,?,?,?,?,?,?)");
+  for (const auto& [f, n] : game.facts) {
+    fact.Bind(1, id)
+        .Bind(2, std::string(OperationName(f.operation)))
+        .Bind(3, f.first)
+        .Bind(4, f.second)
+        .Bind(5, n.shown)
+        .Bind(6, n.hit)
+        .Bind(7, n.firedAtWrongly)
+        .Bind(8, n.reachedBuilding);
+    if (!fact.Run()) return SetError(error, fact.Error());
+  }
+  return t.Commit(error);
+}
+
+std::optional<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string& player,
+                                                               const std::string& since,
+                                                               std::string* error) {
+  std::vector<StoredGame> games;
+  Transaction t(db_);  // one consistent view of games and facts
+  if (!t.Begin(error, "BEGIN")) return std::nullopt;
+  Statement g(db_,
+              "SELECT id, player, started_unix, started_at, skill_level, problem_range, "
+              "run_minutes, joystick, ending, hits, misses, tables, ops, rounds, played_ms "
+              "FROM games WHERE player = ? AND started_at >= ? ORDER BY started_at, id");
+  g.Bind(1, player).Bind(2, since);
+  while (g.Step()) {
+    StoredGame s;
+    s.id = g.Int(0);
+    s.player = g.Text(1);
+    GameRecord& r = s.game;
+    r.startedUnix = g.Int(2);
+    r.startedAt = g.Text(3);
+    r.settings = {static_cast<int>(g.Int(4)),
+                  static_cast<int>(g.Int(5)),
+                  static_cast<int>(g.Int(6)),
+                  g.Int(7) != 0,
+                  g.Text(11),
+                  g.Text(12)};
+    r.ending = g.Text(8);
+    r.hits = static_cast<int>(g.Int(9));
+    r.misses = static_cast<int>(g.Int(10));
+    r.rounds = static_cast<int>(g.Int(13));
+    r.playedMs = g.Int(14);
+    games.push_back(std::move(s));
+  }
+  if (g.rc() != SQLITE_DONE) {
+    SetError(error, g.Error());
+    return std::nullopt;
+  }
+  Statement f(db_,
+              "SELECT operation, first, second, shown, hit, fired_at_wrongly, reached_building "
+              "FROM facts WHERE game_id = ?");
+  for (StoredGame& s : games) {
+    f.Bind(1, s.id);
+    while (f.Step()) {
+      const Fact fact{f.Text(0) == "divide" ? FactOperation::Divide : FactOperation::Multiply,
+                      static_cast<int>(f.Int(1)), static_cast<int>(f.Int(2))};
+      s.game.facts[fact] += FactTally{static_cast<int>(f.Int(3)), static_cast<int>(f.Int(4)),
+                                      static_cast<int>(f.Int(5)), static_cast<int>(f.Int(6))};
+    }
+    if (f.rc() != SQLITE_DONE) {
+      SetError(error, f.Error());
+      return std::nullopt;
+    }
+    f.Reset();
+  }
+  return games;
+}
+
+std::optional<std::vector<PlayerSummary>> HistoryStore::Players(std::string* error) {
+  std::vector<PlayerSummary> players;
+  Statement s(db_,
+              "SELECT player, count(*), max(started_at) FROM games GROUP BY player ORDER BY "
+              "player");
+  while (s.Step()) {
+    players.push_back({s.Text(0), static_cast<int>(s.Int(1)), s.Text(2)});
+  }
+  if (s.rc() != SQLITE_DONE) {
+    SetError(error, s.Error());
+    return std::nullopt;
+  }
+  return players;
+}
+
+std::optional<int> HistoryStore::ForgetPlayer(const std::string& player, std::string* error) {
+  // Deleted rows are overwritten, and the log emptied, so nothing of them stays in the files.
+  if (!Exec(db_, "PRAGMA secure_delete=ON", error)) return std::nullopt;
+  Transaction t(db_);
+  if (!t.Begin(error)) return std::nullopt;
+  Statement facts(db_,
+                  "DELETE FROM facts WHERE game_id IN (SELECT id FROM games WHERE player = ?)");
+  facts.Bind(1, player);
+  if (!facts.Run()) {
+    SetError(error, facts.Error());
+    return std::nullopt;
+  }
+  Statement games(db_, "DELETE FROM games WHERE player = ?");
+  games.Bind(1, player);
+  if (!games.Run()) {
+    SetError(error, games.Error());
+    return std::nullopt;
+  }
+  const int deleted = sqlite3_changes(db_);
+  if (!t.Commit(error)) return std::nullopt;
+  sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  return deleted;
+}
+
+}  // namespace gq
