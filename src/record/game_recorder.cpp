@@ -91,7 +91,11 @@ void GameRecorder::FinishGame(double t, std::string ending) {
   if (!game_) return;
   if (game_->ending.empty()) game_->ending = std::move(ending);
   game_->playedMs = static_cast<int64_t>(std::llround(std::max(0.0, t - gameStartMs_)));
-  finished_.push_back(std::move(*game_));
+  // A game left before a shot was fired or a ship arrived (a key that started a game by
+  // chance) tells nothing about any fact.
+  bool played = game_->hits + game_->misses > 0;
+  for (const auto& [fact, tally] : game_->facts) played = played || tally.reachedBuilding > 0;
+  if (played) finished_.push_back(std::move(*game_));
   game_.reset();
 }
 

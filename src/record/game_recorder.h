@@ -30,7 +30,8 @@ class GameRecorder {
   void EndOfProgram();
 
   bool InGame() const { return game_.has_value(); }
-  // The games finished since the last call, oldest first.
+  // The games finished since the last call, oldest first; games in which nothing was fired and
+  // no ship arrived are left out.
   std::vector<GameRecord> TakeFinished();
 
  private:

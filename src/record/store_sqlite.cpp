@@ -55,10 +55,15 @@ constexpr const char* kMigrations[kHistorySchemaVersion] = {kSchemaVersion1, kMi
 
 std::string Message(sqlite3* db, int rc) {
   const int code = rc & 0xFF;
-  if (code == SQLITE_FULL) return "the disk is full";
+  const int system = db != nullptr ? sqlite3_system_errno(db) : 0;
+  if (code == SQLITE_FULL || system == ENOSPC) return "the disk is full";
   if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return "another program kept it busy";
   if (code == SQLITE_READONLY) return "it cannot be written (read-only)";
-  return db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+  if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && system != 0) {
+    text += std::string(" (") + std::strerror(system) + ")";
+  }
+  return text;
 }
 
 bool Exec(sqlite3* db, const char* sql, std::string* error) {
@@ -129,7 +134,7 @@ std::optional<int64_t> ReadInt(sqlite3* db, const char* sql, int* rc) {
 // The cases where the file itself is not a readable database.
 bool IsUnreadable(int rc) {
   const int code = rc & 0xFF;
-  return code == SQLITE_NOTADB || code == SQLITE_CORRUPT || code == SQLITE_CANTOPEN;
+  return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
 }
 
 // Moves path (and its write-ahead log) aside to a free name beside it; the new name or "".
@@ -160,12 +165,45 @@ enum class Outcome { Ready, Unreadable, Refused };
 
 // Sets the database up for use, migrating an older schema. Unreadable: the file is not a
 // database we can read; Refused: it is readable but not ours to change (error says why).
+// Nothing is written before the file is known to be ours.
 Outcome Prepare(sqlite3* db, std::string* error) {
   int rc = sqlite3_busy_timeout(db, kBusyTimeoutMs);
   auto fail = [&](int code) {
     if (error != nullptr) *error = Message(db, code);
     return IsUnreadable(code) ? Outcome::Unreadable : Outcome::Refused;
   };
+  {
+    Statement check(db, "PRAGMA quick_check");
+    if (!check.Step()) return fail(check.rc());
+    if (check.Text(0) != "ok") {
+      if (error != nullptr) *error = "it is damaged (" + check.Text(0) + ")";
+      return Outcome::Unreadable;
+    }
+  }
+  // Whose it is and which version; read again under the write lock below, in case another
+  // program created it meanwhile.
+  auto readVersion = [&](int64_t* version) {
+    const std::optional<int64_t> v = ReadInt(db, "PRAGMA user_version", &rc);
+    const std::optional<int64_t> app = ReadInt(db, "PRAGMA application_id", &rc);
+    const std::optional<int64_t> tables = ReadInt(db, "SELECT count(*) FROM sqlite_master", &rc);
+    if (!v || !app || !tables) return fail(rc);
+    const bool empty = *tables == 0 && *v == 0 && *app == 0;
+    if (!empty && *app != kApplicationId) {
+      if (error != nullptr) *error = "it is another program's database";
+      return Outcome::Refused;
+    }
+    if (*v > kHistorySchemaVersion) {
+      if (error != nullptr) {
+        *error =
+            "it was written by a newer version of the game (schema " + std::to_string(*v) + ")";
+      }
+      return Outcome::Refused;
+    }
+    *version = *v;
+    return Outcome::Ready;
+  };
+  int64_t version = 0;
+  if (const Outcome o = readVersion(&version); o != Outcome::Ready) return o;
   // Durable at each commit even through a power cut; WAL keeps readers and a writer apart.
   {
     Statement wal(db, "PRAGMA journal_mode=WAL");
@@ -175,14 +213,6 @@ Outcome Prepare(sqlite3* db, std::string* error) {
                          nullptr)) != SQLITE_OK) {
     return fail(rc);
   }
-  {
-    Statement check(db, "PRAGMA quick_check");
-    if (!check.Step()) return fail(check.rc());
-    if (check.Text(0) != "ok") {
-      if (error != nullptr) *error = "it is damaged (" + check.Text(0) + ")";
-      return Outcome::Unreadable;
-    }
-  }
   if ((rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK) {
     return fail(rc);
   }
@@ -190,23 +220,9 @@ Outcome Prepare(sqlite3* db, std::string* error) {
     sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     return o;
   };
-  const std::optional<int64_t> version = ReadInt(db, "PRAGMA user_version", &rc);
-  const std::optional<int64_t> app = ReadInt(db, "PRAGMA application_id", &rc);
-  const std::optional<int64_t> tables = ReadInt(db, "SELECT count(*) FROM sqlite_master", &rc);
-  if (!version || !app || !tables) return rollback(fail(rc));
-  const bool empty = *tables == 0 && *version == 0 && *app == 0;
-  if (!empty && *app != kApplicationId) {
-    if (error != nullptr) *error = "it is another program's database";
-    return rollback(Outcome::Refused);
-  }
-  if (*version > kHistorySchemaVersion) {
-    if (error != nullptr) {
-      *error =
-          "it was written by a newer version of the game (schema " + std::to_string(*version) + ")";
-    }
-    return rollback(Outcome::Refused);
-  }
-  for (int64_t v = *version; v < kHistorySchemaVersion; ++v) {
+  if (const Outcome o = readVersion(&version); o != Outcome::Ready) return rollback(o);
+  if (version == kHistorySchemaVersion) return rollback(Outcome::Ready);
+  for (int64_t v = version; v < kHistorySchemaVersion; ++v) {
     if (!Exec(db, kMigrations[v], error)) return rollback(Outcome::Refused);
   }
   const std::string stamp = "PRAGMA user_version=" + std::to_string(kHistorySchemaVersion) +

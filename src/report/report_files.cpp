@@ -178,6 +178,7 @@ svg.chart { width: 100%; max-width: 640px; height: auto; font-size: 11px; fill: 
 svg.chart .rule { stroke: #ddd; }
 svg.chart polyline { fill: none; stroke: #2a6fb0; stroke-width: 2; }
 svg.chart circle { fill: #2a6fb0; }
+.wide { overflow-x: auto; }
 table.games { border-collapse: collapse; font-size: 13px; }
 table.games th, table.games td { border-bottom: 1px solid #ddd; padding: 3px 8px; text-align: left; }
 table.games td.n { text-align: right; font-variant-numeric: tabular-nums; }
@@ -248,7 +249,8 @@ std::string ReportHtml(const ReportInput& in) {
   }
   AccuracyChart(h, in.games);
 
-  h += "<h2>Games</h2>\n<table class=\"games\">\n<tr><th>started</th><th>minutes</th>"
+  h += "<h2>Games</h2>\n<div class=\"wide\"><table "
+       "class=\"games\">\n<tr><th>started</th><th>minutes</th>"
        "<th>settings</th><th>practice set</th><th>end</th><th>hits</th><th>misses</th></tr>\n";
   for (const StoredGame& g : in.games) {
     const GameRecord& r = g.game;
@@ -260,7 +262,7 @@ std::string ReportHtml(const ReportInput& in) {
          "</td><td class=\"n\">" + std::to_string(r.hits) + "</td><td class=\"n\">" +
          std::to_string(r.misses) + "</td></tr>\n";
   }
-  h += "</table>\n<footer>Made by gorbel report on " + Html(in.madeAt) + " from " +
+  h += "</table></div>\n<footer>Made by gorbel report on " + Html(in.madeAt) + " from " +
        Html(in.source) + ". The record is kept on this computer only.</footer>\n</body>\n</html>\n";
   return h;
 }

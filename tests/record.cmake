@@ -1,0 +1,11 @@
+# The practice record on a full disk (a small tmpfs of the test's own) and the report page in
+# headless Chromium.
+add_test(NAME record.full_disk
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/record_full_disk.sh $<TARGET_FILE:gorbel> ${CMAKE_SOURCE_DIR}/data)
+set_tests_properties(record.full_disk PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+add_test(NAME record.report_in_chromium
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/record_page/page_check.sh $<TARGET_FILE:gorbel>
+          ${CMAKE_SOURCE_DIR}/data)
+set_tests_properties(record.report_in_chromium PROPERTIES TIMEOUT 300 PROCESSORS 2
+  SKIP_REGULAR_EXPRESSION "chromium cannot start")

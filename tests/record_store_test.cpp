@@ -1,0 +1,405 @@
+// The practice record's database: migration, files that are not readable databases, two
+// programs writing at once, kills in the middle of saves, and deleting a player's record.
+#include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+
+#include "game_fixture.h"
+#include "record/store_sqlite.h"
+
+namespace gq::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game whose content follows from n, so a saved game can be checked whole.
+GameRecord MakeGame(int n) {
+  GameRecord g;
+  g.startedUnix = 1797800000 + n;
+  g.startedAt =
+      "2026-12-" + std::string(n % 20 < 10 ? "1" : "2") + std::to_string(n % 10) + " 10:00:00";
+  g.settings = {1 + n % 9, 9, 2, false, n % 2 ? "2,5" : "", "both"};
+  g.ending = "time";
+  g.hits = n;
+  g.misses = n % 7;
+  g.rounds = 1 + n % 3;
+  g.playedMs = 1000 * n;
+  for (int k = 0; k < 12; ++k) {
+    g.facts[{k % 2 ? FactOperation::Divide : FactOperation::Multiply, (n + k) % 10, 1 + k % 9}] = {
+        1 + k, k % 3, (n + k) % 4, k % 2};
+  }
+  return g;
+}
+
+void ExpectSameGame(const GameRecord& a, const GameRecord& b) {
+  EXPECT_EQ(a.startedAt, b.startedAt);
+  EXPECT_EQ(a.startedUnix, b.startedUnix);
+  EXPECT_EQ(a.settings.skill, b.settings.skill);
+  EXPECT_EQ(a.settings.tables, b.settings.tables);
+  EXPECT_EQ(a.ending, b.ending);
+  EXPECT_EQ(a.hits, b.hits);
+  EXPECT_EQ(a.misses, b.misses);
+  EXPECT_EQ(a.rounds, b.rounds);
+  EXPECT_EQ(a.playedMs, b.playedMs);
+  EXPECT_EQ(a.facts, b.facts);
+}
+
+std::unique_ptr<HistoryStore> OpenOrFail(const fs::path& db, std::string* notice = nullptr) {
+  std::string error;
+  auto store = HistoryStore::Open(db.string(), notice, &error);
+  EXPECT_TRUE(store) << error;
+  return store;
+}
+
+std::vector<StoredGame> Games(HistoryStore& store, const std::string& player) {
+  std::string error;
+  auto games = store.LoadGames(player, "", &error);
+  EXPECT_TRUE(games) << error;
+  return games.value_or(std::vector<StoredGame>{});
+}
+
+void Sql(const fs::path& db, const std::string& sql) {
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  char* message = nullptr;
+  EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+      << (message != nullptr ? message : "");
+  sqlite3_free(message);
+  sqlite3_close(h);
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+TEST(HistoryStoreTest, SavedGamesReadBackWholeAndBySinceDate) {
+  TempDir dir;
+  auto store = OpenOrFail(dir.path() / "sub" / "folder" / "h.sqlite");
+  ASSERT_TRUE(store);
+  std::string error;
+  for (int n : {3, 14, 15}) ASSERT_TRUE(store->SaveGame("Ann", MakeGame(n), &error)) << error;
+  ASSERT_TRUE(store->SaveGame("Bo", MakeGame(9), &error)) << error;
+  const auto all = Games(*store, "Ann");
+  ASSERT_EQ(all.size(), 3u);
+  ExpectSameGame(all[1].game, MakeGame(14));
+  const auto since = store->LoadGames("Ann", "2026-12-14", &error);
+  ASSERT_TRUE(since);
+  ASSERT_EQ(since->size(), 2u);
+  EXPECT_EQ((*since)[0].game.hits, 14);
+}
+
+// A database as the first version of the record wrote it.
+constexpr const char* kVersion1 = R"sql(
+CREATE TABLE games(id INTEGER PRIMARY KEY, player TEXT NOT NULL, started_unix INTEGER NOT NULL,
+  started_at TEXT NOT NULL, skill_level INTEGER NOT NULL, problem_range INTEGER NOT NULL,
+  run_minutes INTEGER NOT NULL, joystick INTEGER NOT NULL, ending TEXT NOT NULL,
+  hits INTEGER NOT NULL, misses INTEGER NOT NULL);
+CREATE TABLE facts(game_id INTEGER NOT NULL REFERENCES games(id) ON DELETE CASCADE,
+  operation TEXT NOT NULL CHECK(operation IN ('multiply', 'divide')), first INTEGER NOT NULL,
+  second INTEGER NOT NULL, shown INTEGER NOT NULL, hit INTEGER NOT NULL,
+  fired_at_wrongly INTEGER NOT NULL, reached_building INTEGER NOT NULL,
+  PRIMARY KEY(game_id, operation, first, second)) WITHOUT ROWID;
+INSERT INTO games VALUES(1, 'Ann', 1797000000, '2026-12-11 09:30:00', 5, 6, 3, 1, 'rounds', 4, 6);
+INSERT INTO facts VALUES(1, 'multiply', 7, 8, 3, 1, 2, 1);
+INSERT INTO facts VALUES(1, 'divide', 56, 7, 2, 2, 0, 0);
+PRAGMA user_version = 1;
+PRAGMA application_id = 1196508504;
+)sql";
+
+TEST(HistoryStoreTest, MigratesAVersion1DatabaseKeepingItsGames) {
+  TempDir dir;
+  const fs::path db = dir.path() / "old.sqlite";
+  Sql(db, kVersion1);
+  std::string notice;
+  auto store = OpenOrFail(db, &notice);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(notice, "");
+  std::string error;
+  ASSERT_TRUE(store->SaveGame("Ann", MakeGame(15), &error)) << error;
+  const auto games = Games(*store, "Ann");
+  ASSERT_EQ(games.size(), 2u);
+  const GameRecord& old = games[0].game;
+  EXPECT_EQ(old.startedAt, "2026-12-11 09:30:00");
+  EXPECT_EQ(old.settings.skill, 5);
+  EXPECT_EQ(old.settings.range, 6);
+  EXPECT_EQ(old.settings.minutes, 3);
+  EXPECT_TRUE(old.settings.joystick);
+  EXPECT_EQ(old.settings.tables, "");
+  EXPECT_EQ(old.settings.ops, "both");
+  EXPECT_EQ(old.ending, "rounds");
+  EXPECT_EQ(old.hits, 4);
+  const std::map<Fact, FactTally> facts = {{{FactOperation::Multiply, 7, 8}, {3, 1, 2, 1}},
+                                           {{FactOperation::Divide, 56, 7}, {2, 2, 0, 0}}};
+  EXPECT_EQ(old.facts, facts);
+  ExpectSameGame(games[1].game, MakeGame(15));
+  store.reset();
+  // Opened again, it is already at the current version.
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  sqlite3_stmt* s = nullptr;
+  sqlite3_prepare_v2(h, "PRAGMA user_version", -1, &s, nullptr);
+  ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(s, 0), kHistorySchemaVersion);
+  sqlite3_finalize(s);
+  sqlite3_close(h);
+}
+
+std::string ValidDatabaseBytes(const fs::path& dir) {
+  const fs::path db = dir / "valid.sqlite";
+  {
+    auto store = OpenOrFail(db);
+    std::string error;
+    for (int n = 0; n < 40; ++n) EXPECT_TRUE(store->SaveGame("Ann", MakeGame(n), &error));
+  }
+  Sql(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+  return ReadFile(db);
+}
+
+TEST(HistoryStoreTest, AnUnreadableFileIsMovedAsideAndANewRecordStarted) {
+  TempDir dir;
+  const std::string valid = ValidDatabaseBytes(dir.path());
+  ASSERT_GT(valid.size(), 8192u);
+  std::string damagedPages = valid;
+  for (std::size_t i = 4096; i < damagedPages.size(); i += 7) damagedPages[i] = '\x5A';
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"text", "these are my notes, not a database\n"},
+      {"header only", valid.substr(0, 100)},
+      {"damaged pages", damagedPages},
+      {"damaged header", "SQLite format 3" + std::string(1, '\0') + std::string(4000, '\xFF')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir where;
+    const fs::path db = where.path() / "h.sqlite";
+    WriteBytes(db, c.bytes);
+    std::string notice, error;
+    auto store = HistoryStore::Open(db.string(), &notice, &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_NE(notice.find("could not be read"), std::string::npos) << notice;
+    const std::size_t at = notice.find("moved to ");
+    ASSERT_NE(at, std::string::npos) << notice;
+    const std::string aside = notice.substr(at + 9, notice.find(' ', at + 9) - at - 9);
+    EXPECT_TRUE(ReadFile(aside) == c.bytes) << aside;
+    EXPECT_TRUE(Games(*store, "Ann").empty());
+    ASSERT_TRUE(store->SaveGame("Ann", MakeGame(1), &error)) << error;
+    EXPECT_EQ(Games(*store, "Ann").size(), 1u);
+  }
+}
+
+TEST(HistoryStoreTest, AnotherProgramsOrANewerDatabaseIsLeftAlone) {
+  const struct {
+    const char* name;
+    const char* sql;
+    const char* says;
+  } cases[] = {
+      {"another program's", "CREATE TABLE notes(text); INSERT INTO notes VALUES('keep me');",
+       "another program's database"},
+      {"newer", "CREATE TABLE games(x); PRAGMA user_version=9; PRAGMA application_id=1196508504;",
+       "newer version"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path db = dir.path() / "h.sqlite";
+    Sql(db, c.sql);
+    const std::string before = ReadFile(db);
+    std::string notice, error;
+    EXPECT_FALSE(HistoryStore::Open(db.string(), &notice, &error));
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(notice, "");
+    EXPECT_TRUE(ReadFile(db) == before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+  }
+}
+
+TEST(HistoryStoreTest, AnEmptyFileBecomesANewRecord) {
+  TempDir dir;
+  const fs::path db = dir.path() / "h.sqlite";
+  WriteBytes(db, "");
+  std::string notice;
+  auto store = OpenOrFail(db, &notice);
+  ASSERT_TRUE(store);
+  EXPECT_EQ(notice, "");
+  std::string error;
+  EXPECT_TRUE(store->SaveGame("Ann", MakeGame(2), &error)) << error;
+}
+
+// Runs body in a child process; returns its pid.
+template <typename F>
+pid_t Child(F body) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    body();
+    _exit(0);
+  }
+  return pid;
+}
+
+TEST(HistoryStoreTest, ProgramsSavingAtTheSameTimeLoseNoGame) {
+  TempDir dir;
+  const fs::path db = dir.path() / "h.sqlite";
+  constexpr int kPrograms = 3, kGames = 30;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kPrograms; ++p) {
+    children.push_back(Child([&] {
+      std::string error;
+      auto store = HistoryStore::Open(db.string(), nullptr, &error);
+      if (!store) _exit(2);
+      for (int n = 0; n < kGames; ++n) {
+        if (!store->SaveGame("player " + std::to_string(p), MakeGame(n), &error)) _exit(3);
+      }
+    }));
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  auto store = OpenOrFail(db);
+  ASSERT_TRUE(store);
+  for (int p = 0; p < kPrograms; ++p) {
+    const auto games = Games(*store, "player " + std::to_string(p));
+    ASSERT_EQ(games.size(), static_cast<std::size_t>(kGames));
+    for (const StoredGame& g : games) ExpectSameGame(g.game, MakeGame(g.game.hits));
+  }
+}
+
+TEST(HistoryStoreTest, KillsDuringSavesNeverLoseASavedGameNorBreakTheDatabase) {
+  TempDir dir;
+  const fs::path db = dir.path() / "h.sqlite";
+  std::mt19937 random(17);
+  int confirmed = 0;  // games a child said were saved before it was killed
+  for (int round = 0; round < 25; ++round) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const int first = confirmed + round;  // numbers never used before
+    const pid_t pid = Child([&] {
+      close(pipeFds[0]);
+      std::string error;
+      auto store = HistoryStore::Open(db.string(), nullptr, &error);
+      if (!store) _exit(2);
+      for (int n = first * 1000;; ++n) {
+        if (!store->SaveGame("Ann", MakeGame(n % 1000 + first), &error)) _exit(3);
+        if (write(pipeFds[1], "s", 1) != 1) _exit(4);
+      }
+    });
+    close(pipeFds[1]);
+    // Let it save a few games, then kill it at a moment of its next save.
+    const int saves = 1 + static_cast<int>(random() % 4);
+    char byte = 0;
+    int got = 0;
+    while (got < saves && read(pipeFds[0], &byte, 1) == 1) ++got;
+    usleep(static_cast<useconds_t>(random() % 3000));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
+    while (read(pipeFds[0], &byte, 1) == 1) ++got;
+    close(pipeFds[0]);
+    confirmed += got;
+
+    std::string notice;
+    auto store = OpenOrFail(db, &notice);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(notice, "") << "round " << round;
+    const auto games = Games(*store, "Ann");
+    // Every confirmed game is there; at most one more per kill was saved but not yet confirmed.
+    EXPECT_GE(static_cast<int>(games.size()), confirmed) << "round " << round;
+    EXPECT_LE(static_cast<int>(games.size()), confirmed + round + 1) << "round " << round;
+    for (const StoredGame& g : games) ExpectSameGame(g.game, MakeGame(g.game.hits));
+  }
+}
+
+// In a child with a user and mount namespace of its own: a small tmpfs at dir. False when this
+// machine allows no such namespace.
+bool MountSmallDisk(const fs::path& dir) {
+  const uid_t uid = getuid();
+  const gid_t gid = getgid();
+  if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+  std::ofstream("/proc/self/setgroups") << "deny";
+  std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+  std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+  return mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=400k") == 0;
+}
+
+TEST(HistoryStoreTest, AFullDiskFailsTheSaveAndKeepsTheGamesSavedBefore) {
+  TempDir dir;
+  int result[2];
+  ASSERT_EQ(pipe(result), 0);
+  const pid_t pid = Child([&] {
+    close(result[0]);
+    auto say = [&](const std::string& text) {
+      if (write(result[1], text.data(), text.size()) < 0) _exit(5);
+    };
+    if (!MountSmallDisk(dir.path())) {
+      say("skip");
+      return;
+    }
+    const fs::path db = dir.path() / "h.sqlite";
+    std::string error;
+    auto store = HistoryStore::Open(db.string(), nullptr, &error);
+    if (!store) return say("open: " + error);
+    if (!store->SaveGame("Ann", MakeGame(1), &error)) return say("first save: " + error);
+    {
+      std::ofstream filler(dir.path() / "filler", std::ios::binary);
+      const std::string block(4096, 'x');
+      while (filler.write(block.data(), block.size())) {
+      }
+    }
+    GameRecord big = MakeGame(2);
+    for (int k = 0; k < 100; ++k) big.facts[{FactOperation::Divide, k, 1}] = {k, k, k, k};
+    if (store->SaveGame("Ann", big, &error)) return say("the save on a full disk succeeded");
+    say("full: " + error + "\n");
+    if (Games(*store, "Ann").size() != 1) return say("the first game is gone");
+    fs::remove(dir.path() / "filler");
+    if (!store->SaveGame("Ann", MakeGame(3), &error)) return say("save after freeing: " + error);
+    const auto games = Games(*store, "Ann");
+    if (games.size() != 2 || games[0].game.hits != 1 || games[1].game.hits != 3) {
+      return say("wrong games after freeing");
+    }
+    say("ok");
+  });
+  close(result[1]);
+  std::string said;
+  char buffer[512];
+  ssize_t n = 0;
+  while ((n = read(result[0], buffer, sizeof buffer)) > 0) said.append(buffer, n);
+  close(result[0]);
+  waitpid(pid, nullptr, 0);
+  if (said == "skip") GTEST_SKIP() << "no user namespace to mount a small tmpfs in";
+  EXPECT_EQ(said, "full: the disk is full\nok");
+}
+
+TEST(HistoryStoreTest, ForgettingAPlayerDeletesOnlyTheirGamesAndLeavesNoTraceOfThem) {
+  TempDir dir;
+  const fs::path db = dir.path() / "h.sqlite";
+  auto store = OpenOrFail(db);
+  ASSERT_TRUE(store);
+  std::string error;
+  for (int n = 0; n < 30; ++n) {
+    ASSERT_TRUE(store->SaveGame(n % 3 ? "Ann" : "Zoe-Quintessa", MakeGame(n), &error));
+  }
+  const std::optional<int> deleted = store->ForgetPlayer("Zoe-Quintessa", &error);
+  ASSERT_TRUE(deleted) << error;
+  EXPECT_EQ(*deleted, 10);
+  EXPECT_TRUE(Games(*store, "Zoe-Quintessa").empty());
+  EXPECT_EQ(Games(*store, "Ann").size(), 20u);
+  EXPECT_EQ(store->ForgetPlayer("Nobody", &error), 0);
+  store.reset();
+  for (const char* file : {"h.sqlite", "h.sqlite-wal"}) {
+    EXPECT_EQ(ReadFile(dir.path() / file).find("Zoe-Quintessa"), std::string::npos) << file;
+  }
+}
+
+}  // namespace
+}  // namespace gq::testing
