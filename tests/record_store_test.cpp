@@ -254,9 +254,15 @@ TEST(HistoryStoreTest, ProgramsSavingAtTheSameTimeLoseNoGame) {
     children.push_back(Child([&] {
       std::string error;
       auto store = HistoryStore::Open(db.string(), nullptr, &error);
-      if (!store) _exit(2);
+      if (!store) {
+        std::fprintf(stderr, "open: %s\n", error.c_str());
+        _exit(2);
+      }
       for (int n = 0; n < kGames; ++n) {
-        if (!store->SaveGame("player " + std::to_string(p), MakeGame(n), &error)) _exit(3);
+        if (!store->SaveGame("player " + std::to_string(p), MakeGame(n), &error)) {
+          std::fprintf(stderr, "save: %s\n", error.c_str());
+          _exit(3);
+        }
       }
     }));
   }

@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 namespace gq {
 namespace {
@@ -15,6 +17,8 @@ namespace {
 constexpr int kApplicationId = 0x47514558;
 // How long a save waits for another program (a second window) that is writing.
 constexpr int kBusyTimeoutMs = 10000;
+// Opening tries again this often when another program keeps the database busy.
+constexpr int kOpenAttempts = 5;
 
 // Version 1: games and their facts.
 constexpr const char* kSchemaVersion1 = R"sql(
@@ -161,7 +165,14 @@ std::string MoveAside(const std::string& path, std::string* error) {
   return "";
 }
 
-enum class Outcome { Ready, Unreadable, Refused };
+// Busy: another program held the database longer than the busy timeout (or in a way SQLite does
+// not wait for); trying again a moment later works.
+enum class Outcome { Ready, Unreadable, Refused, Busy };
+
+bool IsBusy(int rc) {
+  const int code = rc & 0xFF;
+  return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
 
 // Sets the database up for use, migrating an older schema. Unreadable: the file is not a
 // database we can read; Refused: it is readable but not ours to change (error says why).
@@ -170,6 +181,7 @@ Outcome Prepare(sqlite3* db, std::string* error) {
   int rc = sqlite3_busy_timeout(db, kBusyTimeoutMs);
   auto fail = [&](int code) {
     if (error != nullptr) *error = Message(db, code);
+    if (IsBusy(code)) return Outcome::Busy;
     return IsUnreadable(code) ? Outcome::Unreadable : Outcome::Refused;
   };
   {
@@ -267,7 +279,8 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
   std::error_code ec;
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  bool movedAside = false;
+  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
     sqlite3* db = nullptr;
     const int rc =
         sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -275,14 +288,19 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
     Outcome outcome = Outcome::Ready;
     if (rc != SQLITE_OK) {
       why = Message(db, rc);
-      outcome = IsUnreadable(rc) && std::filesystem::exists(path, ec) ? Outcome::Unreadable
-                                                                      : Outcome::Refused;
+      outcome = IsBusy(rc)         ? Outcome::Busy
+                : IsUnreadable(rc) ? Outcome::Unreadable
+                                   : Outcome::Refused;
     } else {
       outcome = Prepare(db, &why);
     }
     if (outcome == Outcome::Ready) return std::unique_ptr<HistoryStore>(new HistoryStore(db, path));
     sqlite3_close(db);
-    if (outcome == Outcome::Refused || attempt > 0) {
+    if (outcome == Outcome::Busy && attempt + 1 < kOpenAttempts) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      continue;
+    }
+    if (outcome != Outcome::Unreadable || movedAside) {
       if (error != nullptr) *error = "the practice record " + path + " cannot be used: " + why;
       return nullptr;
     }
@@ -294,6 +312,7 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
       }
       return nullptr;
     }
+    movedAside = true;
     if (notice != nullptr) {
       *notice = "the practice record " + path + " could not be read (" + why +
                 "); it was moved to " + aside + " and a new one started";
