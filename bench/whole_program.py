@@ -5,8 +5,9 @@ what this needs.
 
 How each figure is taken:
 - start-up: gorbel_xwatch starts the program and stamps every picture the window presents
-  (DAMAGE events); the first one is the first picture, the first one that equals the picture
-  still standing seconds later is the title.
+  (DAMAGE events); the first one not all black is the first picture (the window's first
+  present is black), the first one that equals the picture still standing seconds later is the
+  title. With an audio device open (SDL's dummy driver), and again without one and muted.
 - CPU: the program's own CPU time (all its threads, /proc/PID/task/*/schedstat) over the
   window, as percent of one core.
 - scripted play: the keys of a game planned on the headless host with the same seed, so that
@@ -19,6 +20,7 @@ How each figure is taken:
 - headless speed and peak memory: the wall time of full headless games; /usr/bin/time -v.
 """
 import argparse
+import glob
 import json
 import os
 import random
@@ -71,7 +73,13 @@ def percentile(values, p):
 
 
 def read_trace(path):
+    """The trace so far: while the program runs it writes the trace beside its name
+    (PATH.XXXXXX), which replaces PATH once complete."""
     events = []
+    if not os.path.exists(path):
+        running = glob.glob(glob.escape(path) + ".??????")
+        if running:
+            path = running[0]
     try:
         with open(path) as f:
             for line in f:
@@ -267,9 +275,11 @@ def start_xvfb():
     return proc, ":" + number.decode().strip()
 
 
-def startup_run(args, program, for_ms):
+def startup_run(args, program, for_ms, env_extra=None):
+    env = dict(os.environ)
+    env.update(env_extra or {})
     out = subprocess.run([args.xwatch, "startup", "--for", str(for_ms), "--"] + program,
-                         check=True, capture_output=True, text=True).stdout
+                         check=True, capture_output=True, text=True, env=env).stdout
     frames = []
     for line in out.splitlines():
         parts = line.split()
@@ -278,14 +288,14 @@ def startup_run(args, program, for_ms):
     return frames
 
 
-def startup_figures(args, program, runs, for_ms, title):
+def startup_figures(args, program, runs, for_ms, title, env_extra=None):
     """Per run: the first picture, the first one not all black and the title (ms)."""
     first, drawn, title_ms = [], [], []
     # One long run finds the picture that stays: the title.
-    frames = startup_run(args, program, max(for_ms, 4000))
+    frames = startup_run(args, program, max(for_ms, 4000), env_extra)
     standing = frames[-1][1] if frames else None
     for _ in range(runs):
-        frames = startup_run(args, program, for_ms)
+        frames = startup_run(args, program, for_ms, env_extra)
         first.append(frames[0][0] if frames else None)
         drawn.append(next((t for t, _, lit in frames if lit), None))
         if title:
@@ -321,21 +331,27 @@ def xkey(xdo, key):
 X_KEY = {"space": "space", "ctrl-p": "ctrl+p"}
 
 
-def idle_run(args, work, xdo_factory):
+# Time to settle before idle CPU is measured: longer than the host keeps a quiet audio device
+# open (two seconds), so that the figure is the idle state itself. Threads that end inside a
+# measured window would take their CPU time with them.
+IDLE_SETTLE_S = 3.0
+
+
+def idle_run(args, work, xdo_factory, name="idle", env_extra=None):
     """CPU at the title, in the menu and at the score screen, one process."""
-    trace = os.path.join(work, "idle.jsonl")
-    proc, pid, _, _ = launch(args, work, "idle", gorbel_cmd(args, ["--trace", trace]))
+    trace = os.path.join(work, name + ".jsonl")
+    proc, pid, _, _ = launch(args, work, name, gorbel_cmd(args, ["--trace", trace]), env_extra)
     xdo = xdo_factory()
     out = {}
     try:
         if not wait_trace(trace, lambda e: e.get("name") == "title", 20):
             raise RuntimeError("idle run: no title")
-        time.sleep(1.0)
+        time.sleep(IDLE_SETTLE_S)
         out["title"] = cpu_percent(pid, args.idle_seconds)
         xkey(xdo, "ctrl+p")
         if not wait_trace(trace, lambda e: e.get("name") == "menu", 10):
             raise RuntimeError("idle run: no menu")
-        time.sleep(1.0)
+        time.sleep(IDLE_SETTLE_S)
         out["menu"] = cpu_percent(pid, args.idle_seconds)
         xkey(xdo, "5")
         time.sleep(0.5)
@@ -346,7 +362,7 @@ def idle_run(args, work, xdo_factory):
         xkey(xdo, "t")
         if not wait_trace(trace, lambda e: e.get("name") == "score", 10):
             raise RuntimeError("idle run: no score screen")
-        time.sleep(2.0)
+        time.sleep(IDLE_SETTLE_S)
         out["score"] = cpu_percent(pid, args.idle_seconds)
     finally:
         xdo.stdin.close()
@@ -655,21 +671,26 @@ def main():
                      f"{plan2['hits']} hits on the headless host")
 
         log("bench: start-up")
+        # SDL's dummy driver stands for a sound card: a device is opened and fed as a real one.
+        device = {"SDL_AUDIODRIVER": "dummy"}
         g_first, g_drawn, g_title = startup_figures(args, gorbel_cmd(args), args.runs, 2500,
-                                                    True)
+                                                    True, device)
         s_first, s_drawn, s_title = startup_figures(
-            args, gorbel_cmd(args, ["--renderer", "software"]), args.runs, 2500, True)
+            args, gorbel_cmd(args, ["--renderer", "software"]), args.runs, 2500, True, device)
+        _, n_drawn, _ = startup_figures(args, gorbel_cmd(args), args.runs, 2500, False)
+        _, m_drawn, _ = startup_figures(args, gorbel_cmd(args, ["--mute"]), args.runs, 2500,
+                                        False)
         f_first, _, _ = startup_figures(args, [args.floor], args.runs, 800, False)
-        gaps = [d - f for d, f in zip(g_drawn + s_drawn, g_first + s_first)
-                if d is not None and f is not None]
-        notes.append(f"start-up: the first picture is the window's first present (black); the "
-                     f"loading picture follows it after a median {fmt(median(gaps), 'ms')}, "
-                     f"longest {fmt(max(gaps) if gaps else None, 'ms')} (audio and game "
-                     f"controller start-up)")
+        notes.append(f"start-up: the first picture counted is the first one not all black (the "
+                     f"first loading picture); the window's first present, still black, comes "
+                     f"after a median {fmt(median(g_first), 'ms')}. With an audio device "
+                     f"(SDL's dummy driver) unless said otherwise")
         f_med = median(f_first)
-        row(rows, "start-up to first picture", median(g_first), f_med, "ms",
-            "< 70 ms", median(g_first) is not None and median(g_first) < 70)
-        row(rows, "  the same, --renderer software", median(s_first), f_med, "ms", "", None)
+        row(rows, "start-up to first picture", median(g_drawn), f_med, "ms",
+            "< 70 ms", median(g_drawn) is not None and median(g_drawn) < 70)
+        row(rows, "  the same, --renderer software", median(s_drawn), f_med, "ms", "", None)
+        row(rows, "  the same, no audio device here", median(n_drawn), f_med, "ms", "", None)
+        row(rows, "  the same, --mute", median(m_drawn), f_med, "ms", "", None)
         row(rows, "start-up to title picture", median(g_title), None, "ms", "", None)
         holds = 2 * LOADING_HOLD_MS
         less = lambda v: None if v is None else v - holds
@@ -678,13 +699,19 @@ def main():
         row(rows, "  the same, --renderer software", less(median(s_title)), f_med, "ms", "",
             None)
 
-        log("bench: idle CPU (title, menu, score screen)")
-        idle = idle_run(args, work, xdotool_pipe)
+        log("bench: idle CPU (title, menu, score screen), all threads")
+        idle = idle_run(args, work, xdotool_pipe, "idle", device)
+        quiet = idle_run(args, work, xdotool_pipe, "idle-no-device")
         f_idle, f_rss = floor_run(args, work, "floor-idle", [], args.idle_seconds)
         row(rows, "CPU idle at the title", idle.get("title"), f_idle, "%", "< 0.8 %",
             idle.get("title") is not None and idle["title"] < 0.8, 2)
         row(rows, "CPU idle at the score screen", idle.get("score"), f_idle, "%", "", None, 2)
         row(rows, "CPU idle in the menu", idle.get("menu"), f_idle, "%", "", None, 2)
+        row(rows, "  at the title, no audio device here", quiet.get("title"), f_idle, "%", "",
+            None, 2)
+        notes.append(f"idle: CPU of all the process's threads over {args.idle_seconds:g} s, "
+                     f"{IDLE_SETTLE_S:g} s after the screen came up (the audio device rests "
+                     f"after two quiet seconds)")
 
         log("bench: scripted play")
         play = play_run(args, work, plan2)
