@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The window host killed with each ending signal (SIGHUP, SIGINT, SIGTERM) in each state: loading,
-# title, play, menu and the wait after a run-time error. Every run must end with status 128+N
-# (1 after the error: the run had ended already), with its trace and recording complete (the
-# trace's last line "exit" with that status, the recording's last line "end") and no temporary
-# file left. A display that cannot be opened is refused with DISPLAY named.
+# The window host killed with each ending signal (SIGHUP, SIGINT, SIGTERM) in each state:
+# loading, title, play, menu, the score screen and the wait after a run-time error. Every run
+# must end with status 128+N (1 after the error: the run had ended already), with its trace and
+# recording complete (the trace's last line "exit" with that status, the recording's last line
+# "end") and no temporary file left. A display that cannot be opened is refused with DISPLAY
+# named, and a recording that cannot be written is said and makes the exit status 1.
 # Usage: robust_signals_test.sh GORBEL DATA_DIR. Exit status 77 (skipped) where Xvfb cannot start.
 set -u
 GORBEL=$(realpath "$1")
@@ -75,7 +76,7 @@ key() { xdotool key --clearmodifiers "$@"; }
 
 for sig in HUP INT TERM; do
   number=$(kill -l "$sig")
-  for state in loading title play menu error; do
+  for state in loading title play menu score error; do
     RUN="$WORK/$sig-$state"
     mkdir -p "$RUN"
     data=$DATA
@@ -89,6 +90,10 @@ for sig in HUP INT TERM; do
       title) wait_for '"name":"title"' ;;
       play) wait_for '"name":"title"'; focus; key space; wait_for '"ev":"head"' ;;
       menu) wait_for '"name":"title"'; focus; key ctrl+p; wait_for '"name":"menu"' ;;
+      score)
+        wait_for '"name":"title"'; focus; key space; wait_for '"ev":"head"'
+        key t; wait_for '"name":"score"'
+        ;;
       error) wait_for '"ev":"exit"'; want=1 ;;
     esac
     kill -s "$sig" "$GAME_PID"
@@ -107,3 +112,27 @@ for sig in HUP INT TERM; do
   done
   echo "ok: SIG$sig in every state"
 done
+
+# A recording that cannot be written: said with its name, the game goes on to its end, and a
+# normal quit (Ctrl-C in play) exits 1; the trace is complete and says so too.
+RUN="$WORK/record-full"
+mkdir -p "$RUN"
+(cd "$RUN" && exec "$GORBEL" --data "$DATA" --trace trace.jsonl --record /dev/full \
+  >"$RUN/out.txt" 2>"$RUN/err.txt") &
+GAME_PID=$!
+wait_for '"name":"title"'
+focus
+key space
+wait_for '"ev":"head"'
+key ctrl+c
+for _ in $(seq 100); do kill -0 "$GAME_PID" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$GAME_PID" 2>/dev/null && fail "Ctrl-C did not end the game"
+wait "$GAME_PID"
+STATUS=$?
+GAME_PID=""
+[ "$STATUS" -eq 1 ] || fail "a recording on a full disk: status $STATUS"
+grep -q 'cannot write /dev/full: No space left on device' "$RUN/err.txt" ||
+  fail "a recording on a full disk: $(cat "$RUN/err.txt")"
+tail -1 "$RUN/trace.jsonl" | grep -q '"ev":"exit","status":1}' ||
+  fail "a recording on a full disk: the trace does not end with exit status 1"
+echo "ok: a recording that cannot be written"
