@@ -142,6 +142,16 @@ int RunOnHost(Pc& pc, Host& host) {
     if (!e.location().empty()) std::cerr << " at address " << e.location();
     if (!e.detail().empty()) std::cerr << " (" << e.detail() << ")";
     std::cerr << "\n";
+    // Beside the game's own message, the same in plain words.
+    std::string plain = e.plain();
+    if (plain.empty() && error == kBreak) plain = "Ctrl-Break stopped the game during a sound.";
+    if (plain.empty()) {
+      plain = "The game stopped with the error " + error;
+      if (!e.detail().empty()) plain += " (" + e.detail() + ")";
+      plain += ".";
+    }
+    std::cerr << "gorbel: " << plain << "\n";
+    host.ExplainError(plain);
   }
   // A screenshot, dump or recording that could not be written makes the run a failure.
   if (status == 0 && host.WritesFailed()) status = 1;

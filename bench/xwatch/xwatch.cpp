@@ -33,6 +33,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -158,7 +159,7 @@ int Startup(int forMs, char** program) {
 Window FindNamed(Display* d, Window w, const std::string& name) {
   char* wmName = nullptr;
   if (XFetchName(d, w, &wmName) != 0 && wmName != nullptr) {
-    const bool match = name == wmName;
+    const bool match = std::string_view(wmName).starts_with(name);  // the title goes on
     XFree(wmName);
     if (match) {
       XWindowAttributes a;

@@ -2,6 +2,8 @@
 // The seam between the emulated PC and the world outside. The game runs on one thread and
 // calls the host only through the platform; the host shows pc.screen (its frame buffer and
 // colour state) whenever the game waits, and pushes key events into pc.keyboard.
+#include <string>
+
 #include "platform/clock.h"
 
 namespace gq {
@@ -28,6 +30,10 @@ class Host {
 
   // Joystick button 1 held down.
   virtual bool ButtonHeld() = 0;
+
+  // Before ProgramEnded after a run-time error: what went wrong in plain words for the person
+  // at the computer (which file, in which folder, and why), already said on standard error.
+  virtual void ExplainError(const std::string& whatWentWrong) { (void)whatWentWrong; }
 
   // The program has ended: status 0 normally; after a run-time error, error holds its
   // message (already shown on pc.screen) and the status is non-zero.

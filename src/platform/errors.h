@@ -27,10 +27,15 @@ class RunTimeError : public std::runtime_error {
   const std::string& location() const { return location_; }
   // What exactly was wrong, for standard error only (the screen shows the game's message).
   const std::string& detail() const { return detail_; }
+  // The same in plain words for the person at the computer (which file, in which folder and
+  // why), never shown on the game's screen; empty when there is none.
+  const std::string& plain() const { return plain_; }
+  void SetPlain(std::string plain) { plain_ = std::move(plain); }
 
  private:
   std::string location_;
   std::string detail_;
+  std::string plain_;
 };
 
 // Raises the run-time error `message`; `where` names the operation that failed and gives the

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/errors.h"
 
@@ -15,7 +17,29 @@ namespace {
 
 [[noreturn]] void RaiseOpenError(int error, std::string_view where) {
   const bool missing = error == ENOENT || error == ENOTDIR || error == ENAMETOOLONG;
-  RaiseError(missing ? kFileNotFound : kDiskMediaError, where);
+  if (missing) RaiseError(kFileNotFound, where);
+  RaiseError(kDiskMediaError, where, std::strerror(error));
+}
+
+// Says in plain words which game file failed, in which folder (the current one, where the game
+// reads its files) and why.
+void ExplainFileError(RunTimeError& e, const std::string& fileName, bool sprites) {
+  std::error_code ec;
+  const std::string folder = std::filesystem::current_path(ec).string();
+  const std::string file = "The game file " + fileName + " in the folder " + folder;
+  const std::string_view m = e.what();
+  const std::string why = e.detail().empty() ? "" : " (" + e.detail() + ")";
+  if (m == kFileNotFound) {
+    e.SetPlain("The game file " + fileName + " is not in the folder " + folder + ".");
+  } else if (m == kDiskMediaError) {
+    e.SetPlain(file + " cannot be read" + why + ".");
+  } else if (m == kInputPastEnd) {
+    e.SetPlain(file + " is cut short.");
+  } else if (m == kBadFileMode && !sprites) {
+    e.SetPlain(file + " is not a picture of this game.");
+  } else {
+    e.SetPlain(file + " is damaged" + why + ".");
+  }
 }
 
 const char* KindOfFile(mode_t mode) {
@@ -53,7 +77,7 @@ std::FILE* OpenForReading(const std::string& fileName, std::string_view where) {
 int FileByte(std::FILE* f, std::string_view where) {
   const int c = std::getc(f);
   if (c == EOF) {
-    if (std::ferror(f)) RaiseError(kDiskMediaError, where);
+    if (std::ferror(f)) RaiseError(kDiskMediaError, where, std::strerror(errno));
     return -1;
   }
   return c;
@@ -114,10 +138,15 @@ bool IsBlank(int c) {
 }  // namespace
 
 void LoadScreenImage(Screen& s, const std::string& fileName) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(OpenForReading(fileName, "LoadScreenImage"),
-                                                    &std::fclose);
-  FileSource in{f.get()};
-  LoadScreenImageFrom(s, in);
+  try {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(OpenForReading(fileName, "LoadScreenImage"),
+                                                      &std::fclose);
+    FileSource in{f.get()};
+    LoadScreenImageFrom(s, in);
+  } catch (RunTimeError& e) {
+    ExplainFileError(e, fileName, false);
+    throw;
+  }
 }
 
 void LoadScreenImageBytes(Screen& s, std::string_view bytes) {
@@ -131,7 +160,12 @@ void SpriteDataReader::FileCloser::operator()(std::FILE* f) const {
 
 SpriteDataReader SpriteDataReader::Open(const std::string& fileName) {
   SpriteDataReader r;
-  r.file_.reset(OpenForReading(fileName, "SpriteDataReader::Open"));
+  try {
+    r.file_.reset(OpenForReading(fileName, "SpriteDataReader::Open"));
+  } catch (RunTimeError& e) {
+    ExplainFileError(e, fileName, true);
+    throw;
+  }
   r.name_ = fileName;
   return r;
 }
@@ -214,7 +248,12 @@ int16_t SpriteDataReader::ReadInteger() {
 }
 
 void SpriteDataReader::ReadBlock(SpriteBlock& block) {
-  for (int16_t& w : block.words) w = ReadInteger();
+  try {
+    for (int16_t& w : block.words) w = ReadInteger();
+  } catch (RunTimeError& e) {
+    if (file_) ExplainFileError(e, name_, true);
+    throw;
+  }
 }
 
 void SpriteDataReader::Close() {

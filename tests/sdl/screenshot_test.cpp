@@ -37,12 +37,12 @@ TEST_F(ScreenshotTest, NamedByLocalTimeAndNeverOverwritten) {
 
 TEST_F(ScreenshotTest, SavesAPngAndReportsAFolderItCannotWrite) {
   Screen s;
-  const std::string path = SaveScreenshot(dir.string(), s);
+  const std::string path = SaveGamePicture(dir.string(), s);
   std::ifstream in(path, std::ios::binary);
   char magic[8] = {};
   in.read(magic, 8);
   EXPECT_EQ(std::string(magic + 1, 3), "PNG");
-  EXPECT_THROW(SaveScreenshot((dir / "missing" / "folder").string(), s), std::runtime_error);
+  EXPECT_THROW(SaveGamePicture((dir / "missing" / "folder").string(), s), std::runtime_error);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-/* A window manager's and an onlooker's part in the real-window test, on the display in $DISPLAY:
+/* A window manager's and an onlooker's part in the real-window test, on the display in $DISPLAY
+ * (TITLE: the start of the window's title):
  *   x11_probe close TITLE       asks the window to close, as a close button does (WM_DELETE_WINDOW)
  *   x11_probe size TITLE        prints the window's size, "W H"
+ *   x11_probe geometry TITLE    prints the window's place on the screen and its size, "X Y W H"
+ *   x11_probe grab TITLE PNG    saves what the window shows as a PNG (for looking at it)
  *   x11_probe compare TITLE PNG checks that the window shows the 320x200 picture PNG: the centre
  *                               of every picture pixel in the 4:3 picture area has its colour,
  *                               and the letterbox around the area is black
@@ -17,7 +20,7 @@ enum { kW = 320, kH = 200 };
 static Window Find(Display* d, Window w, const char* title) {
   char* name = NULL;
   if (XFetchName(d, w, &name) && name != NULL) {
-    int same = strcmp(name, title) == 0;
+    int same = strncmp(name, title, strlen(title)) == 0; /* the title's start */
     XFree(name);
     if (same) return w;
   }
@@ -80,6 +83,47 @@ static int ReadPicture(const char* path, unsigned long* out) {
   png_destroy_read_struct(&png, &info, NULL);
   fclose(f);
   return 1;
+}
+
+static int Grab(Display* d, Window w, const char* pngPath) {
+  XWindowAttributes a;
+  XGetWindowAttributes(d, w, &a);
+  XImage* img = XGetImage(d, w, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
+  if (img == NULL) {
+    fprintf(stderr, "x11_probe: cannot grab the window\n");
+    return 2;
+  }
+  FILE* f = fopen(pngPath, "wb");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
+  png_infop info = png_create_info_struct(png);
+  unsigned char* row = malloc((size_t)a.width * 3);
+  if (f == NULL || row == NULL || setjmp(png_jmpbuf(png))) {
+    fprintf(stderr, "x11_probe: cannot write %s\n", pngPath);
+    png_destroy_write_struct(&png, &info);
+    if (f != NULL) fclose(f);
+    free(row);
+    XDestroyImage(img);
+    return 2;
+  }
+  png_init_io(png, f);
+  png_set_IHDR(png, info, (png_uint_32)a.width, (png_uint_32)a.height, 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < a.height; ++y) {
+    for (int x = 0; x < a.width; ++x) {
+      const unsigned long p = XGetPixel(img, x, y);
+      row[3 * x] = (unsigned char)(p >> 16);
+      row[3 * x + 1] = (unsigned char)(p >> 8);
+      row[3 * x + 2] = (unsigned char)p;
+    }
+    png_write_row(png, row);
+  }
+  png_write_end(png, NULL);
+  png_destroy_write_struct(&png, &info);
+  fclose(f);
+  free(row);
+  XDestroyImage(img);
+  return 0;
 }
 
 static int Compare(Display* d, Window w, const char* pngPath) {
@@ -158,6 +202,16 @@ int main(int argc, char** argv) {
     XGetWindowAttributes(d, w, &a);
     printf("%d %d\n", a.width, a.height);
     status = 0;
+  } else if (strcmp(argv[1], "geometry") == 0) {
+    XWindowAttributes a;
+    XGetWindowAttributes(d, w, &a);
+    int x = 0, y = 0;
+    Window child;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
+    printf("%d %d %d %d\n", x, y, a.width, a.height);
+    status = 0;
+  } else if (strcmp(argv[1], "grab") == 0 && argc == 4) {
+    status = Grab(d, w, argv[3]);
   } else if (strcmp(argv[1], "compare") == 0 && argc == 4) {
     status = Compare(d, w, argv[3]);
   } else {

@@ -1,7 +1,10 @@
 #pragma once
-// F12: a PNG of the picture as shown, named after the local time it was taken.
+// F12: a PNG of the picture as the window shows it (Shift+F12: the game's own 320x200
+// picture), named after the local time it was taken, written whole or not at all.
+#include <cstdint>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/screen.h"
 
@@ -11,7 +14,12 @@ namespace gq {
 // so on, so none is overwritten.
 std::string ScreenshotPath(const std::string& dir, std::time_t when);
 
-// Writes the screenshot and returns its path; throws std::runtime_error when it cannot.
-std::string SaveScreenshot(const std::string& dir, const Screen& screen);
+// The PNG file of w x h pixels 0xAARRGGBB (alpha ignored).
+std::string EncodePng(const std::vector<uint32_t>& pixels, int w, int h);
+
+// Write the screenshot and return its path; throw std::runtime_error naming the file and the
+// reason when they cannot.
+std::string SavePicture(const std::string& dir, const std::vector<uint32_t>& pixels, int w, int h);
+std::string SaveGamePicture(const std::string& dir, const Screen& screen);
 
 }  // namespace gq

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "host/common/signals.h"
+#include "host/sdl/overlay.h"
 #include "host/sdl/pacing.h"
 #include "host/sdl/recorder.h"
 #include "host/sdl/render_choice.h"
@@ -30,6 +31,11 @@ constexpr Nanos kIdleWake = 250 * kNanosPerMilli;
 constexpr Nanos kStarvedPicture = 100 * kNanosPerMilli;
 // The last stretch of a sleep is slept precisely rather than in the event wait.
 constexpr Nanos kPreciseStretch = 2 * kNanosPerMilli;
+// How long a short notice (sound on or off, a screenshot saved) stays in the window.
+constexpr Nanos kNoticeTime = 3 * kNanosPerSecond;
+// The game is taken to be in joystick mode this long after it last read the button: long
+// enough to cover a shot or a crash, in which it reads nothing.
+constexpr Nanos kJoystickMemory = 5 * kNanosPerSecond;
 
 int CeilMillis(Nanos d) {
   return static_cast<int>(std::clamp<Nanos>((d + kNanosPerMilli - 1) / kNanosPerMilli, 0, 1000));
@@ -44,11 +50,12 @@ class SdlHost final : public Host {
   Nanos WaitForInput() override;
   void StartTone(int hz, Nanos length) override;
   void SilenceTone() override;
-  bool ButtonHeld() override { return buttonHeld_; }
+  bool ButtonHeld() override;
   void ProgramEnded(int status, const char* error) override;
   bool WritesFailed() const override {
     return recordingFailed_ || (recorder_.file && !recorder_.file->ok());
   }
+  void ExplainError(const std::string& whatWentWrong) override { errorDetail_ = whatWentWrong; }
 
  private:
   void Pump();
@@ -61,6 +68,15 @@ class SdlHost final : public Host {
   void Present();
   void PresentIfDue(Nanos now, Nanos deadline);
   void WaitAfterError();
+  // The host's own keys, which never reach the game; false for any other key.
+  bool HostKey(KeyRole role);
+  void Pause();
+  void HoldWhilePaused();
+  void HandlePaused(const SDL_Event& ev);
+  void ToggleMute();
+  void SaveScreenshot(bool raw);
+  void Notice(std::string text);
+  void UpdatePanels();
   void FlushTrace(Nanos now, bool always);
   void InitVideo();
   void Shutdown();
@@ -89,6 +105,19 @@ class SdlHost final : public Host {
   // and keys already taken as something else may not.
   bool textAllowed_ = false;
   int textKeyCode_ = -1;
+
+  // The host's own state, shown in panels over the picture.
+  bool paused_ = false;
+  bool helpShown_ = false;  // paused, with the help in place of the pause panel
+  bool muted_ = false;
+  bool audioStarted_ = false;  // after --mute, once M has turned the sound on
+  std::string notice_;
+  Nanos noticeUntil_ = 0;                   // real time
+  Nanos buttonAskedAt_ = -kJoystickMemory;  // real time the game last read the button
+  bool buttonAsked_ = false;                // since the last wait returned
+  std::string errorDetail_;
+  bool errorShown_ = false;
+  std::string panelsShown_;  // what the panels in the window say
 
   uint64_t shownVersion_ = 0;
   bool redraw_ = true;
@@ -119,6 +148,7 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
   SDL_StartTextInput();
   OpenGamepads(pads_);
   // Opened off this thread: the first picture does not wait for it.
+  muted_ = options_.mute;
   if (!options_.mute) StartAudio(audio_);
   if (statsWanted_) {
     std::cerr << "host: video " << SDL_GetCurrentVideoDriver() << ", renderer "
@@ -193,6 +223,30 @@ void SdlHost::TakeRepeats() {
   }
 }
 
+bool SdlHost::HostKey(KeyRole role) {
+  switch (role) {
+    case KeyRole::Fullscreen:
+      ToggleFullscreen(video_);
+      redraw_ = true;
+      return true;
+    case KeyRole::Screenshot:
+    case KeyRole::RawScreenshot:
+      SaveScreenshot(role == KeyRole::RawScreenshot);
+      return true;
+    case KeyRole::Mute:
+      ToggleMute();
+      return true;
+    case KeyRole::Pause:
+    case KeyRole::Help:
+      if (ended_) return false;
+      helpShown_ = role == KeyRole::Help;
+      Pause();
+      return true;
+    default:
+      return false;
+  }
+}
+
 void SdlHost::KeyDown(const SDL_KeyboardEvent& k) {
   if (k.repeat != 0) {
     textAllowed_ = false;
@@ -202,6 +256,7 @@ void SdlHost::KeyDown(const SDL_KeyboardEvent& k) {
   const KeyMeaning m = MeaningOfKey(k.keysym);
   textAllowed_ = m.role == KeyRole::Text;
   textKeyCode_ = textAllowed_ ? static_cast<int>(k.keysym.scancode) : -1;
+  if (HostKey(m.role)) return;
   switch (m.role) {
     case KeyRole::None:
     case KeyRole::Text:
@@ -215,19 +270,142 @@ void SdlHost::KeyDown(const SDL_KeyboardEvent& k) {
       PressBreak(pc_);
       inputArrived_ = true;
       break;
-    case KeyRole::Fullscreen:
-      ToggleFullscreen(video_);
-      redraw_ = true;
-      break;
-    case KeyRole::Screenshot:
-      try {
-        std::cerr << "gorbel: screenshot " << SaveScreenshot(options_.screenshotDir, pc_.screen)
-                  << "\n";
-      } catch (const std::exception& e) {
-        std::cerr << "gorbel: " << e.what() << "\n";
-      }
+    default:
       break;
   }
+}
+
+void SdlHost::SaveScreenshot(bool raw) {
+  try {
+    std::string path;
+    if (raw) {
+      path = SaveGamePicture(options_.screenshotDir, pc_.screen);
+    } else {
+      int w = 0, h = 0;
+      const std::vector<uint32_t> shown = ShownPicture(video_, w, h);
+      path = SavePicture(options_.screenshotDir, shown, w, h);
+    }
+    std::cerr << "gorbel: screenshot " << path << "\n";
+    Notice("Picture saved: " + path);
+  } catch (const std::exception& e) {
+    std::cerr << "gorbel: " << e.what() << "\n";
+    Notice(std::string("No picture saved: ") + e.what());
+  }
+}
+
+void SdlHost::ToggleMute() {
+  muted_ = !muted_;
+  if (muted_) {
+    SilenceAudio(audio_);
+  } else if (options_.mute && !audioStarted_) {
+    StartAudio(audio_);  // started with --mute: the sound card is opened only now
+    audioStarted_ = true;
+  }
+  Notice(muted_ ? "Sound off (M: sound on)" : "Sound on (M: sound off)");
+}
+
+void SdlHost::Notice(std::string text) {
+  notice_ = std::move(text);
+  noticeUntil_ = RealNow() + kNoticeTime;
+  UpdatePanels();
+}
+
+bool SdlHost::ButtonHeld() {
+  buttonAsked_ = true;
+  buttonAskedAt_ = RealNow();
+  return buttonHeld_;
+}
+
+// The panels the window shows now; their textures are made again only when the text changes.
+void SdlHost::UpdatePanels() {
+  const Nanos now = RealNow();
+  if (!notice_.empty() && now >= noticeUntil_) notice_.clear();
+  const bool noController = pads_.controllers.empty() && pads_.joysticks.empty();
+  const bool joystickNotice = !ended_ && noController && now - buttonAskedAt_ < kJoystickMemory;
+  std::string key;
+  key += paused_ ? (helpShown_ ? 'h' : 'p') : '-';
+  key += joystickNotice ? 'j' : '-';
+  key += errorShown_ ? 'e' : '-';
+  key += notice_;
+  if (key == panelsShown_) return;
+  panelsShown_ = key;
+  std::vector<Panel> panels;
+  if (joystickNotice && !paused_) panels.push_back(MakePanel(JoystickText(), PanelPlace::Top));
+  if (errorShown_) {
+    // Away from the game's own message, which starts at the text cursor.
+    const bool low = pc_.screen.cursorRow > kTextRows / 2;
+    panels.push_back(
+        MakePanel(ErrorText(errorDetail_), low ? PanelPlace::Top : PanelPlace::Bottom));
+  }
+  if (paused_) {
+    panels.push_back(MakePanel(helpShown_ ? HelpText() : PausedText(), PanelPlace::Centre));
+  }
+  if (!notice_.empty()) panels.push_back(MakePanel({{notice_}}, PanelPlace::Bottom));
+  SetPanels(video_, std::move(panels));
+  redraw_ = true;
+}
+
+void SdlHost::Pause() {
+  paused_ = true;
+  UpdatePanels();
+}
+
+// The game stands still: nothing reaches it and its clock does not move. The schedule moves on
+// by the time spent here, so the game goes on exactly where it stopped.
+void SdlHost::HoldWhilePaused() {
+  const Nanos from = RealNow();
+  SilenceAudio(audio_);
+  StopRepeat(typematic_);
+  textAllowed_ = false;
+  while (paused_) {
+    RestAudioIfQuiet(audio_, RealNow());
+    UpdatePanels();
+    if (Dirty()) Present();
+    FlushTrace(RealNow(), true);
+    SDL_Event ev;
+    if (SDL_WaitEventTimeout(&ev, CeilMillis(kIdleWake)) != 0) HandlePaused(ev);
+  }
+  schedule_.base += RealNow() - from;
+  WakeAudio(audio_);
+  UpdatePanels();
+}
+
+void SdlHost::HandlePaused(const SDL_Event& ev) {
+  switch (ev.type) {
+    case SDL_KEYDOWN: {
+      if (ev.key.repeat != 0) return;
+      const KeyMeaning m = MeaningOfKey(ev.key.keysym);
+      if (m.role == KeyRole::Help || m.role == KeyRole::Pause) {
+        // F1 shows the help in place of the pause panel; F1 again, or P, closes it.
+        const bool help = m.role == KeyRole::Help && !helpShown_;
+        helpShown_ = help;
+        if (!help && m.role == KeyRole::Help) paused_ = false;
+        if (m.role == KeyRole::Pause) paused_ = false;
+        UpdatePanels();
+        return;
+      }
+      if (m.role == KeyRole::Break) return;  // Ctrl-Break waits for the game to run
+      if (HostKey(m.role)) return;
+      if (!IsModifier(ev.key.keysym.scancode)) paused_ = false;
+      return;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      paused_ = false;
+      return;
+    case SDL_TEXTINPUT:
+    case SDL_KEYUP:
+      return;
+    default:
+      break;
+  }
+  // Everything else as when running: the window, closing it, controllers (a controller's
+  // button goes on as a click does).
+  if (ev.type == SDL_CONTROLLERBUTTONDOWN || ev.type == SDL_JOYBUTTONDOWN) {
+    HandleGamepadEvent(pads_, ev);
+    paused_ = false;
+    return;
+  }
+  Handle(ev);
 }
 
 void SdlHost::Text(const char* text) {
@@ -256,7 +434,15 @@ void SdlHost::Handle(const SDL_Event& ev) {
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+          // The player has gone elsewhere: the game waits for them.
           StopRepeat(typematic_);
+          if (!ended_) {
+            helpShown_ = false;
+            Pause();
+          }
+          redraw_ = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -276,6 +462,10 @@ void SdlHost::Handle(const SDL_Event& ev) {
       redraw_ = true;
       return;
     default:
+      if (paused_) {
+        HandleGamepadEvent(pads_, ev);
+        return;
+      }
       if (HandleGamepadEvent(pads_, ev) && ButtonPressed(pads_) != buttonHeld_) {
         buttonHeld_ = !buttonHeld_;
         RecordButton(recorder_, stamp_, buttonHeld_);
@@ -285,6 +475,7 @@ void SdlHost::Handle(const SDL_Event& ev) {
   }
 }
 
+// Stops at a pause: what comes after it is the paused window's.
 void SdlHost::Pump() {
   if (const int s = CaughtSignal()) {
     // Like a closed window, at the moment the signal is seen.
@@ -293,7 +484,7 @@ void SdlHost::Pump() {
     throw ProgramEnd{StatusAfterSignal(s)};
   }
   SDL_Event ev;
-  while (SDL_PollEvent(&ev) != 0) Handle(ev);
+  while (!paused_ && SDL_PollEvent(&ev) != 0) Handle(ev);
 }
 
 void SdlHost::Present() {
@@ -332,8 +523,13 @@ void SdlHost::SleepUntil(Nanos t) {
   stamp_ = t;
   const Nanos entered = RealNow();
   const bool caughtUp = CatchUp(schedule_, t, entered);
-  const Nanos deadline = Deadline(schedule_, t);
+  Nanos deadline = Deadline(schedule_, t);
+  UpdatePanels();
   Pump();
+  if (paused_) {
+    HoldWhilePaused();
+    deadline = Deadline(schedule_, t);
+  }
   TakeRepeats();
   for (;;) {
     Nanos now = RealNow();
@@ -349,20 +545,35 @@ void SdlHost::SleepUntil(Nanos t) {
         Handle(ev);
         Pump();
       }
+      if (paused_) {
+        HoldWhilePaused();
+        deadline = Deadline(schedule_, t);
+      }
     } else {
       SleepPreciselyUntil(wake);
       if (wake == deadline) break;
     }
   }
   CountSleep(stats_, t, deadline, entered, RealNow(), caughtUp);
+  buttonAsked_ = false;
 }
 
 Nanos SdlHost::WaitForInput() {
   // Everything taken in from one wake-up enters the PC at the time returned.
   inputArrived_ = false;
   stamp_ = EmulatedAt(schedule_, RealNow(), pc_.clock.now);
+  // The game read the button before it came to wait: it is in joystick mode all the while.
+  const bool joystickWait = buttonAsked_;
+  buttonAsked_ = false;
   for (;;) {
+    if (joystickWait) buttonAskedAt_ = RealNow();
+    UpdatePanels();
     Pump();
+    if (paused_) {
+      HoldWhilePaused();
+      // Input taken in before the pause keeps its time (as recorded); else the time is now.
+      if (!inputArrived_) stamp_ = EmulatedAt(schedule_, RealNow(), pc_.clock.now);
+    }
     TakeRepeats();
     if (inputArrived_) {
       WakeAudio(audio_);
@@ -381,7 +592,7 @@ Nanos SdlHost::WaitForInput() {
 }
 
 void SdlHost::StartTone(int hz, Nanos length) {
-  StartAudioTone(audio_, pc_.clock.now, hz, length);
+  if (!muted_) StartAudioTone(audio_, pc_.clock.now, hz, length);
 }
 
 void SdlHost::SilenceTone() {
@@ -389,21 +600,28 @@ void SdlHost::SilenceTone() {
 }
 
 void SdlHost::WaitAfterError() {
+  errorShown_ = true;
+  UpdatePanels();
+  std::cerr << "gorbel: press a key or close the window to quit\n";
   Present();
-  SDL_Event ev;
   for (;;) {
-    // Woken now and then to see a signal.
+    SDL_Event ev;
+    // Woken now and then to see a signal, and for a notice that runs out.
     if (CaughtSignal() != 0) return;
-    if (SDL_WaitEventTimeout(&ev, static_cast<int>(kIdleWake / kNanosPerMilli)) == 0) continue;
+    if (SDL_WaitEventTimeout(&ev, CeilMillis(kIdleWake)) == 0) {
+      UpdatePanels();
+      if (Dirty()) Present();
+      continue;
+    }
     switch (ev.type) {
       case SDL_QUIT:
         return;
       case SDL_KEYDOWN: {
         if (ev.key.repeat != 0) break;
         const KeyMeaning m = MeaningOfKey(ev.key.keysym);
-        if (m.role == KeyRole::Fullscreen || m.role == KeyRole::Screenshot) {
-          stamp_ = pc_.clock.now;
-          KeyDown(ev.key);
+        if (m.role == KeyRole::Fullscreen || m.role == KeyRole::Screenshot ||
+            m.role == KeyRole::RawScreenshot) {
+          HostKey(m.role);
           break;
         }
         if (!IsModifier(ev.key.keysym.scancode)) return;
@@ -420,6 +638,7 @@ void SdlHost::WaitAfterError() {
       default:
         break;
     }
+    UpdatePanels();
     if (Dirty()) Present();
   }
 }

@@ -67,8 +67,13 @@ KeyMeaning MeaningOfKey(const SDL_Keysym& k) {
       if (alt && !ctrl) return {KeyRole::Fullscreen, ""};
       return Key("\r");
     case SDL_SCANCODE_F12:
-      return {KeyRole::Screenshot, ""};
+      return {(k.mod & KMOD_SHIFT) != 0 ? KeyRole::RawScreenshot : KeyRole::Screenshot, ""};
+    case SDL_SCANCODE_F11:
+      return {KeyRole::Fullscreen, ""};
+    case SDL_SCANCODE_F1:
+      return {KeyRole::Help, ""};
     case SDL_SCANCODE_PAUSE:
+      return {ctrl ? KeyRole::Break : KeyRole::Pause, ""};
     case SDL_SCANCODE_SCROLLLOCK:
       return ctrl ? KeyMeaning{KeyRole::Break, ""} : KeyMeaning{};
     case SDL_SCANCODE_ESCAPE:
@@ -104,6 +109,10 @@ KeyMeaning MeaningOfKey(const SDL_Keysym& k) {
     return Extended(scan::kF1 + (sc - SDL_SCANCODE_F1));
   if ((sc >= SDL_SCANCODE_KP_1 && sc <= SDL_SCANCODE_KP_0) || sc == SDL_SCANCODE_KP_PERIOD) {
     if ((k.mod & KMOD_NUM) == 0) return KeypadCursor(sc);
+  }
+  // P and M as the layout has them; Ctrl-P stays the game's.
+  if (!ctrl && !alt && (k.sym == SDLK_p || k.sym == SDLK_m)) {
+    return {k.sym == SDLK_p ? KeyRole::Pause : KeyRole::Mute, ""};
   }
   if (ctrl && !alt) {
     // The letter as the layout has it (the key that types "q" gives Ctrl-Q), or where the

@@ -9,12 +9,17 @@
 namespace gq {
 
 enum class KeyRole {
-  None,        // a modifier, or a key the PC keyboard would not type
-  Text,        // types a character: it comes as text input (layout and Shift applied)
-  Key,         // the key string in `key`
-  Break,       // Ctrl-Break
-  Fullscreen,  // Alt+Enter, the host's own
-  Screenshot,  // F12, the host's own
+  None,   // a modifier, or a key the PC keyboard would not type
+  Text,   // types a character: it comes as text input (layout and Shift applied)
+  Key,    // the key string in `key`
+  Break,  // Ctrl-Break
+  // The host's own, which never reach the game:
+  Fullscreen,     // Alt+Enter, F11
+  Screenshot,     // F12: the picture as the window shows it
+  RawScreenshot,  // Shift+F12: the game's 320x200 picture
+  Pause,          // Pause (without Ctrl), P
+  Mute,           // M
+  Help,           // F1
 };
 
 struct KeyMeaning {

@@ -1,5 +1,7 @@
 #include "host/sdl/sdl_video.h"
 
+#include <SDL_syswm.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -8,8 +10,6 @@
 
 namespace gq {
 namespace {
-
-constexpr const char* kTitle = "Gorbel QEX";
 
 std::string SdlError(const std::string& what) {
   return what + ": " + SDL_GetError();
@@ -115,13 +115,44 @@ void DrawOnCpu(SdlVideo& v, int ow, int oh, const PictureLayout& l) {
   FillBars(v, ow, oh, l);
   const SDL_Rect dst{l.x, l.y, l.w, l.h};
   SDL_RenderCopy(v.renderer, v.output, nullptr, &dst);
-  SDL_RenderPresent(v.renderer);
 }
 
-void Draw(SdlVideo& v) {
-  int ow = 0, oh = 0;
+void MakePanelTextures(SdlVideo& v) {
+  for (const Panel& p : v.panels) {
+    SDL_Texture* t =
+        SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, p.w, p.h);
+    if (t != nullptr) {
+      SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+      SDL_SetTextureScaleMode(t, SDL_ScaleModeNearest);
+      SDL_UpdateTexture(t, nullptr, p.pixels.data(), p.w * 4);
+    }
+    v.panelTextures.push_back(t);
+  }
+}
+
+void DropPanelTextures(SdlVideo& v) {
+  for (SDL_Texture* t : v.panelTextures) {
+    if (t != nullptr) SDL_DestroyTexture(t);
+  }
+  v.panelTextures.clear();
+}
+
+void DrawPanels(SdlVideo& v, const PictureLayout& l) {
+  for (std::size_t i = 0; i < v.panels.size() && i < v.panelTextures.size(); ++i) {
+    if (v.panelTextures[i] == nullptr) continue;
+    const PanelRect r = PlacePanel(v.panels[i], l.x, l.y, l.w, l.h);
+    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(v.renderer, v.panelTextures[i], nullptr, &dst);
+  }
+}
+
+PictureLayout CurrentLayout(const SdlVideo& v, int& ow, int& oh) {
+  ow = oh = 0;
   SDL_GetRendererOutputSize(v.renderer, &ow, &oh);
-  const PictureLayout l = LayoutPicture(ow, oh, v.squareAspect, v.maxTexture);
+  return LayoutPicture(ow, oh, v.squareAspect, v.maxTexture);
+}
+
+void DrawPicture(SdlVideo& v, int ow, int oh, const PictureLayout& l) {
   if (v.cpuScale) {
     DrawOnCpu(v, ow, oh, l);
     return;
@@ -148,7 +179,86 @@ void Draw(SdlVideo& v) {
   SDL_RenderClear(v.renderer);
   const SDL_Rect dst{l.x, l.y, l.w, l.h};
   SDL_RenderCopy(v.renderer, shown, nullptr, &dst);
+}
+
+void Draw(SdlVideo& v) {
+  int ow = 0, oh = 0;
+  const PictureLayout l = CurrentLayout(v, ow, oh);
+  DrawPicture(v, ow, oh, l);
+  DrawPanels(v, l);
   SDL_RenderPresent(v.renderer);
+}
+
+// Whether a window manager runs on the X display: one names itself on the root window. Other
+// video drivers are taken to carry out fullscreen themselves. Xlib is reached through SDL's
+// loader, as SDL itself reaches it, so the program links no X library.
+bool HasWindowManager(SDL_Window* w) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(w, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return true;
+  void* xlib = SDL_LoadObject("libX11.so.6");
+  if (xlib == nullptr) return true;
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using RootWindow = Window (*)(Display*);
+  using GetProperty = int (*)(Display*, Window, Atom, long, long, Bool, Atom, Atom*, int*,
+                              unsigned long*, unsigned long*, unsigned char**);
+  using Free = int (*)(void*);
+  auto internAtom = reinterpret_cast<InternAtom>(SDL_LoadFunction(xlib, "XInternAtom"));
+  auto rootWindow = reinterpret_cast<RootWindow>(SDL_LoadFunction(xlib, "XDefaultRootWindow"));
+  auto getProperty = reinterpret_cast<GetProperty>(SDL_LoadFunction(xlib, "XGetWindowProperty"));
+  auto xfree = reinterpret_cast<Free>(SDL_LoadFunction(xlib, "XFree"));
+  bool found = true;
+  if (internAtom != nullptr && rootWindow != nullptr && getProperty != nullptr &&
+      xfree != nullptr) {
+    Display* d = info.info.x11.display;
+    const Atom check = internAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    found = getProperty(d, rootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format,
+                        &items, &after, &data) == Success &&
+            items == 1;
+    if (data != nullptr) xfree(data);
+  }
+  SDL_UnloadObject(xlib);
+  return found;
+#else
+  (void)w;
+  return true;
+#endif
+}
+
+void SetFullscreen(SdlVideo& v, bool on) {
+  if (on == v.fullscreen) return;
+  v.fullscreen = on;
+  if (on) {
+    if (HasWindowManager(v.window)) {
+      SDL_SetWindowFullscreen(v.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    } else {
+      SDL_GetWindowPosition(v.window, &v.windowed.x, &v.windowed.y);
+      SDL_GetWindowSize(v.window, &v.windowed.w, &v.windowed.h);
+      SDL_Rect display;
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(v.window)), &display) != 0) {
+        v.fullscreen = false;
+        return;
+      }
+      v.ownFullscreen = true;
+      SDL_SetWindowBordered(v.window, SDL_FALSE);
+      SDL_SetWindowPosition(v.window, display.x, display.y);
+      SDL_SetWindowSize(v.window, display.w, display.h);
+      SDL_RaiseWindow(v.window);
+    }
+  } else if (v.ownFullscreen) {
+    v.ownFullscreen = false;
+    SDL_SetWindowBordered(v.window, SDL_TRUE);
+    SDL_SetWindowSize(v.window, v.windowed.w, v.windowed.h);
+    SDL_SetWindowPosition(v.window, v.windowed.x, v.windowed.y);
+  } else {
+    SDL_SetWindowFullscreen(v.window, 0);
+  }
+  SDL_ShowCursor(on ? SDL_DISABLE : SDL_ENABLE);
 }
 
 }  // namespace
@@ -163,9 +273,8 @@ void OpenVideo(SdlVideo& v, const SdlOptions& options, const std::string& render
       size = DefaultWindowSize(scale, options.squareAspect);
     }
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  v.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
+  v.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
                               size.h, flags);
   if (v.window == nullptr) throw std::runtime_error(SdlError("no display available"));
   SDL_SetWindowMinimumSize(v.window, kScreenWidth, options.squareAspect ? kScreenHeight : 240);
@@ -192,8 +301,8 @@ void OpenVideo(SdlVideo& v, const SdlOptions& options, const std::string& render
       mode.refresh_rate <= 500) {
     v.refreshPeriod = kNanosPerSecond / mode.refresh_rate;
   }
-  if (options.fullscreen) SDL_ShowCursor(SDL_DISABLE);
   SDL_ShowWindow(v.window);
+  if (options.fullscreen) SetFullscreen(v, true);
   Draw(v);
 }
 
@@ -212,22 +321,41 @@ void RedrawPicture(SdlVideo& v) {
 }
 
 void ToggleFullscreen(SdlVideo& v) {
-  const bool full = (SDL_GetWindowFlags(v.window) & SDL_WINDOW_FULLSCREEN) != 0;
-  SDL_SetWindowFullscreen(v.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  SDL_ShowCursor(full ? SDL_ENABLE : SDL_DISABLE);
+  SetFullscreen(v, !v.fullscreen);
+}
+
+void SetPanels(SdlVideo& v, std::vector<Panel> panels) {
+  DropPanelTextures(v);
+  v.panels = std::move(panels);
+  MakePanelTextures(v);
+}
+
+std::vector<uint32_t> ShownPicture(const SdlVideo& v, int& w, int& h) {
+  int ow = 0, oh = 0;
+  const PictureLayout l = CurrentLayout(v, ow, oh);
+  SharpScaler scaler;
+  PrepareScaler(scaler, kScreenWidth, kScreenHeight, l.w, l.h, l.scaleX, l.scaleY);
+  std::vector<uint32_t> out(static_cast<std::size_t>(l.w) * l.h);
+  SharpScale(scaler, v.pixels, out.data(), l.w);
+  w = l.w;
+  h = l.h;
+  return out;
 }
 
 void ResetTextures(SdlVideo& v) {
   DropScaled(v);
   DropOutput(v);
+  DropPanelTextures(v);
   if (v.frame != nullptr) SDL_DestroyTexture(v.frame);
   MakeFrameTexture(v);
   SDL_UpdateTexture(v.frame, nullptr, v.pixels.data(), kScreenWidth * 4);
+  MakePanelTextures(v);
 }
 
 void CloseVideo(SdlVideo& v) {
   DropScaled(v);
   DropOutput(v);
+  DropPanelTextures(v);
   if (v.frame != nullptr) SDL_DestroyTexture(v.frame);
   if (v.renderer != nullptr) SDL_DestroyRenderer(v.renderer);
   if (v.window != nullptr) SDL_DestroyWindow(v.window);

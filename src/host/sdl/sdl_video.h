@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/sdl/overlay.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/sdl_include.h"
 #include "host/sdl/sharp_scale.h"
@@ -32,6 +33,14 @@ struct SdlVideo {
   bool squareAspect = false;
   std::vector<uint32_t> pixels;
   Nanos refreshPeriod = kNanosPerSecond / 60;
+  // The host's panels over the picture, and their textures.
+  std::vector<Panel> panels;
+  std::vector<SDL_Texture*> panelTextures;
+  // Fullscreen as the program set it. Without a window manager nobody carries out SDL's
+  // fullscreen request, so the window itself is moved over the display and put back after.
+  bool fullscreen = false;
+  bool ownFullscreen = false;
+  SDL_Rect windowed{};
 };
 
 // Opens the window and its renderer (as ChooseRenderer gave it) on the initialised video
@@ -42,6 +51,11 @@ void ShowPicture(SdlVideo& v, const Screen& screen);
 // Shows the picture taken in last again (the window was exposed or resized).
 void RedrawPicture(SdlVideo& v);
 void ToggleFullscreen(SdlVideo& v);
+// The panels shown over the picture from now on (in drawing order).
+void SetPanels(SdlVideo& v, std::vector<Panel> panels);
+// The picture as the window shows it (its shape and scale, without the bars or the panels):
+// 0xAARRGGBB pixels, w x h.
+std::vector<uint32_t> ShownPicture(const SdlVideo& v, int& w, int& h);
 // The renderer lost its textures (a device reset): make them again.
 void ResetTextures(SdlVideo& v);
 void CloseVideo(SdlVideo& v);

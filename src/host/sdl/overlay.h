@@ -1,0 +1,52 @@
+#pragma once
+// What the desktop host says in the window (paused, help, sound, screenshots, errors, the
+// joystick), as panels of text in the 8x8 font, drawn over the picture and never into the
+// game's frame buffer. No SDL in here: a panel is plain pixels.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gq {
+
+// The widest panel line: with its margins a panel is at most 320 pixels wide, so it fits the
+// smallest window at scale 1.
+inline constexpr int kPanelColumns = 39;
+
+enum class PanelPlace { Centre, Top, Bottom };
+
+struct PanelLine {
+  std::string text;
+  bool heading = false;  // yellow and centred; other lines are white and left-aligned
+};
+
+// A panel: ARGB pixels (0xAARRGGBB), w x h, with its place over the picture.
+struct Panel {
+  int w = 0, h = 0;
+  std::vector<uint32_t> pixels;
+  PanelPlace place = PanelPlace::Centre;
+};
+
+// Breaks text into lines of at most `columns` characters at blanks; a word longer than a line
+// (a long folder name) is broken after a '/' where it can be, else at the line's end.
+std::vector<std::string> WrapText(std::string_view text, int columns = kPanelColumns);
+
+// Lines as given (each wrapped to kPanelColumns) on a dark, bordered panel.
+Panel MakePanel(const std::vector<PanelLine>& lines, PanelPlace place);
+
+// Where a panel drawn at a whole-number scale goes over a picture at (x, y, w, h): the scale
+// is the picture's own (its width over 320, at least 1), made smaller until the panel fits.
+struct PanelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+PanelRect PlacePanel(const Panel& p, int x, int y, int w, int h);
+
+// The texts.
+std::vector<PanelLine> PausedText();
+std::vector<PanelLine> HelpText();
+std::vector<PanelLine> ErrorText(std::string_view whatWentWrong);
+std::vector<PanelLine> JoystickText();
+// The window's title, with the host keys in short.
+extern const char* const kWindowTitle;
+
+}  // namespace gq
