@@ -261,6 +261,7 @@ struct Outcome {
   int status = -1;
   std::string message;  // of the "error" trace record
   int exitStatus = -1;  // of the "exit" trace record
+  std::string errorOutput;  // what the program said on standard error
   Stage stage = Stage::FirstPicture;
 };
 
@@ -314,6 +315,7 @@ class HostileFiles : public ::testing::TestWithParam<HostileCase> {
     std::streambuf* cerr = std::cerr.rdbuf(ignored.rdbuf());
     o.status = RunOnHost(pc, host);
     std::cerr.rdbuf(cerr);
+    o.errorOutput = ignored.str();
     pc.host = nullptr;
     fs::current_path(startDir_);
 
@@ -384,6 +386,13 @@ TEST_P(HostileFiles, EndWithTheMessageWhereTheFileIsRead) {
     EXPECT_EQ(o.exitStatus, 1);
   }
   EXPECT_EQ(StageName(o.stage), std::string(StageName(c.stage)));
+  // Besides the game's message, a line in plain words names the file and its folder.
+  if (!c.message.empty() && c.stage != Stage::Play) {
+    const std::string line = "gorbel: The game file " + c.file;
+    EXPECT_NE(o.errorOutput.find(line), std::string::npos) << o.errorOutput;
+    EXPECT_NE(o.errorOutput.find(" the folder " + fs::canonical(dir_).string()), std::string::npos)
+        << o.errorOutput;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllFiles, HostileFiles, ::testing::ValuesIn(Cases()),

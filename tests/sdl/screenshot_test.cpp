@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace gq {
 namespace {
@@ -35,14 +37,34 @@ TEST_F(ScreenshotTest, NamedByLocalTimeAndNeverOverwritten) {
   EXPECT_EQ(ScreenshotPath(dir.string(), when), (dir / "gorbel-2026-12-20-101530-3.png").string());
 }
 
-TEST_F(ScreenshotTest, SavesAPngAndReportsAFolderItCannotWrite) {
-  Screen s;
-  const std::string path = SaveGamePicture(dir.string(), s);
+// The PNG's width and height, from its header.
+std::pair<int, int> PngSize(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  char magic[8] = {};
-  in.read(magic, 8);
-  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
-  EXPECT_THROW(SaveGamePicture((dir / "missing" / "folder").string(), s), std::runtime_error);
+  unsigned char head[24] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 1, 3), "PNG") << path;
+  auto word = [&](int at) {
+    return head[at] << 24 | head[at + 1] << 16 | head[at + 2] << 8 | head[at + 3];
+  };
+  return {word(16), word(20)};
+}
+
+TEST_F(ScreenshotTest, SavesThePictureAsShownOrAsTheGameHasIt) {
+  const std::vector<uint32_t> shown(960 * 720, 0xFF55FF55u);
+  EXPECT_EQ(PngSize(SavePicture(dir.string(), shown, 960, 720)), std::make_pair(960, 720));
+  EXPECT_EQ(PngSize(SaveGamePicture(dir.string(), Screen{})), std::make_pair(320, 200));
+  // Nothing is left behind but the two pictures.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
+}
+
+TEST_F(ScreenshotTest, AFolderItCannotWriteIsNamedInTheError) {
+  const std::string folder = (dir / "missing" / "folder").string();
+  try {
+    SaveGamePicture(folder, Screen{});
+    FAIL() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(folder), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
  *   x11_probe size TITLE        prints the window's size, "W H"
  *   x11_probe geometry TITLE    prints the window's place on the screen and its size, "X Y W H"
  *   x11_probe grab TITLE PNG    saves what the window shows as a PNG (for looking at it)
+ *   x11_probe count TITLE RRGGBB [top|middle|bottom]
+ *                               prints how many pixels of the window (or of its top, middle or
+ *                               bottom third) have the colour RRGGBB
  *   x11_probe compare TITLE PNG checks that the window shows the 320x200 picture PNG: the centre
  *                               of every picture pixel in the 4:3 picture area has its colour,
  *                               and the letterbox around the area is black
@@ -126,6 +129,28 @@ static int Grab(Display* d, Window w, const char* pngPath) {
   return 0;
 }
 
+static int Count(Display* d, Window w, const char* hex, const char* part) {
+  const unsigned long colour = strtoul(hex, NULL, 16);
+  XWindowAttributes a;
+  XGetWindowAttributes(d, w, &a);
+  XImage* img = XGetImage(d, w, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
+  if (img == NULL) {
+    fprintf(stderr, "x11_probe: cannot grab the window\n");
+    return 2;
+  }
+  int from = 0, to = a.height;
+  if (part != NULL && strcmp(part, "top") == 0) to = a.height / 3;
+  if (part != NULL && strcmp(part, "middle") == 0) from = a.height / 3, to = 2 * a.height / 3;
+  if (part != NULL && strcmp(part, "bottom") == 0) from = 2 * a.height / 3;
+  long n = 0;
+  for (int y = from; y < to; ++y) {
+    for (int x = 0; x < a.width; ++x) n += (XGetPixel(img, x, y) & 0xFFFFFF) == colour;
+  }
+  XDestroyImage(img);
+  printf("%ld\n", n);
+  return 0;
+}
+
 static int Compare(Display* d, Window w, const char* pngPath) {
   static unsigned long picture[kW * kH];
   if (!ReadPicture(pngPath, picture)) {
@@ -210,6 +235,8 @@ int main(int argc, char** argv) {
     XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child);
     printf("%d %d %d %d\n", x, y, a.width, a.height);
     status = 0;
+  } else if (strcmp(argv[1], "count") == 0 && argc >= 4) {
+    status = Count(d, w, argv[3], argc > 4 ? argv[4] : NULL);
   } else if (strcmp(argv[1], "grab") == 0 && argc == 4) {
     status = Grab(d, w, argv[3]);
   } else if (strcmp(argv[1], "compare") == 0 && argc == 4) {

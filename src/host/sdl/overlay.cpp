@@ -10,7 +10,7 @@ namespace {
 constexpr int kGlyph = 8;
 constexpr int kLineHeight = 10;                // the glyph and two rows of space
 constexpr int kMargin = 4;                     // inside the border
-constexpr uint32_t kBackground = 0xF0101838u;  // dark blue, nearly opaque
+constexpr uint32_t kBackground = 0xFF000000u | kPanelBackground;
 constexpr uint32_t kBorder = 0xFFFFFF55u;      // the yellow of the game's pictures
 constexpr uint32_t kTextColour = 0xFFFFFFFFu;
 constexpr uint32_t kHeadingColour = 0xFFFFFF55u;

@@ -31,6 +31,9 @@ struct Panel {
 // (a long folder name) is broken after a '/' where it can be, else at the line's end.
 std::vector<std::string> WrapText(std::string_view text, int columns = kPanelColumns);
 
+// The panels' background, 0xRRGGBB: no picture of the game has it, so a test can find a panel.
+inline constexpr uint32_t kPanelBackground = 0x101838;
+
 // Lines as given (each wrapped to kPanelColumns) on a dark, bordered panel.
 Panel MakePanel(const std::vector<PanelLine>& lines, PanelPlace place);
 
