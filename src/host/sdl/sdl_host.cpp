@@ -135,6 +135,8 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");  // a present never holds up the game
   // The program's own handlers (signals.h) end the run on SIGINT, SIGTERM and SIGHUP alike.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The click that brings the window back to the front also ends a pause.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   const std::string renderer = ChooseRenderer(options_.renderer);
   InitVideo();
   sdlUp_ = true;
