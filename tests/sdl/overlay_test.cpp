@@ -19,7 +19,8 @@ TEST(WrapText, KeepsWhatFitsAndBreaksTheRestWithinTheWidth) {
       {"one two three", 7, {"one two", "three"}},
       {"a\nb", 39, {"a", "b"}},
       {"", 39, {""}},
-      {"in /home/child/games/gorbel-qex/data/ now", 16,
+      {"in /home/child/games/gorbel-qex/data/ now",
+       16,
        {"in", "/home/child/", "games/", "gorbel-qex/data/", "now"}},
       {"abcdefghij", 4, {"abcd", "efgh", "ij"}},
   };
@@ -43,8 +44,8 @@ TEST(Panels, EveryTextFitsTheSmallestWindowAtScaleOne) {
 }
 
 TEST(Panels, TakeThePicturesScaleAndShrinkToFit) {
-  const Panel p = MakePanel({{"PAUSED", true}, {"Press a key or click to go on."}},
-                            PanelPlace::Centre);
+  const Panel p =
+      MakePanel({{"PAUSED", true}, {"Press a key or click to go on."}}, PanelPlace::Centre);
   // A 960x720 picture is three times 320: the panel is drawn three times over, centred.
   PanelRect r = PlacePanel(p, 0, 0, 960, 720);
   EXPECT_EQ(r.w, 3 * p.w);

@@ -8,10 +8,10 @@ namespace gq {
 namespace {
 
 constexpr int kGlyph = 8;
-constexpr int kLineHeight = 10;                // the glyph and two rows of space
-constexpr int kMargin = 4;                     // inside the border
+constexpr int kLineHeight = 10;  // the glyph and two rows of space
+constexpr int kMargin = 4;       // inside the border
 constexpr uint32_t kBackground = 0xFF000000u | kPanelBackground;
-constexpr uint32_t kBorder = 0xFFFFFF55u;      // the yellow of the game's pictures
+constexpr uint32_t kBorder = 0xFFFFFF55u;  // the yellow of the game's pictures
 constexpr uint32_t kTextColour = 0xFFFFFFFFu;
 constexpr uint32_t kHeadingColour = 0xFFFFFF55u;
 

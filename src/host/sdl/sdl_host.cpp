@@ -377,17 +377,15 @@ void SdlHost::HandlePaused(const SDL_Event& ev) {
     case SDL_KEYDOWN: {
       if (ev.key.repeat != 0) return;
       const KeyMeaning m = MeaningOfKey(ev.key.keysym);
-      if (m.role == KeyRole::Help || m.role == KeyRole::Pause) {
-        // F1 shows the help in place of the pause panel; F1 again, or P, closes it.
-        const bool help = m.role == KeyRole::Help && !helpShown_;
-        helpShown_ = help;
-        if (!help && m.role == KeyRole::Help) paused_ = false;
-        if (m.role == KeyRole::Pause) paused_ = false;
+      if (m.role == KeyRole::Help && !helpShown_) {
+        helpShown_ = true;  // in place of the pause panel
         UpdatePanels();
         return;
       }
       if (m.role == KeyRole::Break) return;  // Ctrl-Break waits for the game to run
-      if (HostKey(m.role)) return;
+      const bool pauseKey = m.role == KeyRole::Pause || m.role == KeyRole::Help;
+      if (!pauseKey && HostKey(m.role)) return;
+      // Any other key goes on, P and F1 included.
       if (!IsModifier(ev.key.keysym.scancode)) paused_ = false;
       return;
     }
