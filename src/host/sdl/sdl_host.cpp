@@ -117,7 +117,10 @@ class SdlHost final : public Host {
   bool buttonAsked_ = false;                // since the last wait returned
   std::string errorDetail_;
   bool errorShown_ = false;
-  std::string panelsShown_;  // what the panels in the window say
+  struct PanelsShown {
+    bool paused = false, help = false, joystick = false, error = false;
+    std::string notice;
+  } panelsShown_;  // what the panels in the window say
 
   uint64_t shownVersion_ = 0;
   bool redraw_ = true;
@@ -324,13 +327,12 @@ void SdlHost::UpdatePanels() {
   if (!notice_.empty() && now >= noticeUntil_) notice_.clear();
   const bool noController = pads_.controllers.empty() && pads_.joysticks.empty();
   const bool joystickNotice = !ended_ && noController && now - buttonAskedAt_ < kJoystickMemory;
-  std::string key;
-  key += paused_ ? (helpShown_ ? 'h' : 'p') : '-';
-  key += joystickNotice ? 'j' : '-';
-  key += errorShown_ ? 'e' : '-';
-  key += notice_;
-  if (key == panelsShown_) return;
-  panelsShown_ = key;
+  PanelsShown& was = panelsShown_;
+  if (was.paused == paused_ && was.help == helpShown_ && was.joystick == joystickNotice &&
+      was.error == errorShown_ && was.notice == notice_) {
+    return;
+  }
+  was = {paused_, helpShown_, joystickNotice, errorShown_, notice_};
   std::vector<Panel> panels;
   if (joystickNotice && !paused_) panels.push_back(MakePanel(JoystickText(), PanelPlace::Top));
   if (errorShown_) {
