@@ -65,7 +65,7 @@ wait_for() {
 focus() {
   local w=""
   for _ in $(seq 200); do
-    w=$(xdotool search --name "^$TITLE\$" 2>/dev/null | head -1)
+    w=$(xdotool search --name "^$TITLE" 2>/dev/null | head -1)  # the title goes on with the host keys
     [ -n "$w" ] && break
     sleep 0.05
   done

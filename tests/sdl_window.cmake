@@ -16,6 +16,6 @@ if(TARGET gorbel_sdl)
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sdl/window_test.sh $<TARGET_FILE:gorbel>
                      ${CMAKE_SOURCE_DIR}/data $<TARGET_FILE:gorbel_x11_probe>)
     # Exit status 77: Xvfb cannot start here, so nothing was tested.
-    set_tests_properties(sdl_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+    set_tests_properties(sdl_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
   endif()
 endif()

@@ -59,6 +59,8 @@ class SdlHost final : public Host {
 
  private:
   void Pump();
+  // Throws ProgramEnd once a signal has come.
+  void EndOnSignal();
   void Handle(const SDL_Event& ev);
   void KeyDown(const SDL_KeyboardEvent& k);
   void Text(const char* text);
@@ -362,6 +364,7 @@ void SdlHost::HoldWhilePaused() {
   StopRepeat(typematic_);
   textAllowed_ = false;
   while (paused_) {
+    EndOnSignal();
     RestAudioIfQuiet(audio_, RealNow());
     UpdatePanels();
     if (Dirty()) Present();
@@ -478,13 +481,17 @@ void SdlHost::Handle(const SDL_Event& ev) {
 }
 
 // Stops at a pause: what comes after it is the paused window's.
-void SdlHost::Pump() {
+void SdlHost::EndOnSignal() {
   if (const int s = CaughtSignal()) {
     // Like a closed window, at the moment the signal is seen.
     quitting_ = true;
     quitStamp_ = stamp_;
     throw ProgramEnd{StatusAfterSignal(s)};
   }
+}
+
+void SdlHost::Pump() {
+  EndOnSignal();
   SDL_Event ev;
   while (!paused_ && SDL_PollEvent(&ev) != 0) Handle(ev);
 }
