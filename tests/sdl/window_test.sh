@@ -79,15 +79,17 @@ wait_for() {
   fail "no $text in the trace (x$count)"
 }
 
-window() {
+# window_named REGEX: the first window whose title matches, once there is one.
+window_named() {
   local w
   for _ in $(seq 200); do
-    w=$(xdotool search --name "^$TITLE" 2>/dev/null | head -1)
+    w=$(xdotool search --name "$1" 2>/dev/null | head -1)
     [ -n "$w" ] && { echo "$w"; return 0; }
     sleep 0.05
   done
   return 1
 }
+window() { window_named "^$TITLE"; }
 
 # ended_within SECONDS: the game's exit status, once it has ended; fails when it does not.
 ended_within() {
@@ -132,16 +134,8 @@ until_true() {
 }
 panel_shown() { [ "$(panel_in "$1")" -gt 1000 ]; }
 no_panel() { [ "$(panel_in top)" -eq 0 ] && [ "$(panel_in middle)" -eq 0 ] && [ "$(panel_in bottom)" -eq 0 ]; }
-# other_window: the window of xev (another program that can take the focus), once it has one.
-other_window() {
-  local w
-  for _ in $(seq 100); do
-    w=$(xdotool search --name '^Event Tester$' 2>/dev/null | tail -1)
-    [ -n "$w" ] && { echo "$w"; return 0; }
-    sleep 0.05
-  done
-  return 1
-}
+# other_window: the window of xev, another program that can take the focus.
+other_window() { window_named '^Event Tester$'; }
 at_geometry() { [ "$($PROBE geometry "$TITLE")" = "$1" ]; }
 
 # held WHAT: the game stands still (no new trace line for 1.2 s) with the pause panel shown.
@@ -424,6 +418,8 @@ kill "$XEV_PID" 2>/dev/null
 xdotool windowfocus --sync "$W" 2>/dev/null
 xdotool mousemove --window "$W" 300 300 click 1
 wait_for '"ev":"fire"' $((fires + 1))
+# The shot's effects end before the keys below, which would fill the type-ahead buffer.
+wait_for '"ev":"head"' $(($(trace_now | grep -cF '"ev":"head"') + 1)) 5
 
 # A flood of keys (about 500 a second) that the game does not act on, then T: the game must
 # still answer at once.

@@ -88,14 +88,18 @@ static int ReadPicture(const char* path, unsigned long* out) {
   return 1;
 }
 
+/* What the window shows, and its attributes in a; NULL (said) when it cannot be had. */
+static XImage* GrabWindow(Display* d, Window w, XWindowAttributes* a) {
+  XGetWindowAttributes(d, w, a);
+  XImage* img = XGetImage(d, w, 0, 0, (unsigned)a->width, (unsigned)a->height, AllPlanes, ZPixmap);
+  if (img == NULL) fprintf(stderr, "x11_probe: cannot grab the window\n");
+  return img;
+}
+
 static int Grab(Display* d, Window w, const char* pngPath) {
   XWindowAttributes a;
-  XGetWindowAttributes(d, w, &a);
-  XImage* img = XGetImage(d, w, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
-  if (img == NULL) {
-    fprintf(stderr, "x11_probe: cannot grab the window\n");
-    return 2;
-  }
+  XImage* img = GrabWindow(d, w, &a);
+  if (img == NULL) return 2;
   FILE* f = fopen(pngPath, "wb");
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, NULL, NULL, NULL);
   png_infop info = png_create_info_struct(png);
@@ -132,12 +136,8 @@ static int Grab(Display* d, Window w, const char* pngPath) {
 static int Count(Display* d, Window w, const char* hex, const char* part) {
   const unsigned long colour = strtoul(hex, NULL, 16);
   XWindowAttributes a;
-  XGetWindowAttributes(d, w, &a);
-  XImage* img = XGetImage(d, w, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
-  if (img == NULL) {
-    fprintf(stderr, "x11_probe: cannot grab the window\n");
-    return 2;
-  }
+  XImage* img = GrabWindow(d, w, &a);
+  if (img == NULL) return 2;
   int from = 0, to = a.height;
   if (part != NULL && strcmp(part, "top") == 0) to = a.height / 3;
   if (part != NULL && strcmp(part, "middle") == 0) from = a.height / 3, to = 2 * a.height / 3;
@@ -158,12 +158,8 @@ static int Compare(Display* d, Window w, const char* pngPath) {
     return 2;
   }
   XWindowAttributes a;
-  XGetWindowAttributes(d, w, &a);
-  XImage* img = XGetImage(d, w, 0, 0, (unsigned)a.width, (unsigned)a.height, AllPlanes, ZPixmap);
-  if (img == NULL) {
-    fprintf(stderr, "x11_probe: cannot grab the window\n");
-    return 2;
-  }
+  XImage* img = GrabWindow(d, w, &a);
+  if (img == NULL) return 2;
   /* The 4:3 area, centred: 320 wide for every 240 high. */
   long pw, ph;
   if ((long)a.width * 240 > (long)a.height * 320) {
