@@ -86,8 +86,8 @@ struct RunFile {
 // True when writing a would overwrite b. Devices and pipes (/dev/null, a terminal) can be
 // shared; a regular file or one not there yet cannot.
 bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {
-  }, sb{};
+  struct stat sa {};
+  struct stat sb {};
   const bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
   if (hasA && hasB) return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   if (hasA != hasB) return false;
@@ -99,13 +99,14 @@ bool SameFile(const std::string& a, const std::string& b) {
 
 class RunFiles {
  public:
-  void Input(std::string path, std::string what) { files_.push_back({std::move(path), what}); }
+  void Input(std::string path, std::string what) {
+    files_.push_back({std::move(path), std::move(what)});
+  }
   // The message refusing the output, or "" when it overwrites nothing of the run.
   std::string Output(const std::string& path, const std::string& what) {
     for (const RunFile& f : files_) {
       if (SameFile(path, f.path)) {
-        return what + " " + path + " is " + f.what + (f.what == what ? " already" : "") +
-               ": refusing to overwrite it";
+        return what + " " + path + " is " + f.what + ": refusing to overwrite it";
       }
     }
     files_.push_back({path, what});
@@ -116,7 +117,7 @@ class RunFiles {
   std::vector<RunFile> files_;
 };
 
-// A trace or recording being written: its failures are said once, as they happen.
+// The trace: its failures are said once, as they happen.
 std::unique_ptr<AtomicFile> OpenOutput(const std::string& path) {
   auto file = std::make_unique<AtomicFile>(path);
   file->OnFailure([](const std::string& error) { std::cerr << "gorbel: " << error << "\n"; });

@@ -222,7 +222,6 @@ void ScriptFile::Rewind() {
   buffer_.clear();
   start_ = 0;
   endOfFile_ = false;
-  lineNumber_ = 0;
   parser_ = ScriptParser(path_);
 }
 
@@ -231,15 +230,15 @@ bool ScriptFile::ReadLine(std::string& line) {
     const std::size_t end = buffer_.find('\n', start_);
     const std::size_t stop = end == std::string::npos ? buffer_.size() : end;
     if (stop - start_ > kLongestScriptLine) {
-      throw ScriptError(path_ + ":" + std::to_string(lineNumber_ + 1) + ": a line longer than " +
-                        std::to_string(kLongestScriptLine) + " characters, starting \"" +
+      throw ScriptError(path_ + ":" + std::to_string(parser_.lines() + 1) +
+                        ": a line longer than " + std::to_string(kLongestScriptLine) +
+                        " characters, starting \"" +
                         QuoteForMessage(std::string_view(buffer_).substr(start_)) + "\"");
     }
     if (end != std::string::npos || endOfFile_) {
       if (end == std::string::npos && start_ == buffer_.size()) return false;
       line.assign(buffer_, start_, stop - start_);
       start_ = end == std::string::npos ? buffer_.size() : end + 1;
-      ++lineNumber_;
       return true;
     }
     buffer_.erase(0, start_);

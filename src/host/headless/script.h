@@ -45,6 +45,8 @@ class ScriptParser {
   // The event on the line, if it has one; throws ScriptError for a malformed line.
   std::optional<ScriptEvent> Line(std::string_view line);
   const std::optional<uint32_t>& ticks() const { return ticks_; }
+  // Lines read so far.
+  int lines() const { return lineNumber_; }
 
  private:
   std::string name_;
@@ -85,7 +87,6 @@ class ScriptFile {
   std::string buffer_;
   std::size_t start_ = 0;
   bool endOfFile_ = false;
-  int lineNumber_ = 0;
 };
 
 // Reads a whole script file into memory (for tools and tests with small scripts).
