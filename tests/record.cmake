@@ -9,3 +9,10 @@ add_test(NAME record.report_in_chromium
           ${CMAKE_SOURCE_DIR}/data)
 set_tests_properties(record.report_in_chromium PROPERTIES TIMEOUT 300 PROCESSORS 2
   SKIP_REGULAR_EXPRESSION "chromium cannot start")
+
+# The page's record (the browser build from web.cmake's fixture).
+add_test(NAME web.record_in_chromium
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/record_page/web_record.sh ${CMAKE_BINARY_DIR}/web
+          $<TARGET_FILE:gorbel> ${CMAKE_SOURCE_DIR}/data)
+set_tests_properties(web.record_in_chromium PROPERTIES FIXTURES_REQUIRED gorbel_web TIMEOUT 300
+  PROCESSORS 2 SKIP_REGULAR_EXPRESSION "chromium cannot start")

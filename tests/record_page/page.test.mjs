@@ -1,22 +1,21 @@
 // The report page and picture in headless Chromium.
 import assert from 'node:assert/strict';
 import {readFileSync} from 'node:fs';
-import {createRequire} from 'node:module';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
-import {fileURLToPath, pathToFileURL} from 'node:url';
+import {pathToFileURL} from 'node:url';
 
-import {FindChromium} from '../web/find_chromium.mjs';
+import {LaunchChromium} from '../web/browser.mjs';
 
-const here = fileURLToPath(new URL('.', import.meta.url));
-const {chromium} = createRequire(join(here, '../web/package.json'))('playwright-core');
 const dir = process.env.REPORT_DIR;
 const shots = process.env.SHOTS_DIR;
 const pageUrl = pathToFileURL(join(dir, 'report.html')).href;
 
 let browser;
 before(async () => {
-  browser = await chromium.launch({executablePath: FindChromium(), args: ['--no-sandbox']});
+  const launched = await LaunchChromium();
+  assert.ok(launched.browser, launched.skip);
+  browser = launched.browser;
 });
 after(async () => browser?.close());
 

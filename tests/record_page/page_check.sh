@@ -7,22 +7,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 WEB=$HERE/../web
 gorbel=$1 data=$2
 
-if [ -z "${CHROMIUM:-}" ] && ! command -v chromium >/dev/null && ! command -v chromium-browser >/dev/null; then
-  echo "chromium cannot start: there is none on PATH (Debian's package chromium)"
-  exit 0
-fi
-# playwright-core from the browser test's package-lock.json, installed the same way and under the
-# same lock as that test does it (no browser download: Debian's chromium is driven).
-stamp="$WEB/node_modules/.installed-lock"
-if ! cmp -s "$WEB/package-lock.json" "$stamp"; then
-  (
-    flock 9
-    if ! cmp -s "$WEB/package-lock.json" "$stamp"; then
-      (cd "$WEB" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
-      cp "$WEB/package-lock.json" "$stamp"
-    fi
-  ) 9>"${TMPDIR:-/tmp}/gorbel-web-npm.lock"
-fi
+source "$HERE/playwright_ready.sh" || exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -144,6 +144,7 @@
     }
     if (e.key === 'Tab') return;
     if ((e.key === 'Enter' || e.key === ' ') && IsControl(e.target)) return;
+    if (e.target instanceof Element && e.target.closest('input[type=text]')) return;  // typing
     const key = PcKeyOf(e);
     if (key === null) return;
     if (!kKeptForBrowser.has(e.key)) e.preventDefault();

@@ -29,6 +29,8 @@
     GQ.tell('paused', true);
   }
 
+  GQ.Pause = Pause;
+
   GQ.Resume = function() {
     if (!view.paused) return;
     heldFor += performance.now() - heldSince;

@@ -1,0 +1,162 @@
+// The practice record of the browser page, in headless Chromium: a game played on the page is
+// kept in IndexedDB with the same counts as the desktop records for the same input; a game cut
+// off by leaving the page is kept; the grown-ups' view opens only to a two-second hold and
+// offers the CSV files.
+//
+// Environment: GORBEL_WEB_DIR (the built page), GORBEL_BINARY (native gorbel), GORBEL_DATA_DIR,
+// SHOTS_DIR (optional: screenshots of the view).
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {Serve} from '../../src/host/web/serve.mjs';
+import {IsolatedContext, LaunchChromium} from '../web/browser.mjs';
+
+const kWebDir = process.env.GORBEL_WEB_DIR;
+const kBinary = process.env.GORBEL_BINARY;
+const kDataDir = process.env.GORBEL_DATA_DIR;
+const shots = process.env.SHOTS_DIR;
+
+let browser = null;
+let server = null;
+let skip = '';
+let work = '';
+before(async () => {
+  work = mkdtempSync(join(tmpdir(), 'gorbel-record-'));
+  const launched = await LaunchChromium();
+  if (launched.skip) {
+    skip = launched.skip;
+    return;
+  }
+  browser = launched.browser;
+  server = await Serve(kWebDir, 0);
+});
+after(async () => {
+  if (browser) await browser.close();
+  if (server) server.server.close();
+  if (work) rmSync(work, {recursive: true, force: true});
+});
+
+async function NewPage(viewport = {width: 1280, height: 900}) {
+  const context = await IsolatedContext(browser, server.url, {viewport});
+  await context.addInitScript(() => {
+    if (!localStorage.getItem('gorbel-qex-player')) localStorage.setItem('gorbel-qex-player', 'Kim');
+  });
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (err) => errors.push(err.message));
+  return {context, page, errors};
+}
+
+async function WaitFor(page, ev, from = 0) {
+  await page.waitForFunction(([name, i]) => gorbel.trace.slice(i).some((e) => e.ev === name),
+                             [ev, from], {timeout: 30000, polling: 20});
+}
+
+// Starts the program and a game, presses the fire key `shots` times 700 ms apart (a hit throws
+// away the keys typed during it, so some may not fire); returns the shots fired.
+async function PlayShots(page, shots) {
+  await page.goto(`${server.url}?ticks=2024`);
+  await page.waitForFunction(() => gorbel.ready, null, {timeout: 30000});
+  await page.keyboard.press('Enter');
+  await WaitFor(page, 'screen');
+  await page.waitForTimeout(900);
+  await page.keyboard.press('x');
+  await WaitFor(page, 'wanted');
+  for (let i = 0; i < shots; ++i) {
+    await page.waitForTimeout(700);
+    await page.keyboard.press(' ');
+  }
+  await page.waitForTimeout(1500);
+  const fired = await page.evaluate(() => gorbel.events.fire || 0);
+  assert.ok(fired > 0);
+  return fired;
+}
+
+test('a game on the page is recorded with the counts the desktop records for its input', async (t) => {
+  if (skip) return t.skip(skip);
+  const {page, errors} = await NewPage();
+  await PlayShots(page, 6);
+  await page.keyboard.press('t');
+  await page.waitForFunction(() => gorbel.record.saved === 1, null, {timeout: 10000});
+  const csv = await page.evaluate(() => gorbel.record.csv());
+
+  // The same input, replayed by the desktop program into its own record.
+  const script = join(work, 'page.script');
+  writeFileSync(script, await page.evaluate(() => gorbel.script()));
+  const history = join(work, 'desktop.sqlite');
+  execFileSync(kBinary, ['--headless', '--script', script, '--data', kDataDir, '--history', history,
+                         '--player', 'Kim', '--until-ms', '60000']);
+  execFileSync(kBinary, ['report', '--history', history, '--player', 'Kim', '--out', work]);
+  assert.equal(csv.facts, readFileSync(join(work, 'facts.csv'), 'utf8'));
+  assert.ok(csv.facts.split('\n').length > 4, csv.facts);
+  // The games alike but for the time of day they were played.
+  const rows = (text) => text.trim().split('\n').map((l) => l.slice(l.indexOf(',')));
+  assert.deepEqual(rows(csv.games), rows(readFileSync(join(work, 'games.csv'), 'utf8')));
+
+  // The view shows the game's facts in the grids, in the colours of the report.
+  await page.setViewportSize({width: 390, height: 844});
+  const box = await page.locator('#record-gate').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.waitForTimeout(2300);
+  await page.mouse.up();
+  await page.locator('#record').waitFor({timeout: 5000});
+  const shown = await page.$$eval('table.record-grid td', (cells) => cells.filter((c) => c.textContent).length);
+  assert.equal(shown, csv.facts.trim().split('\n').length - 1);
+  if (shots) await page.screenshot({path: join(shots, 'record-phone-game.png')});
+  assert.deepEqual(errors, []);
+  await page.context().close();
+});
+
+test('a game cut off by leaving the page keeps what was played', async (t) => {
+  if (skip) return t.skip(skip);
+  const {page, context} = await NewPage();
+  const fired = await PlayShots(page, 3);
+  await page.goto(`${server.url}?ticks=2024`);
+  await page.waitForFunction(() => gorbel.ready && gorbel.record.saved === 1, null, {timeout: 10000});
+  const games = await page.evaluate(async () => (await gorbel.record.csv()).games);
+  const last = games.trim().split('\n').pop().split(',');
+  assert.equal(last[8], 'closed');
+  assert.equal(Number(last[10]) + Number(last[11]), fired, games);
+  await context.close();
+});
+
+test('the grown-ups view opens to a two-second hold only, also on a phone', async (t) => {
+  if (skip) return t.skip(skip);
+  const {page, context, errors} = await NewPage({width: 390, height: 844});
+  await page.goto(`${server.url}?ticks=7`);
+  await page.waitForFunction(() => gorbel.ready, null, {timeout: 30000});
+  const gate = page.locator('#record-gate');
+  const box = await gate.boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  // A tap, and a hold let go too soon, open nothing.
+  await gate.click();
+  await page.mouse.down();
+  await page.waitForTimeout(1200);
+  await page.mouse.up();
+  await page.waitForTimeout(1200);
+  assert.equal(await page.locator('#record').count(), 0);
+  await page.mouse.down();
+  await page.waitForTimeout(2300);
+  await page.mouse.up();
+  await page.locator('#record').waitFor({timeout: 5000});
+  assert.equal(await page.locator('table.record-grid').count(), 2);
+  assert.equal(await page.locator('table.record-grid td').count(), 190);
+  assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), true);
+  // The name is typed into the view, not into the game.
+  await page.fill('#record-player', 'Lee');
+  await page.locator('#record-player').press('Enter');
+  await page.locator('#record-player').blur();
+  await page.waitForFunction(() => gorbel.record.player === 'Lee');
+  assert.equal(await page.evaluate(() => gorbel.keys.length), 0);
+  const download = page.waitForEvent('download');
+  await page.click('#record-facts');
+  assert.equal((await download).suggestedFilename(), 'facts.csv');
+  if (shots) await page.screenshot({path: join(shots, 'record-phone.png'), fullPage: false});
+  assert.deepEqual(errors, []);
+  await context.close();
+});
