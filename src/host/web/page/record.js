@@ -13,7 +13,8 @@
 (function(GQ) {
   const kDatabase = 'gorbel-qex-record';
   const kStore = 'games';
-  const kCurrentKey = 'gorbel-qex-record-current';
+  // A game in progress, by its id: several tabs may play at once.
+  const kCurrentPrefix = 'gorbel-qex-record-current:';
   const kPlayerKey = 'gorbel-qex-player';
   const kOffKey = 'gorbel-qex-record-off';
   const kHoldMs = 2000;      // the gate a child does not pass by chance
@@ -86,7 +87,7 @@
       await Transaction('readwrite', (store) => store.put(game));
       ++status.saved;
       GQ.notes.clear('record');
-      if (Read(kCurrentKey) && JSON.parse(Read(kCurrentKey)).id === game.id) Write(kCurrentKey, null);
+      Write(kCurrentPrefix + game.id, null);
       GQ.tell('recorded', game);
     } catch (err) {
       Failed(err);
@@ -146,7 +147,13 @@
     return game.facts[key] || (game.facts[key] = {shown: 0, hit: 0, firedAtWrongly: 0, reachedBuilding: 0});
   }
   function Keep() {
-    if (game) Write(kCurrentKey, JSON.stringify(game));
+    if (!game) return;
+    game.playedMs = Math.max(0, Math.round(lastMs - game.startMs));
+    Write(kCurrentPrefix + game.id, JSON.stringify(game));
+  }
+  // A game left before a shot was fired or a ship arrived tells nothing about any fact.
+  function Played(g) {
+    return g.hits + g.misses > 0 || Object.values(g.facts).some((f) => f.reachedBuilding > 0);
   }
   function Finish(t, ending) {
     if (!game) return;
@@ -155,13 +162,11 @@
     delete game.startMs;
     const finished = game;
     game = null;
-    const played = finished.hits + finished.misses > 0 ||
-                   Object.values(finished.facts).some((f) => f.reachedBuilding > 0);
-    if (!played) {
-      Write(kCurrentKey, null);
+    if (!Played(finished)) {
+      Write(kCurrentPrefix + finished.id, null);
       return;
     }
-    Write(kCurrentKey, JSON.stringify(finished));
+    Write(kCurrentPrefix + finished.id, JSON.stringify(finished));
     Save(finished);
   }
 
@@ -243,17 +248,28 @@
   GQ.on('trace', Feed);
   // The program ends with the page: the game in progress is saved as closed.
   window.addEventListener('pagehide', () => Finish(lastMs, 'closed'));
-  // A game left by a closed tab or a crash, kept while it was played.
+  // Games left by a closed tab or a crash, kept while they were played. One still played in
+  // another tab is saved as it stands now and again, under the same id, when it ends.
   GQ.on('ready', () => {
-    const left = Read(kCurrentKey);
-    if (!left) return;
+    let keys = [];
     try {
-      const g = JSON.parse(left);
-      if (!g.ending) g.ending = 'closed';
-      delete g.startMs;
-      Save(g);
+      keys = Object.keys(window.localStorage).filter((k) => k.startsWith(kCurrentPrefix));
     } catch (err) {
-      Write(kCurrentKey, null);
+      return;
+    }
+    for (const key of keys) {
+      try {
+        const g = JSON.parse(Read(key));
+        if (!g.ending) g.ending = 'closed';
+        delete g.startMs;
+        if (Played(g)) {
+          Save(g);
+        } else {
+          Write(key, null);
+        }
+      } catch (err) {
+        Write(key, null);
+      }
     }
   });
 
