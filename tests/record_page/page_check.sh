@@ -7,7 +7,7 @@ HERE=$(cd "$(dirname "$0")" && pwd)
 WEB=$HERE/../web
 gorbel=$1 data=$2
 
-source "$HERE/playwright_ready.sh" || exit 0
+source "$WEB/playwright_ready.sh" || exit 0
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,6 +4,6 @@
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 WEB=$HERE/../web
-source "$HERE/playwright_ready.sh" || exit 0
+source "$WEB/playwright_ready.sh" || exit 0
 export GORBEL_WEB_DIR=$1 GORBEL_BINARY=$2 GORBEL_DATA_DIR=$3 SHOTS_DIR=${GORBEL_SHOTS_DIR:-}
 exec node --test "$HERE/web_record.test.mjs"
