@@ -14,11 +14,22 @@ add_test(NAME web.core_matches_native
           ${CMAKE_CURRENT_LIST_DIR}/web/scripts/break.txt)
 set_tests_properties(web.core_matches_native PROPERTIES FIXTURES_REQUIRED gorbel_web TIMEOUT 600)
 
-add_test(NAME web.page_in_chromium
-  COMMAND ${CMAKE_CURRENT_LIST_DIR}/web/e2e.sh ${GORBEL_WEB_OUT} $<TARGET_FILE:gorbel>
-          ${CMAKE_SOURCE_DIR}/data)
-set_tests_properties(web.page_in_chromium PROPERTIES FIXTURES_REQUIRED gorbel_web TIMEOUT 600
-  SKIP_REGULAR_EXPRESSION "chromium cannot start" PROCESSORS 2)
+# The page in headless Chromium: with the keyboard against the desktop program (page), by taps on
+# a phone, paused, on a laptop (play), and the bundle served, offline and from a file (bundle).
+foreach(part page play bundle)
+  set(_file ${part}.test.mjs)
+  if(part STREQUAL page)
+    set(_file e2e.test.mjs)
+    set(_name web.page_in_chromium)
+  else()
+    set(_name web.${part})
+  endif()
+  add_test(NAME ${_name}
+    COMMAND ${CMAKE_CURRENT_LIST_DIR}/web/e2e.sh ${_file} ${GORBEL_WEB_OUT} $<TARGET_FILE:gorbel>
+            ${CMAKE_SOURCE_DIR}/data)
+  set_tests_properties(${_name} PROPERTIES FIXTURES_REQUIRED gorbel_web TIMEOUT 600
+    SKIP_REGULAR_EXPRESSION "chromium cannot start" PROCESSORS 2)
+endforeach()
 
 # The golden runs (tests/golden/) replayed by the node core, compared with the same frozen files.
 add_test(NAME web.golden

@@ -1,6 +1,9 @@
 // What the browser tests share: Debian's Chromium started by playwright-core, a context that
 // reaches only the page's own server, and the checks of the picture's layout.
 import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {readFileSync, writeFileSync} from 'node:fs';
+import {join} from 'node:path';
 
 import {chromium} from 'playwright-core';
 
@@ -34,7 +37,7 @@ export async function IsolatedContext(browser, origin, options = {}) {
 }
 
 // The picture fills its room at one shape (`shape`: [4, 3] or [8, 5]) in whole device pixels,
-// in the middle, and the canvas holds it at whole multiples of 320x200 no smaller than shown.
+// in the middle, the canvas one pixel a device pixel.
 export async function AssertPictureLayout(page, shape) {
   const l = await page.evaluate(() => {
     const f = document.getElementById('frame').getBoundingClientRect();
@@ -47,7 +50,8 @@ export async function AssertPictureLayout(page, shape) {
   const text = JSON.stringify(l);
   const w = Math.round(l.width * l.dpr);
   const h = Math.round(l.height * l.dpr);
-  assert.ok(Math.abs(w - l.width * l.dpr) < 0.01 && Math.abs(h - l.height * l.dpr) < 0.01, text);
+  // (Layout sizes come in 64ths of a CSS pixel.)
+  assert.ok(Math.abs(w - l.width * l.dpr) < 0.1 && Math.abs(h - l.height * l.dpr) < 0.1, text);
   assert.equal(w * shape[1], h * shape[0], `the shape ${shape.join(':')}: ${text}`);
   const [roomX, roomY] = [Math.floor(l.room[0] * l.dpr), Math.floor(l.room[1] * l.dpr)];
   assert.ok(w <= roomX && h <= roomY, `inside the room: ${text}`);
@@ -57,6 +61,56 @@ export async function AssertPictureLayout(page, shape) {
   assert.ok(Math.abs(l.left + l.width / 2 - l.room[0] / 2) <= 1 &&
             Math.abs(l.top + l.height / 2 - l.room[1] / 2) <= 1, `in the middle: ${text}`);
   assert.deepEqual(l.scale, [w / 320, h / 200]);
-  assert.deepEqual(l.backing, [320 * Math.ceil(w / 320 - 1e-9), 200 * Math.ceil(h / 200 - 1e-9)]);
+  assert.deepEqual(l.backing, [w, h]);
   return l;
+}
+
+function ParseEvent(line) {
+  const {t, ...rest} = JSON.parse(line);
+  return {t, rest};
+}
+
+// The events of two traces agree: the same events with the same fields, at the same emulated
+// times (the page's times are whole nanoseconds, printed to the microsecond).
+export function AssertSameTrace(webLines, nativeLines) {
+  const n = Math.min(webLines.length, nativeLines.length);
+  for (let i = 0; i < n; ++i) {
+    const w = ParseEvent(webLines[i]);
+    const d = ParseEvent(nativeLines[i]);
+    assert.deepEqual(w.rest, d.rest, `event ${i}: page ${webLines[i]} vs desktop ${nativeLines[i]}`);
+    assert.ok(Math.abs(w.t - d.t) <= 0.0015,
+              `event ${i} time: page ${webLines[i]} vs desktop ${nativeLines[i]}`);
+  }
+  assert.equal(webLines.length, nativeLines.length,
+               `trace lengths: page ${webLines.length}, desktop ${nativeLines.length}; next: ` +
+                   (webLines[n] || nativeLines[n]));
+}
+
+// Waits for a trace event at or after index `from` that `match` accepts; returns it with its
+// parsed fields.
+export async function WaitForEvent(page, from, ev, match = {}, timeout = 20000) {
+  const handle = await page.waitForFunction(([i, name, fields]) => {
+    for (const e of gorbel.trace.slice(i)) {
+      if (e.ev !== name) continue;
+      const o = JSON.parse(e.line);
+      if (Object.entries(fields).every(([k, v]) => o[k] === v)) return {...e, fields: o};
+    }
+    return null;
+  }, [from, ev, match], {timeout, polling: 10});
+  return handle.jsonValue();
+}
+
+// Replays a headless script (as gorbel.script() gives it) with the native program; returns its
+// trace lines.
+export function ReplayNative(binary, dataDir, script, workDir, name) {
+  const scriptFile = join(workDir, `${name}.txt`);
+  const traceFile = join(workDir, `${name}.jsonl`);
+  writeFileSync(scriptFile, script);
+  try {
+    execFileSync(binary, ['--headless', '--script', scriptFile, '--trace', traceFile, '--data',
+                          dataDir], {stdio: ['ignore', 'ignore', 'pipe']});
+  } catch (err) {
+    if (err.status !== 1) throw err;  // 1: a run-time error ended the run; its trace tells
+  }
+  return readFileSync(traceFile, 'utf8').trim().split('\n');
 }

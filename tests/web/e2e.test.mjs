@@ -2,7 +2,8 @@
 // input, as the page recorded it, is replayed by the native gorbel in its headless mode, and
 // the two traces and the pictures must agree.
 //
-// Environment: GORBEL_WEB_DIR (the built page), GORBEL_BINARY (native gorbel), GORBEL_DATA_DIR.
+// Environment: GORBEL_WEB_DIR (the web build), GORBEL_WEB_SITE (its served bundle), GORBEL_BINARY
+// (native gorbel), GORBEL_DATA_DIR.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
@@ -11,9 +12,11 @@ import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {Serve} from '../../src/host/web/serve.mjs';
-import {AssertPictureLayout, IsolatedContext, LaunchChromium} from './browser.mjs';
+import {AssertPictureLayout, AssertSameTrace, IsolatedContext, LaunchChromium,
+        WaitForEvent as WaitForPageEvent} from './browser.mjs';
 
 const kWebDir = process.env.GORBEL_WEB_DIR;
+const kSite = process.env.GORBEL_WEB_SITE;
 const kBinary = process.env.GORBEL_BINARY;
 const kDataDir = process.env.GORBEL_DATA_DIR;
 const kTicks = 1000;
@@ -54,28 +57,6 @@ function PageFakes() {
   };
   window.__prevented = [];
   window.addEventListener('keydown', (e) => window.__prevented.push([e.key, e.defaultPrevented]));
-}
-
-function Parse(line) {
-  const o = JSON.parse(line);
-  const {t, ...rest} = o;
-  return {t, rest};
-}
-
-// The events of two traces agree: the same events with the same fields, at the same emulated
-// times (the page's times are whole nanoseconds, printed to the microsecond).
-function AssertSameTrace(webLines, nativeLines) {
-  const n = Math.min(webLines.length, nativeLines.length);
-  for (let i = 0; i < n; ++i) {
-    const w = Parse(webLines[i]);
-    const d = Parse(nativeLines[i]);
-    assert.deepEqual(w.rest, d.rest, `event ${i}: page ${webLines[i]} vs desktop ${nativeLines[i]}`);
-    assert.ok(Math.abs(w.t - d.t) <= 0.0015,
-              `event ${i} time: page ${webLines[i]} vs desktop ${nativeLines[i]}`);
-  }
-  assert.equal(webLines.length, nativeLines.length,
-               `trace lengths: page ${webLines.length}, desktop ${nativeLines.length}; next: ` +
-                   (webLines[n] || nativeLines[n]));
 }
 
 function DiffCount(a, b, x0, y0, x1, y1) {
@@ -119,17 +100,8 @@ async function TraceLength() {
   return page.evaluate(() => gorbel.trace.length);
 }
 
-// Waits for a trace event at or after index `from` that `match` accepts.
-async function WaitForEvent(from, ev, match = {}, timeout = 20000) {
-  const handle = await page.waitForFunction(([i, name, fields]) => {
-    for (const e of gorbel.trace.slice(i)) {
-      if (e.ev !== name) continue;
-      const o = JSON.parse(e.line);
-      if (Object.entries(fields).every(([k, v]) => o[k] === v)) return {...e, fields: o};
-    }
-    return null;
-  }, [from, ev, match], {timeout, polling: 10});
-  return handle.jsonValue();
+function WaitForEvent(from, ev, match = {}, timeout = 20000) {
+  return WaitForPageEvent(page, from, ev, match, timeout);
 }
 
 async function CanvasPixels() {
@@ -216,7 +188,7 @@ before(async () => {
     return;
   }
   browser = launched.browser;
-  server = await Serve(kWebDir, 0);
+  server = await Serve(kSite, 0);
   const context = await IsolatedContext(browser, server.url, {viewport: {width: 1280, height: 900}});
   await context.addInitScript(PageFakes);
   page = await context.newPage();

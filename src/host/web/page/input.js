@@ -62,10 +62,20 @@
     Clear() {
       queue.length = 0;
     },
+    // Asked only where joystick control is on. Only then does the page look at gamepads: once a
+    // page does, the browser keeps polling them.
     ButtonHeld() {
+      buttonAsked = true;
       return held.size > 0 || GamepadButtonHeld();
     },
+    // Whether the program has asked for the button since this was last called.
+    TakeButtonAsked() {
+      const asked = buttonAsked;
+      buttonAsked = false;
+      return asked;
+    },
   };
+  let buttonAsked = false;
 
   function Arrived() {
     if (GQ.input.arrived) GQ.input.arrived();
@@ -108,14 +118,6 @@
     window.addEventListener(name, (e) => GQ.ReleaseButton(e.pointerId), true);
   }
 
-  GQ.GamepadConnected = function() {
-    if (!navigator.getGamepads) return false;
-    for (const pad of navigator.getGamepads()) {
-      if (pad && pad.connected !== false) return true;
-    }
-    return false;
-  };
-
   function GamepadButtonHeld() {
     if (!navigator.getGamepads) return false;
     for (const pad of navigator.getGamepads()) {
@@ -127,7 +129,6 @@
     }
     return false;
   }
-  window.addEventListener('gamepadconnected', Arrived);
 
   // ---- Keys, taps and clicks ---------------------------------------------------------------
 

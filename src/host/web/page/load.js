@@ -58,6 +58,17 @@
     return {};
   };
 
+  // Served over http(s), the page keeps its files for playing offline (not the build tree's
+  // page, which has no service worker, nor one opened from a file).
+  if ('serviceWorker' in navigator && window.isSecureContext &&
+      window.location.protocol !== 'file:') {
+    window.addEventListener('load', function() {
+      navigator.serviceWorker.register('service_worker.js').catch(function(err) {
+        console.info('gorbel: no offline copy:', err.message);
+      });
+    });
+  }
+
   const script = document.createElement('script');
   script.src = kScript;
   script.onerror = () => GQ.Fail('script', kScript);

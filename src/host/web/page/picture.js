@@ -19,14 +19,40 @@
   const source = document.getElementById('screen');
   const sourceContext = source.getContext('2d', {alpha: false});
   const image = sourceContext.createImageData(kWidth, kHeight);
+  const previous = new Uint32Array(kWidth * kHeight);
+  // The sharp scale, done as the desktop does it: the picture scaled to whole multiples
+  // (nearest), then smoothly to the size shown. Both canvases are drawn by the processor, and
+  // only where the picture changed: that is cheaper than the graphics path for a few changes a
+  // second, and the browser composites the result without scaling it again.
+  const middle = document.createElement('canvas');
+  const middleContext = middle.getContext('2d', {alpha: false, willReadFrequently: true});
   const shown = document.getElementById('shown');
-  const shownContext = shown.getContext('2d', {alpha: false});
+  const shownContext = shown.getContext('2d', {alpha: false, willReadFrequently: true});
   const stage = document.getElementById('stage');
   const frame = document.getElementById('frame');
 
-  function Redraw() {
-    shownContext.imageSmoothingEnabled = false;
-    shownContext.drawImage(source, 0, 0, shown.width, shown.height);
+  // Draws the picture's pixels x0..x1, y0..y1 (inclusive) anew on both canvases.
+  function Redraw(x0 = 0, y0 = 0, x1 = kWidth - 1, y1 = kHeight - 1) {
+    const mx = middle.width / kWidth;
+    const my = middle.height / kHeight;
+    middleContext.imageSmoothingEnabled = false;
+    middleContext.drawImage(source, x0, y0, x1 - x0 + 1, y1 - y0 + 1, x0 * mx, y0 * my,
+                            (x1 - x0 + 1) * mx, (y1 - y0 + 1) * my);
+    // The smooth scale reaches one picture pixel further each way.
+    const sx = shown.width / kWidth;
+    const sy = shown.height / kHeight;
+    const left = Math.max(0, Math.floor((x0 - 1) * sx));
+    const top = Math.max(0, Math.floor((y0 - 1) * sy));
+    const right = Math.min(shown.width, Math.ceil((x1 + 2) * sx));
+    const bottom = Math.min(shown.height, Math.ceil((y1 + 2) * sy));
+    shownContext.save();
+    shownContext.beginPath();
+    shownContext.rect(left, top, right - left, bottom - top);
+    shownContext.clip();
+    shownContext.imageSmoothingEnabled = true;
+    shownContext.imageSmoothingQuality = 'low';
+    shownContext.drawImage(middle, 0, 0, shown.width, shown.height);
+    shownContext.restore();
   }
 
   function Layout() {
@@ -43,15 +69,17 @@
     }
     const sx = width / kWidth;
     const sy = height / kHeight;
-    // The canvas holds the picture at whole multiples, at least the size shown.
-    const backingX = kWidth * Math.max(1, Math.ceil(sx - 1e-9));
-    const backingY = kHeight * Math.max(1, Math.ceil(sy - 1e-9));
-    if (shown.width !== backingX || shown.height !== backingY) {
-      shown.width = backingX;
-      shown.height = backingY;
+    // The whole multiples: the next ones up, so that the smooth step only makes smaller.
+    const middleX = kWidth * Math.max(1, Math.ceil(sx - 1e-9));
+    const middleY = kHeight * Math.max(1, Math.ceil(sy - 1e-9));
+    if (shown.width !== width || shown.height !== height || middle.width !== middleX ||
+        middle.height !== middleY) {
+      middle.width = middleX;
+      middle.height = middleY;
+      shown.width = width;
+      shown.height = height;
       Redraw();
     }
-    shown.classList.toggle('whole', backingX === width && backingY === height);
     frame.style.width = width / dpr + 'px';
     frame.style.height = height / dpr + 'px';
     frame.style.left = Math.floor((roomX - width) / 2) / dpr + 'px';
@@ -63,16 +91,32 @@
   Layout();
 
   // The program tells when it has put a new picture; it is fetched at the next animation frame
-  // (and never more often than that).
+  // (and never more often than that), and only what changed is drawn again.
   let framePending = false;
   function Present() {
     framePending = false;
     if (!view.ready) return;
     const pixels = Module._gq_web_frame();
     if (pixels === 0) return;
+    const next = Module.HEAPU32.subarray(pixels / 4, pixels / 4 + kWidth * kHeight);
+    let x0 = kWidth;
+    let y0 = kHeight;
+    let x1 = -1;
+    let y1 = -1;
+    for (let y = 0, i = 0; y < kHeight; ++y) {
+      for (let x = 0; x < kWidth; ++x, ++i) {
+        if (next[i] === previous[i]) continue;
+        if (x < x0) x0 = x;
+        if (x > x1) x1 = x;
+        if (y < y0) y0 = y;
+        y1 = y;
+      }
+    }
+    if (x1 < 0) return;
+    previous.set(next);
     image.data.set(Module.HEAPU8.subarray(pixels, pixels + kWidth * kHeight * 4));
-    sourceContext.putImageData(image, 0, 0);
-    Redraw();
+    sourceContext.putImageData(image, 0, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    Redraw(x0, y0, x1, y1);
     ++view.presents;
   }
   GQ.PictureChanged = function() {
@@ -82,6 +126,7 @@
   };
   sourceContext.fillStyle = '#000';
   sourceContext.fillRect(0, 0, kWidth, kHeight);
+  previous.fill(0xFF000000);
   Redraw();
 
   // ---- Full screen ---------------------------------------------------------------------------

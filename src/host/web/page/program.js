@@ -179,8 +179,8 @@
       if (ms > 0) window.setTimeout(go, ms);
       else NextTurn(go);
     },
-    // Woken by a key or the button; the gamepad's button only by looking, so only while a
-    // gamepad is there does the wait end after ms.
+    // Woken by a key or a finger on the button; a gamepad's button only by looking, so where the
+    // program looks at the button (joystick control on) the wait ends after ms.
     waitForInput(ms, wake) {
       let timer = 0;
       const finish = function() {
@@ -191,7 +191,7 @@
       };
       GQ.input.arrived = finish;
       if (GQ.input.KeysWaiting()) NextTurn(finish);
-      else if (GQ.GamepadConnected()) timer = window.setTimeout(finish, ms);
+      else if (GQ.input.TakeButtonAsked()) timer = window.setTimeout(finish, ms);
     },
     waitForStart(wake) {
       if (view.state !== 'waiting') NextTurn(wake);

@@ -8,8 +8,11 @@
   const view = GQ.view;
   const kVolume = 0.08;
   // Without a tone for this long, the audio context is suspended: a running one keeps the
-  // browser's audio thread busy even when silent.
-  const kIdleMs = 3000;
+  // browser's audio threads busy even when silent.
+  const kIdleMs = 500;
+  // How far ahead of the audio clock a tone may be laid, in seconds.
+  const kSoonest = 0.005;
+  const kLatest = 0.15;
 
   const audio = {
     context: null,
@@ -38,7 +41,8 @@
     const AudioContextType = window.AudioContext || window.webkitAudioContext;
     if (!AudioContextType) return;
     try {
-      audio.context = new AudioContextType();
+      // Larger audio buffers: the browser's audio threads wake less often.
+      audio.context = new AudioContextType({latencyHint: 'playback'});
       audio.gain = audio.context.createGain();
       audio.gain.gain.value = view.audio.muted ? 0 : kVolume;
       audio.gain.connect(audio.context.destination);
@@ -89,7 +93,9 @@
       start = audio.lastEndAudio;
     } else {
       start = AudioTimeOf(atMs);
-      if (!audio.anchored || start < now + audio.lead / 2 || start > now + 4 * audio.lead) {
+      // The game runs up to a few frames ahead of the clock, by more or less from one tone to
+      // the next: the tone keeps to the anchor while that leaves it in the future.
+      if (!audio.anchored || start < now + kSoonest || start > now + kLatest) {
         audio.anchored = true;
         audio.anchorAudio = now + audio.lead;
         audio.anchorT = atMs / 1000;
