@@ -7,6 +7,7 @@ import {join} from 'node:path';
 
 import {chromium} from 'playwright-core';
 
+import {Serve} from '../../src/host/web/serve.mjs';
 import {FindChromium} from './find_chromium.mjs';
 
 // The browser, or a reason why there is none ("chromium cannot start: ...": the test skips).
@@ -113,4 +114,19 @@ export function ReplayNative(binary, dataDir, script, workDir, name) {
     if (err.status !== 1) throw err;  // 1: a run-time error ended the run; its trace tells
   }
   return readFileSync(traceFile, 'utf8').trim().split('\n');
+}
+
+// Chromium and a server of `dir` for a file of tests: {browser, url, skip, Stop()}; skip says
+// why there is no browser (the tests then skip).
+export async function StartBrowser(dir) {
+  const launched = await LaunchChromium();
+  if (launched.skip) return {browser: null, url: '', skip: launched.skip, async Stop() {}};
+  const {server, url} = await Serve(dir, 0);
+  return {
+    browser: launched.browser, url, skip: '',
+    async Stop() {
+      await launched.browser.close();
+      server.close();
+    },
+  };
 }

@@ -5,36 +5,31 @@
 // Environment: GORBEL_WEB_DIST (the output of ./web dist).
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {readdirSync, statSync} from 'node:fs';
+import {readdirSync, readFileSync, statSync} from 'node:fs';
 import {join, relative} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 import {pathToFileURL} from 'node:url';
 
-import {Serve} from '../../src/host/web/serve.mjs';
-import {IsolatedContext, LaunchChromium, WaitForEvent} from './browser.mjs';
+import {IsolatedContext, StartBrowser, WaitForEvent} from './browser.mjs';
 
 const kDist = process.env.GORBEL_WEB_DIST;
 const kSite = kDist && join(kDist, 'gorbel-qex-web');
 const kShots = process.env.GORBEL_WEB_SHOTS;
 
 let browser = null;
-let server = null;
+let serverUrl = '';
+let started = null;
 let skipReason = '';
 
 before(async () => {
   assert.ok(kDist, 'GORBEL_WEB_DIST');
-  const launched = await LaunchChromium();
-  if (launched.skip) {
-    skipReason = launched.skip;
-    return;
-  }
-  browser = launched.browser;
-  server = await Serve(kSite, 0);
+  started = await StartBrowser(kSite);
+  ({browser, url: serverUrl, skip: skipReason} = started);
+  if (skipReason) return;
 });
 
 after(async () => {
-  if (browser) await browser.close();
-  if (server) server.server.close();
+  if (started) await started.Stop();
 });
 
 // Opens url, starts the program with a key and waits for the title.
@@ -67,26 +62,28 @@ describe('the bundle', {concurrency: false}, () => {
   test('holds only what is served, and its zip holds the same', async () => {
     const files = Files(kSite);
     for (const f of ['index.html', 'gorbel.js', 'gorbel.wasm', 'manifest.webmanifest',
-                     'service_worker.js', 'icons/icon-256.png']) {
+                     'service_worker.js', 'icons/icon-256.png', 'LICENSE']) {
       assert.ok(files.includes(f), `${f} in ${files}`);
     }
     assert.deepEqual(files.filter((f) => /CMake|Makefile|\.a$|node\/|\.in$/.test(f)), []);
-    const zip = readdirSync(kDist).filter((f) => /^gorbel-qex-web-\d+\.\d+\.\d+\.zip$/.test(f));
-    assert.equal(zip.length, 1, `${readdirSync(kDist)}`);
+    // The zip of the version the page's footer names.
+    const version = /<span id="version">([0-9.]+)<\/span>/.exec(
+        readFileSync(join(kSite, 'index.html'), 'utf8'))[1];
+    const zip = [`gorbel-qex-web-${version}.zip`];
     const listed = execFileSync('python3', ['-c', `import sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
 assert z.testzip() is None
 print("\\n".join(z.namelist()))`, join(kDist, zip[0])], {encoding: 'utf8'}).trim().split('\n');
-    const root = zip[0].replace(/\.zip$/, '/');
+    const root = 'gorbel-qex-web/';
     assert.deepEqual(listed.map((n) => n.slice(root.length)).sort(), files);
     assert.ok(listed.every((n) => n.startsWith(root)));
   });
 
   test('served, it reaches the title; offline after that, it still does', async (t) => {
     if (skipReason) return t.skip(skipReason);
-    const context = await IsolatedContext(browser, server.url);
+    const context = await IsolatedContext(browser, serverUrl);
     const page = await context.newPage();
-    await ReachTitle(page, server.url);
+    await ReachTitle(page, serverUrl);
     await page.evaluate(async () => {
       await navigator.serviceWorker.ready;
       if (!navigator.serviceWorker.controller) {
@@ -99,7 +96,7 @@ print("\\n".join(z.namelist()))`, join(kDist, zip[0])], {encoding: 'utf8'}).trim
     });
     assert.equal(manifest.name, 'Gorbel QEX');
     await context.setOffline(true);
-    await ReachTitle(page, server.url + '?ticks=5');
+    await ReachTitle(page, serverUrl + '?ticks=5');
     assert.equal(await page.evaluate(() => navigator.onLine), false);
     await context.close();
   });
@@ -120,14 +117,14 @@ print("\\n".join(z.namelist()))`, join(kDist, zip[0])], {encoding: 'utf8'}).trim
     const cases = [
       ['the folder\'s page from a file', pathToFileURL(join(kSite, 'index.html')).href, null,
        /opened from a file/, /gorbel-qex\.html/],
-      ['no gorbel.wasm', server.url, (route) => route.fulfill({status: 404, body: 'not found'}),
+      ['no gorbel.wasm', serverUrl, (route) => route.fulfill({status: 404, body: 'not found'}),
        /does not have the file gorbel\.wasm.*404/, /Copy every file/],
-      ['a web page for gorbel.wasm', server.url,
+      ['a web page for gorbel.wasm', serverUrl,
        (route) => route.fulfill({status: 200, contentType: 'text/html', body: '<html></html>'}),
        /something else instead of the file gorbel\.wasm.*text\/html/, /application\/wasm/],
     ];
     for (const [name, url, wasm, why, todo] of cases) {
-      const context = await IsolatedContext(browser, server.url);
+      const context = await IsolatedContext(browser, serverUrl);
       if (wasm) await context.route('**/gorbel.wasm', wasm);
       const page = await context.newPage();
       await page.goto(url);
@@ -146,7 +143,7 @@ print("\\n".join(z.namelist()))`, join(kDist, zip[0])], {encoding: 'utf8'}).trim
   test('on a slow link: "Loading..." until ready, and a key pressed meanwhile starts the game',
        async (t) => {
          if (skipReason) return t.skip(skipReason);
-         const context = await IsolatedContext(browser, server.url);
+         const context = await IsolatedContext(browser, serverUrl);
          let release;
          const held = new Promise((resolve) => release = resolve);
          await context.route('**/gorbel.wasm', async (route) => {
@@ -154,7 +151,7 @@ print("\\n".join(z.namelist()))`, join(kDist, zip[0])], {encoding: 'utf8'}).trim
            await route.continue();
          });
          const page = await context.newPage();
-         await page.goto(server.url);
+         await page.goto(serverUrl);
          await page.waitForFunction(() => window.gorbel !== undefined);
          assert.match(await page.locator('#overlay-text').textContent(), /^Loading\.\.\./);
          await page.keyboard.press('x');

@@ -11,8 +11,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {Serve} from '../../src/host/web/serve.mjs';
-import {AssertPictureLayout, AssertSameTrace, IsolatedContext, LaunchChromium,
+import {AssertPictureLayout, AssertSameTrace, IsolatedContext, StartBrowser,
         WaitForEvent as WaitForPageEvent} from './browser.mjs';
 
 const kWebDir = process.env.GORBEL_WEB_DIR;
@@ -84,7 +83,8 @@ function CountColor(a, rgb, x0, y0, x1, y1) {
 const kBrown = [0xAA, 0x55, 0x00];  // pixel value 3 with colours (0, 0)
 
 let browser = null;
-let server = null;
+let serverUrl = '';
+let started = null;
 let page = null;
 let skipReason = '';
 let workDir = '';
@@ -182,24 +182,19 @@ async function Replay(run, program) {
 before(async () => {
   assert.ok(kWebDir && kBinary && kDataDir, 'GORBEL_WEB_DIR, GORBEL_BINARY, GORBEL_DATA_DIR');
   workDir = mkdtempSync(join(tmpdir(), 'gorbel-web-'));
-  const launched = await LaunchChromium();
-  if (launched.skip) {
-    skipReason = launched.skip;
-    return;
-  }
-  browser = launched.browser;
-  server = await Serve(kSite, 0);
-  const context = await IsolatedContext(browser, server.url, {viewport: {width: 1280, height: 900}});
+  started = await StartBrowser(kSite);
+  ({browser, url: serverUrl, skip: skipReason} = started);
+  if (skipReason) return;
+  const context = await IsolatedContext(browser, serverUrl, {viewport: {width: 1280, height: 900}});
   await context.addInitScript(PageFakes);
   page = await context.newPage();
   page.on('pageerror', (err) => pageErrors.push(err.message));
-  await page.goto(`${server.url}?ticks=${kTicks}`);
+  await page.goto(`${serverUrl}?ticks=${kTicks}`);
   await page.waitForFunction(() => window.gorbel && gorbel.ready, null, {timeout: 30000});
 });
 
 after(async () => {
-  if (browser) await browser.close();
-  if (server) server.server.close();
+  if (started) await started.Stop();
   if (workDir) rmSync(workDir, {recursive: true, force: true});
 });
 

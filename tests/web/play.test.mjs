@@ -11,8 +11,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {Serve} from '../../src/host/web/serve.mjs';
-import {AssertPictureLayout, AssertSameTrace, IsolatedContext, LaunchChromium, ReplayNative,
+import {AssertPictureLayout, AssertSameTrace, IsolatedContext, StartBrowser, ReplayNative,
         WaitForEvent} from './browser.mjs';
 
 const kSite = process.env.GORBEL_WEB_SITE;
@@ -23,34 +22,30 @@ const kLaptop = {width: 1366, height: 657};
 const kShots = process.env.GORBEL_WEB_SHOTS;
 
 let browser = null;
-let server = null;
+let serverUrl = '';
+let started = null;
 let skipReason = '';
 let workDir = '';
 
 before(async () => {
   assert.ok(kSite && kBinary && kDataDir, 'GORBEL_WEB_SITE, GORBEL_BINARY, GORBEL_DATA_DIR');
   workDir = mkdtempSync(join(tmpdir(), 'gorbel-web-play-'));
-  const launched = await LaunchChromium();
-  if (launched.skip) {
-    skipReason = launched.skip;
-    return;
-  }
-  browser = launched.browser;
-  server = await Serve(kSite, 0);
+  started = await StartBrowser(kSite);
+  ({browser, url: serverUrl, skip: skipReason} = started);
+  if (skipReason) return;
 });
 
 after(async () => {
-  if (browser) await browser.close();
-  if (server) server.server.close();
+  if (started) await started.Stop();
   if (workDir) rmSync(workDir, {recursive: true, force: true});
 });
 
 async function OpenPage(options, query = '?ticks=3000') {
-  const context = await IsolatedContext(browser, server.url, options);
+  const context = await IsolatedContext(browser, serverUrl, options);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (err) => errors.push(err.message));
-  await page.goto(server.url + query);
+  await page.goto(serverUrl + query);
   await page.waitForFunction(() => window.gorbel && gorbel.ready, null, {timeout: 30000});
   return {context, page, errors};
 }

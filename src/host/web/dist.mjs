@@ -1,11 +1,12 @@
 // The bundle a school can host, from a built web tree:
 //   node dist.mjs BUILD_DIR OUT_DIR VERSION
 // writes OUT_DIR/gorbel-qex-web/ (only the files to serve, with a service worker that keeps
-// them for playing offline), OUT_DIR/gorbel-qex-web-VERSION.zip (that folder, unpacking to
-// gorbel-qex-web-VERSION/) and OUT_DIR/gorbel-qex.html (the whole game in one file, to open
-// from a file). Each is written beside its place and then renamed into it.
+// them for playing offline, and the licence), OUT_DIR/gorbel-qex-web-VERSION.zip (that folder)
+// and OUT_DIR/gorbel-qex.html (the whole game in one file, to open from a file). Each is
+// written beside its place and then renamed into it. The zip's files are dated
+// $SOURCE_DATE_EPOCH when it is set, so that the same sources make the same zip.
 import {createHash} from 'node:crypto';
-import {mkdirSync, readFileSync, renameSync, rmSync, writeFileSync} from 'node:fs';
+import {existsSync, mkdirSync, readFileSync, renameSync, rmSync, writeFileSync} from 'node:fs';
 import {dirname, join} from 'node:path';
 import {crc32, deflateRawSync, deflateSync, inflateSync} from 'node:zlib';
 
@@ -134,6 +135,8 @@ export function MakeBundle(buildDir, outDir, version) {
                      .replace('@CACHE@', `gorbel-qex-${version}-${hash.digest('hex').slice(0, 12)}`)
                      .replace('@FILES@', JSON.stringify(files));
   served.set('service_worker.js', Buffer.from(worker, 'utf8'));
+  const licence = new URL('../../../LICENSE', import.meta.url);
+  if (existsSync(licence)) served.set('LICENSE', readFileSync(licence));
 
   mkdirSync(outDir, {recursive: true});
   const folder = join(outDir, kFolder);
@@ -146,11 +149,11 @@ export function MakeBundle(buildDir, outDir, version) {
   rmSync(folder, {recursive: true, force: true});
   renameSync(temporary, folder);
 
-  const root = `gorbel-qex-web-${version}/`;
   const zipName = `gorbel-qex-web-${version}.zip`;
-  const entries = [...served].sort(([a], [b]) => a.localeCompare(b))
-                      .map(([name, data]) => ({name: root + name, data}));
-  WriteReplacing(join(outDir, zipName), Zip(entries, new Date()));
+  const entries = [...served].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))
+                      .map(([name, data]) => ({name: `${kFolder}/${name}`, data}));
+  const epoch = Number(process.env.SOURCE_DATE_EPOCH);
+  WriteReplacing(join(outDir, zipName), Zip(entries, epoch > 0 ? new Date(epoch * 1000) : new Date()));
 
   // The single file: the style sheet, the page's scripts and the program (with its wasm
   // inside) inlined; the small icon as a data URL; nothing a file cannot use (the manifest,

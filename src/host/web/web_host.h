@@ -13,11 +13,11 @@ namespace gq {
 struct Pc;
 
 // Waits shorter than this are not slept: the game runs on up to that far ahead of the clock, so
-// the page wakes about 20 times a second instead of at every 8 ms pass of the game (which is
+// the page wakes about 12 times a second instead of at every 8 ms pass of the game (which is
 // what costs the processor). Its pictures and tones come up to that much early, and the key it
 // takes is taken at its own time, so that from what a player sees to what the key does is as
 // long as ever.
-inline constexpr Nanos kShortestSleep = 50 * kNanosPerMilli;
+inline constexpr Nanos kShortestSleep = 75 * kNanosPerMilli;
 // The longest the game keeps the processor without giving the page its turn.
 inline constexpr Nanos kLongestRun = 12 * kNanosPerMilli;
 // Further behind than this (a hidden tab, a debugger), the schedule moves on instead of

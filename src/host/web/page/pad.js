@@ -11,7 +11,7 @@
   const groups = [...pad.querySelectorAll('.keys')];
 
   function Update() {
-    const when = view.state === 'running' ? view.screen : view.state;
+    const when = view.failure ? 'failed' : view.state === 'running' ? view.screen : view.state;
     for (const group of groups) group.hidden = !group.dataset.when.split(' ').includes(when);
   }
 

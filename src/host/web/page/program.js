@@ -83,7 +83,10 @@
   // The program could not be loaded: kind is a key of kFailures, details fill its %s.
   GQ.Fail = function(kind, ...details) {
     if (view.failure) return;
-    if (window.location.protocol === 'file:' && kind !== 'browser') kind = 'file';
+    // Opened from a file, the browser refuses to fetch the files beside the page.
+    if (window.location.protocol === 'file:' && ['network', 'missing', 'script'].includes(kind)) {
+      kind = 'file';
+    }
     const [why, todo] = kFailures[kind].map((text) => {
       let i = 0;
       return text.replace(/%s/g, () => String(details[i++] === undefined ? '' : details[i - 1]));

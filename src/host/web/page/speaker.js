@@ -9,7 +9,7 @@
   const kVolume = 0.08;
   // Without a tone for this long, the audio context is suspended: a running one keeps the
   // browser's audio threads busy even when silent.
-  const kIdleMs = 500;
+  const kIdleMs = 250;
   // How far ahead of the audio clock a tone may be laid, in seconds.
   const kSoonest = 0.005;
   const kLatest = 0.15;
