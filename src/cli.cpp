@@ -19,6 +19,16 @@ const char* const kUsage =
     "machine)\n"
     "  --mute                start with the sound off (M turns it on)\n"
     "\n"
+    "Starting values (over those of the settings files, see below):\n"
+    "  --skill N             skill level 1..9: how fast the ships come (the original: 7)\n"
+    "  --range N             problem range 3, 6 or 9: the largest first number (9)\n"
+    "  --minutes N           run time of a game, 1..5 minutes (2)\n"
+    "  --joystick y|n        joystick control: the button starts games and fires (n)\n"
+    "  --tables LIST         practise only these tables, e.g. 2,5 (any of 1..9; all)\n"
+    "  --ops OPS             which problems: both, multiply or divide (both)\n"
+    "  --classic             the original's values; read and save no settings\n"
+    "  --settings-file FILE  read and save FILE instead of the settings files\n"
+    "\n"
     "Game files and recording:\n"
     "  --data DIR            read the game files from DIR\n"
     "  --record FILE         write the input of the run as a headless script\n"
@@ -38,6 +48,12 @@ const char* const kUsage =
     "                        $XDG_DATA_HOME/gorbel-qex/history.sqlite); headless runs\n"
     "                        record only with it\n"
     "  --no-history          play without recording\n"
+    "\n"
+    "Settings files, one \"name = value\" a line (skill, range, minutes, joystick, tables,\n"
+    "ops): $XDG_CONFIG_DIRS/gorbel-qex/settings.conf for every user (/etc/xdg by default),\n"
+    "then $XDG_CONFIG_HOME/gorbel-qex/settings.conf (~/.config by default), where the options\n"
+    "menu saves the values chosen in it. Headless runs read only the script's \"# settings\"\n"
+    "line and --settings-file, and save only into --settings-file.\n"
     "\n"
     "  --help                show this help\n"
     "  --version             show the version\n"
@@ -79,12 +95,22 @@ bool ParseNumber(const std::string& text, T& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
+bool IsSettingOption(std::string_view arg) {
+  for (std::string_view name : kSettingNames) {
+    if (arg.size() == name.size() + 2 && arg.substr(0, 2) == "--" && arg.substr(2) == name) {
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error) {
   CommandLine c;
-  std::string windowOnly;  // the first option given that only the window host has
+  std::string windowOnly;    // the first option given that only the window host has
+  std::string givenSetting;  // the last setting option given
   std::size_t start = 0;
   if (!args.empty() && args[0] == "report") {
     c.report = true;
@@ -154,6 +180,16 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (arg == "--record") {
       if (!next(c.record)) return std::nullopt;
       if (c.record.empty()) return bad(c.record);
+    } else if (arg == "--classic") {
+      if (!flag(c.classic)) return std::nullopt;
+    } else if (arg == "--settings-file") {
+      if (!next(c.settingsFile)) return std::nullopt;
+      if (c.settingsFile.empty()) return bad(c.settingsFile);
+    } else if (IsSettingOption(arg)) {
+      if (!next(v)) return std::nullopt;
+      error = SetSetting(c.settings, std::string_view(arg).substr(2), v, arg);
+      if (!error.empty()) return std::nullopt;
+      givenSetting = arg;
     } else if (arg == "--data") {
       if (!next(c.data)) return std::nullopt;
       if (c.data.empty()) return bad(c.data);
@@ -235,6 +271,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   if (c.noHistory && !c.history.empty()) {
     error = "--no-history and --history FILE exclude each other";
+    return std::nullopt;
+  }
+  if (c.classic && (!givenSetting.empty() || !c.settingsFile.empty())) {
+    error = "--classic starts with the original's values; leave out " +
+            (givenSetting.empty() ? std::string("--settings-file") : givenSetting);
     return std::nullopt;
   }
   if (c.headless && c.script.empty()) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "settings/setting_values.h"
+
 namespace gq {
 
 struct CommandLine {
@@ -32,6 +34,9 @@ struct CommandLine {
   bool forget = false;
   std::string since;  // YYYY-MM-DD
   std::string out;
+  SettingsLayer settings;    // --skill, --range, --minutes, --joystick, --tables, --ops
+  bool classic = false;      // the original's starting values; no settings read or saved
+  std::string settingsFile;  // read instead of the settings files; the menu's choices go there
 };
 
 // Parses the arguments (without the program name). On a bad command line returns nullopt and

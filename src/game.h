@@ -32,6 +32,7 @@ struct Game {
   explicit Game(Pc& machine) : pc(machine) {}
 
   Pc& pc;
+  StartingValues start;  // given by the runner before start-up; the practice set stays
   GameSettings settings;
   TimingValues timing;
   ScoreRecords records;

@@ -22,6 +22,8 @@
 #include "platform/sound_input.h"
 #include "platform/time_constants.h"
 #include "screens/game_cycle.h"
+#include "settings/menu_choices.h"
+#include "settings/starting_settings.h"
 
 #ifdef GORBEL_HAVE_HISTORY
 #include "record/record_session.h"
@@ -126,10 +128,11 @@ std::unique_ptr<AtomicFile> OpenOutput(const std::string& path) {
 
 }  // namespace
 
-int RunOnHost(Pc& pc, Host& host) {
+int RunOnHost(Pc& pc, Host& host, const StartingValues& start) {
   int status = 0;
   std::string error;
   auto game = std::make_unique<Game>(pc);
+  game->start = start;
   try {
     RunGameProgram(*game);
   } catch (const ProgramEnd& end) {
@@ -193,6 +196,9 @@ int RunGorbel(const CommandLine& c) {
   if (refused.empty() && !c.history.empty()) {
     refused = files.Output(Absolute(c.history), "the practice record");
   }
+  if (refused.empty() && !c.settingsFile.empty()) {
+    refused = files.Output(Absolute(c.settingsFile), "the settings file");
+  }
   if (!refused.empty()) {
     std::cerr << "gorbel: " << refused << "\n";
     return 2;
@@ -217,6 +223,11 @@ int RunGorbel(const CommandLine& c) {
       return 2;
     }
   }
+
+  const SettingsRequest request{c.headless, c.classic, Absolute(c.settingsFile),
+                                scriptFile ? scriptFile->settings() : SettingsLayer{}, c.settings};
+  const StartingSettings start = ChooseStartingSettings(request, ProcessEnvironment());
+  for (const std::string& refusal : start.refusals) std::cerr << "gorbel: " << refusal << "\n";
 
   // From here a signal ends the run in order (at the host's next wait), outputs finished.
   CatchEndingSignals();
@@ -243,11 +254,19 @@ int RunGorbel(const CommandLine& c) {
     return 2;
   }
 
+  std::unique_ptr<MenuChoiceSaver> saver;
+  if (!start.saveTo.empty()) {
+    saver = std::make_unique<MenuChoiceSaver>(
+        start.saveTo, [](const std::string& m) { std::cerr << "gorbel: " << m << "\n"; });
+  }
   Pc pc;
   if (traceFile) pc.trace.out = &traceFile->Stream();
 #ifdef GORBEL_HAVE_HISTORY
   if (recording) recording->Listen(pc.trace);
 #endif
+  if (saver) {
+    pc.trace.listeners.push_back([&saver](std::string_view line) { saver->Line(line); });
+  }
   std::unique_ptr<Host> host;
   if (c.headless) {
     pc.clock.startTicks = c.ticks.value_or(scriptFile->ticks().value_or(0));
@@ -263,6 +282,7 @@ int RunGorbel(const CommandLine& c) {
     options.mute = c.mute;
     options.renderer = c.renderer;
     options.recordFile = recordPath;
+    if (!IsOriginal(start.values)) options.recordSettings = SettingsLine(start.values);
     options.screenshotDir = startDir;
     options.ticks = pc.clock.startTicks;
     try {
@@ -278,7 +298,7 @@ int RunGorbel(const CommandLine& c) {
 #endif
   }
   pc.host = host.get();
-  int status = RunOnHost(pc, *host);
+  int status = RunOnHost(pc, *host, start.values);
   pc.host = nullptr;
 #ifdef GORBEL_HAVE_HISTORY
   if (recording) recording->Finish();

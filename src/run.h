@@ -1,14 +1,15 @@
 #pragma once
 #include "cli.h"
+#include "resources/startup.h"
 
 namespace gq {
 
 class Host;
 struct Pc;
 
-// Runs the game on a host until it ends; returns the exit status (0 normal, 1 after a run-time
-// error). Emits the "error" and "exit" trace events.
-int RunOnHost(Pc& pc, Host& host);
+// Runs the game on a host until it ends, from the starting values given; returns the exit status
+// (0 normal, 1 after a run-time error). Emits the "error" and "exit" trace events.
+int RunOnHost(Pc& pc, Host& host, const StartingValues& start = {});
 
 // The whole program for a parsed command line.
 int RunGorbel(const CommandLine& c);

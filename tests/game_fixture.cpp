@@ -434,7 +434,7 @@ void GameRun::DeliverDue(Nanos t) {
 
 int GameRun::Run() {
   WorkingDirectory cd(dataDir_);
-  status_ = RunOnHost(pc_, *host_);
+  status_ = RunOnHost(pc_, *host_, start_);
   ReadNewEvents(false);
   return status_;
 }
@@ -530,7 +530,7 @@ std::string ReadFile(const std::filesystem::path& path) {
 }
 
 BinaryRun RunBinary(const std::filesystem::path& workDir, std::string_view script, uint32_t ticks,
-                    const std::filesystem::path& dataDir) {
+                    const std::filesystem::path& dataDir, const std::string& extraArgs) {
   {
     std::ofstream out(workDir / "script.txt", std::ios::binary | std::ios::trunc);
     out << script;
@@ -538,7 +538,7 @@ BinaryRun RunBinary(const std::filesystem::path& workDir, std::string_view scrip
   const std::string command =
       "cd '" + workDir.string() +
       "' && '" GORBEL_BINARY "' --headless --script script.txt --trace trace.jsonl --ticks " +
-      std::to_string(ticks) + " --data '" + dataDir.string() + "' 2> stderr.txt";
+      std::to_string(ticks) + " --data '" + dataDir.string() + "' " + extraArgs + " 2> stderr.txt";
   BinaryRun r;
   const int raw = std::system(command.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

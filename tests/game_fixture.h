@@ -16,6 +16,7 @@
 #include "host/host.h"
 #include "platform/pc.h"
 #include "platform/sprite.h"
+#include "resources/startup.h"
 
 namespace gq::testing {
 
@@ -132,6 +133,7 @@ class GameRun {
   // Called at every other wait of the game (passes, pauses, tones), after the handlers.
   void OnWait(std::function<void(GameRun&)> f) { wait_ = std::move(f); }
   void SetTimeLimit(double ms) { limit_ = Ms(ms); }
+  void SetStartingValues(const StartingValues& start) { start_ = start; }
 
   // During the run (from handlers).
   void Key(std::string_view keyName);  // typed now
@@ -180,6 +182,7 @@ class GameRun {
   bool button_ = false;
   Screen previous_;
   Nanos limit_ = Ms(15 * 60 * 1000);
+  StartingValues start_;
   bool hitLimit_ = false;
   int status_ = -1;
 };
@@ -238,8 +241,9 @@ struct BinaryRun {
 
 // Runs GORBEL_BINARY --headless with the script text (written into workDir), in workDir,
 // with --trace, --ticks and --data.
+// extraArgs: more options, already quoted for the shell.
 BinaryRun RunBinary(const std::filesystem::path& workDir, std::string_view script, uint32_t ticks,
-                    const std::filesystem::path& dataDir);
+                    const std::filesystem::path& dataDir, const std::string& extraArgs = "");
 
 std::string ReadFile(const std::filesystem::path& path);
 

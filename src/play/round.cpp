@@ -1,5 +1,7 @@
 #include "play/round.h"
 
+#include <bit>
+
 #include "game.h"
 #include "glyphs/glyphs.h"
 #include "platform/sound_input.h"
@@ -10,6 +12,32 @@ namespace gq {
 int16_t RandomBelow(Game& g, int n) {
   return FloorToInteger(RandomUnit(g.pc) * static_cast<float>(n));
 }
+
+namespace {
+
+// A practice set keeps every random draw of a problem and their order; only how a draw maps to
+// a number changes.
+Operation ChosenOperation(PracticeOps ops, int16_t draw) {
+  if (ops == PracticeOps::Multiply) return Operation::Multiply;
+  if (ops == PracticeOps::Divide) return Operation::Divide;
+  return draw == 0 ? Operation::Multiply : Operation::Divide;
+}
+
+// The n-th (from 0) of the chosen tables, smallest first.
+int NthTable(uint16_t tables, int n) {
+  for (int table = 1; table <= 9; ++table) {
+    if ((tables & (1u << table)) != 0 && n-- == 0) return table;
+  }
+  return 9;
+}
+
+int SecondNumber(Game& g, Operation op, int range) {
+  const uint16_t tables = g.start.practice.tables;
+  if (tables != 0) return NthTable(tables, RandomBelow(g, std::popcount(tables)));
+  return op == Operation::Divide ? RandomBelow(g, range) + 1 : RandomBelow(g, range + 1);
+}
+
+}  // namespace
 
 Next StartRound(Game& g) {
   PlayState& p = g.play;
@@ -49,9 +77,9 @@ Next StartRound(Game& g) {
 void GenerateProblem(Game& g, int lane) {
   const int range = g.settings.problemRange;
   LaneState& l = g.play.lanes[lane];
-  l.operation = RandomBelow(g, 2) == 0 ? Operation::Multiply : Operation::Divide;
+  l.operation = ChosenOperation(g.start.practice.ops, RandomBelow(g, 2));
   int a = RandomBelow(g, range + 1);
-  int b = l.operation == Operation::Divide ? RandomBelow(g, range) + 1 : RandomBelow(g, range + 1);
+  int b = SecondNumber(g, l.operation, range);
   int first = l.operation == Operation::Multiply ? a : a * b;
   l.answer = static_cast<int16_t>(l.operation == Operation::Multiply ? a * b : a);
   l.firstOperandText = FormatGlyphNumber(first, first > 9 ? 2 : 1);

@@ -33,6 +33,27 @@ const SpriteBlock& BuildingSprite(const SpriteSet& s, int building) {
   }
 }
 
+std::string TablesText(uint16_t tables) {
+  std::string text;
+  for (int table = 1; table <= 9; ++table) {
+    if ((tables & (1u << table)) == 0) continue;
+    if (!text.empty()) text += ',';
+    text += static_cast<char>('0' + table);
+  }
+  return text.empty() ? "all" : text;
+}
+
+const char* OpsName(PracticeOps ops) {
+  switch (ops) {
+    case PracticeOps::Multiply:
+      return "multiply";
+    case PracticeOps::Divide:
+      return "divide";
+    default:
+      return "both";
+  }
+}
+
 int16_t SeedFromTicks(uint32_t ticks) {
   return static_cast<int16_t>((ticks & 0xFF) + 2 * ((ticks >> 8) & 0xFF));
 }
@@ -53,12 +74,20 @@ void Startup(Game& g) {
 
   int16_t seed = SeedFromTicks(ReadTickCounter(pc));
   SeedRandom(pc, seed);
-  Emit(pc, "startup").Int("seed", seed);
+  const GameSettings& start = g.start.settings;
+  Emit(pc, "startup")
+      .Int("seed", seed)
+      .Int("skill", start.skillLevel)
+      .Int("range", start.problemRange)
+      .Int("minutes", start.runTimeMinutes)
+      .Bool("joystick", start.joystickControl)
+      .Str("tables", TablesText(g.start.practice.tables))
+      .Str("ops", OpsName(g.start.practice.ops));
 
   g.KeyboardCommandKeys = std::string("TtIiWw ") + '\x03';
   g.JoystickCommandKeys = std::string("Tt") + '\x03';
 
-  g.settings = GameSettings{};
+  g.settings = g.start.settings;
   g.timing.gorbelFireDuration = 1000;
   g.timing.erasureInterval = 2000;
   g.timing.shipFireDuration = 15000;

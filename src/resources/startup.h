@@ -2,6 +2,7 @@
 // Start-up: the settings and timing values with their start values, the game's sprite blocks,
 // and the start-up sequence that loads them.
 #include <cstdint>
+#include <string>
 
 #include "platform/sprite.h"
 
@@ -15,6 +16,26 @@ struct GameSettings {
   int16_t runTimeMinutes = 2;
   bool joystickControl = false;
 };
+
+// Which problems a game deals. With nothing chosen (no tables, both operations) they are the
+// original's.
+enum class PracticeOps : int8_t { Both, Multiply, Divide };
+struct PracticeSet {
+  uint16_t tables = 0;  // bit n set: table n (1..9) is practised; 0: no tables chosen
+  PracticeOps ops = PracticeOps::Both;
+};
+
+// What a run starts with, given before start-up (the original's values unless a person chose
+// others).
+struct StartingValues {
+  GameSettings settings;
+  PracticeSet practice;
+};
+
+// "2,5" for tables 2 and 5; "all" when no tables are chosen.
+std::string TablesText(uint16_t tables);
+// "both", "multiply" or "divide".
+const char* OpsName(PracticeOps ops);
 
 // Delay counts of the play, in delay units.
 struct TimingValues {

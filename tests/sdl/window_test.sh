@@ -53,6 +53,8 @@ grep -q '^[0-9][0-9]*$' "$WORK/display" 2>/dev/null ||
 export DISPLAY=":$(cat "$WORK/display")"
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb started on $DISPLAY but does not answer"
 export SDL_AUDIODRIVER=dummy
+# The settings files of the machine and of the user running the tests stay out of it.
+export XDG_CONFIG_HOME="$WORK/config" XDG_CONFIG_DIRS="$WORK/config-system"
 
 # start NAME [gorbel options]: runs the game in $WORK/NAME (its screenshot folder).
 start() {

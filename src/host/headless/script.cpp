@@ -100,6 +100,10 @@ std::optional<ScriptEvent> ScriptParser::Line(std::string_view line) {
     if (f[0] == "#" && f.size() == 3 && f[1] == "ticks") {
       ticks_ = ParseTicks(f[2]);
       if (!ticks_) throw fail("bad tick count " + quoted(f[2]), false);
+    } else if (f[0] == "#" && f.size() >= 2 && f[1] == "settings") {
+      const std::string refusal =
+          SetSettingsFromLine(settings_, line.substr(line.find("settings") + 8));
+      if (!refusal.empty()) throw fail(refusal, false);
     }
     return std::nullopt;
   }
@@ -166,6 +170,7 @@ Script ParseScript(std::string_view text, std::string_view name) {
     pos = end + 1;
   }
   script.ticks = parser.ticks();
+  script.settings = parser.settings();
   return script;
 }
 
@@ -204,6 +209,7 @@ ScriptFile::ScriptFile(std::string path, const std::function<void(const ScriptEv
       if (ev && check) check(*ev);
     }
     ticks_ = parser_.ticks();
+    settings_ = parser_.settings();
     Rewind();
   } catch (...) {
     ::close(fd_);
@@ -271,6 +277,7 @@ Script LoadScript(const std::string& path) {
   ScriptFile file(path);
   Script script;
   script.ticks = file.ticks();
+  script.settings = file.settings();
   while (std::optional<ScriptEvent> ev = file.Next()) script.events.push_back(std::move(*ev));
   return script;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Input scripts of the headless host: one event a line, "<ms> <event> [argument]", where <ms>
 // is emulated milliseconds since the program started (up to six decimals). Lines starting with
-// "#" are comments; "# ticks N" gives the tick count of the run (as a recording writes it).
+// "#" are comments; "# ticks N" gives the tick count of the run and "# settings skill=3 range=6
+// ..." the starting values it was recorded with (as a recording writes them).
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "settings/setting_values.h"
 
 namespace gq {
 
@@ -26,6 +28,7 @@ struct ScriptEvent {
 struct Script {
   std::vector<ScriptEvent> events;  // in time order
   std::optional<uint32_t> ticks;
+  SettingsLayer settings;
 };
 
 // A malformed script: the message names the line.
@@ -47,12 +50,15 @@ class ScriptParser {
   const std::optional<uint32_t>& ticks() const { return ticks_; }
   // Lines read so far.
   int lines() const { return lineNumber_; }
+  // What the "# settings" lines so far set.
+  const SettingsLayer& settings() const { return settings_; }
 
  private:
   std::string name_;
   int lineNumber_ = 0;
   std::optional<Nanos> last_;
   std::optional<uint32_t> ticks_;
+  SettingsLayer settings_;
 };
 
 Script ParseScript(std::string_view text, std::string_view name = "script");
@@ -71,6 +77,7 @@ class ScriptFile {
   ~ScriptFile();
 
   const std::optional<uint32_t>& ticks() const { return ticks_; }
+  const SettingsLayer& settings() const { return settings_; }
   // The next event; nullopt at the end. Throws ScriptError when the file fails or was changed
   // since it was checked.
   std::optional<ScriptEvent> Next();
@@ -83,6 +90,7 @@ class ScriptFile {
   std::string path_;
   int fd_ = -1;
   std::optional<uint32_t> ticks_;
+  SettingsLayer settings_;
   ScriptParser parser_;
   std::string buffer_;
   std::size_t start_ = 0;

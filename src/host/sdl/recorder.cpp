@@ -17,17 +17,20 @@ void Line(Recorder& r, Nanos t, std::string_view event) {
 
 }  // namespace
 
-void OpenRecording(Recorder& r, const std::string& path, uint32_t ticks) {
+void OpenRecording(Recorder& r, const std::string& path, uint32_t ticks,
+                   std::string_view settings) {
   auto file = std::make_unique<AtomicFile>(path);
   if (!file->ok()) throw std::runtime_error(file->error());
   file->OnFailure([](const std::string& error) { std::cerr << "gorbel: " << error << "\n"; });
   r.file = std::move(file);
-  StartRecording(r, r.file->Stream(), ticks);
+  StartRecording(r, r.file->Stream(), ticks, settings);
 }
 
-void StartRecording(Recorder& r, std::ostream& out, uint32_t ticks) {
+void StartRecording(Recorder& r, std::ostream& out, uint32_t ticks, std::string_view settings) {
   r.out = &out;
-  out << "# ticks " << ticks << std::endl;
+  out << "# ticks " << ticks << '\n';
+  if (!settings.empty()) out << "# settings " << settings << '\n';
+  out.flush();
 }
 
 void RecordKey(Recorder& r, Nanos t, std::string_view key) {

@@ -1,6 +1,7 @@
 #pragma once
-// Writes the input of a run as a headless script: "# ticks N", then one line per event as it
-// enters the emulated PC, stamped with the emulated time the headless host delivers it at.
+// Writes the input of a run as a headless script: "# ticks N", "# settings ..." when the run
+// started from other values than the original's, then one line per event as it enters the
+// emulated PC, stamped with the emulated time the headless host delivers it at.
 #include <memory>
 #include <ostream>
 #include <string>
@@ -18,9 +19,11 @@ struct Recorder {
 
 // Starts recording into path (a temporary file beside it until FinishRecording); throws
 // std::runtime_error when it cannot be written. A failure later is said once on standard error.
-void OpenRecording(Recorder& r, const std::string& path, uint32_t ticks);
+// settings: the "name=value" fields of the "# settings" line; empty for none.
+void OpenRecording(Recorder& r, const std::string& path, uint32_t ticks,
+                   std::string_view settings = {});
 // Starts recording into a stream (the caller keeps it alive).
-void StartRecording(Recorder& r, std::ostream& out, uint32_t ticks);
+void StartRecording(Recorder& r, std::ostream& out, uint32_t ticks, std::string_view settings = {});
 
 void RecordKey(Recorder& r, Nanos t, std::string_view key);
 void RecordButton(Recorder& r, Nanos t, bool down);

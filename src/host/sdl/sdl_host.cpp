@@ -146,7 +146,8 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
   InitVideo();
   sdlUp_ = true;
   try {
-    if (!options_.recordFile.empty()) OpenRecording(recorder_, options_.recordFile, options_.ticks);
+    if (!options_.recordFile.empty())
+      OpenRecording(recorder_, options_.recordFile, options_.ticks, options_.recordSettings);
     OpenVideo(video_, options_, renderer);
   } catch (...) {
     Shutdown();

@@ -20,6 +20,9 @@ struct SdlOptions {
   std::string recordFile;     // "" no recording; else the headless script to write
   std::string screenshotDir;  // folder the program was started from (F12 PNGs go here)
   uint32_t ticks = 0;         // the tick count at start-up, written into the recording
+
+  // The starting values for the recording's "# settings" line; empty when they are the original's.
+  std::string recordSettings;
 };
 
 // Opens the window and the audio device. Throws std::runtime_error with a one-line message

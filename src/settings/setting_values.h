@@ -1,0 +1,47 @@
+#pragma once
+// The starting values a person can set before a game, by name: "skill" 1..9, "range" 3/6/9,
+// "minutes" 1..5, "joystick" y/n, "tables" (a list of 1..9, or "all") and "ops" (both, multiply
+// or divide). The command line, the settings files, a script's "# settings" line and the web
+// page's address all use these names and values.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "resources/startup.h"
+
+namespace gq {
+
+// The values one place gives; the ones it leaves unset come from the places below it.
+struct SettingsLayer {
+  std::optional<int16_t> skill, range, minutes;
+  std::optional<bool> joystick;
+  std::optional<uint16_t> tables;  // bits as in PracticeSet; 0 is "all"
+  std::optional<PracticeOps> ops;
+};
+
+// The six names, in the order they are written.
+inline constexpr std::string_view kSettingNames[] = {"skill",    "range",  "minutes",
+                                                     "joystick", "tables", "ops"};
+
+// Sets one setting from its text. Returns an empty string, or the refusal: a message that
+// names the setting (as shownName, e.g. "--skill"; the name when empty), the value and the
+// accepted values. An unknown name is refused too.
+std::string SetSetting(SettingsLayer& layer, std::string_view name, std::string_view value,
+                       std::string_view shownName = {});
+
+// Sets the settings of a line of "name=value" fields separated by blanks, as SettingsLine
+// writes them. Returns an empty string or the first refusal.
+std::string SetSettingsFromLine(SettingsLayer& layer, std::string_view line);
+
+// Applies the values the layer sets over start.
+void Overlay(StartingValues& start, const SettingsLayer& layer);
+
+// Every value, as "skill=3 range=6 minutes=2 joystick=n tables=2,5 ops=both"; SetSetting reads
+// each of its fields back.
+std::string SettingsLine(const StartingValues& start);
+bool IsOriginal(const StartingValues& start);
+
+// The text of one setting's value as written in a file ("3", "y", "2,5").
+std::string SettingText(const StartingValues& start, std::string_view name);
+
+}  // namespace gq

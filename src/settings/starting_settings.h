@@ -1,0 +1,47 @@
+#pragma once
+// Where a run's starting values come from, and where the options menu's choices are saved.
+//   Desktop: the original's values, then the system-wide settings files (XDG_CONFIG_DIRS,
+//   /etc/xdg by default), then the user's (XDG_CONFIG_HOME, ~/.config by default), then the
+//   command line. The menu's choices are saved in the user's file.
+//   Headless: nothing is read and nothing saved but what is asked for: the script's
+//   "# settings" lines, then --settings-file, then the command line.
+//   --settings-file FILE: FILE instead of the system and user files, also for saving.
+//   --classic: the original's values; nothing is read or saved.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "settings/setting_values.h"
+
+namespace gq {
+
+// The folder and name of a settings file under an XDG config folder.
+inline constexpr const char* kSettingsFileName = "gorbel-qex/settings.conf";
+
+struct SettingsRequest {
+  bool headless = false;
+  bool classic = false;
+  std::string settingsFile;
+  SettingsLayer script;
+  SettingsLayer commandLine;
+};
+
+struct StartingSettings {
+  StartingValues values;
+  std::string saveTo;                 // empty: the menu's choices are not saved
+  std::vector<std::string> refusals;  // the files' refused lines, each naming file and line
+};
+
+// Looks up an environment variable (std::getenv, or a table in tests); null when unset.
+using Environment = std::function<const char*(const char*)>;
+Environment ProcessEnvironment();
+
+// The system-wide files in the order they are read: the least important folder of
+// XDG_CONFIG_DIRS first. Folders that are not absolute are left out, as XDG asks.
+std::vector<std::string> SystemSettingsFiles(const Environment& env);
+// The user's file; empty when neither XDG_CONFIG_HOME nor HOME gives a folder.
+std::string UserSettingsFile(const Environment& env);
+
+StartingSettings ChooseStartingSettings(const SettingsRequest& request, const Environment& env);
+
+}  // namespace gq

@@ -1,0 +1,159 @@
+// The starting values by name: what each setting accepts, how each refusal reads (setting,
+// value and accepted values), the command line's options and refusals, and the "# settings"
+// line a recording writes and a script reads back.
+#include <gtest/gtest.h>
+
+#include "cli.h"
+#include "host/headless/script.h"
+#include "settings/setting_values.h"
+
+namespace gq {
+namespace {
+
+struct Accepted {
+  const char* name;
+  const char* value;
+  const char* setsTo;  // the value as SettingsLine writes it
+};
+
+class AcceptedValueTest : public ::testing::TestWithParam<Accepted> {};
+
+TEST_P(AcceptedValueTest, SetsTheValue) {
+  const Accepted c = GetParam();
+  SettingsLayer layer;
+  ASSERT_EQ(SetSetting(layer, c.name, c.value), "");
+  StartingValues start;
+  Overlay(start, layer);
+  EXPECT_EQ(SettingText(start, c.name), c.setsTo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, AcceptedValueTest,
+    ::testing::Values(Accepted{"skill", "1", "1"}, Accepted{"skill", "9", "9"},
+                      Accepted{"range", "3", "3"}, Accepted{"range", " 6 ", "6"},
+                      Accepted{"minutes", "5", "5"}, Accepted{"joystick", "Y", "y"},
+                      Accepted{"joystick", "yes", "y"}, Accepted{"joystick", "n", "n"},
+                      Accepted{"tables", "5,2", "2,5"}, Accepted{"tables", "2, 5, 2", "2,5"},
+                      Accepted{"tables", "1,2,3,4,5,6,7,8,9", "1,2,3,4,5,6,7,8,9"},
+                      Accepted{"tables", "all", "all"}, Accepted{"ops", "Multiply", "multiply"},
+                      Accepted{"ops", "divide", "divide"}, Accepted{"ops", "both", "both"}));
+
+struct Refused {
+  const char* name;
+  const char* value;
+  const char* message;
+};
+
+class RefusedValueTest : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedValueTest, NamesTheSettingTheValueAndWhatIsAccepted) {
+  const Refused c = GetParam();
+  SettingsLayer layer;
+  EXPECT_EQ(SetSetting(layer, c.name, c.value), c.message);
+  StartingValues start;
+  Overlay(start, layer);
+  EXPECT_EQ(SettingsLine(start), SettingsLine(StartingValues{})) << "a refused value was kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RefusedValueTest,
+    ::testing::Values(
+        Refused{"skill", "0", "bad value '0' for skill; accepted: 1 to 9"},
+        Refused{"skill", "10", "bad value '10' for skill; accepted: 1 to 9"},
+        Refused{"skill", "", "bad value '' for skill; accepted: 1 to 9"},
+        Refused{"range", "5", "bad value '5' for range; accepted: 3, 6 or 9"},
+        Refused{"minutes", "6", "bad value '6' for minutes; accepted: 1 to 5"},
+        Refused{"minutes", "+2", "bad value '+2' for minutes; accepted: 1 to 5"},
+        Refused{"joystick", "maybe", "bad value 'maybe' for joystick; accepted: y or n"},
+        Refused{"tables", "0,2",
+                "bad value '0,2' for tables; accepted: tables 1 to 9 separated by commas, such "
+                "as 2,5, or all"},
+        Refused{"tables", "2,,5",
+                "bad value '2,,5' for tables; accepted: tables 1 to 9 separated by commas, "
+                "such as 2,5, or all"},
+        Refused{"tables", "12",
+                "bad value '12' for tables; accepted: tables 1 to 9 separated by commas, such "
+                "as 2,5, or all"},
+        Refused{"ops", "add", "bad value 'add' for ops; accepted: both, multiply or divide"},
+        Refused{"speed", "3",
+                "unknown setting 'speed'; the settings are skill, range, minutes, joystick, "
+                "tables and ops"}));
+
+TEST(SettingsLineTest, WritesEveryValueAndReadsBack) {
+  StartingValues start;
+  EXPECT_TRUE(IsOriginal(start));
+  EXPECT_EQ(SettingsLine(start), "skill=7 range=9 minutes=2 joystick=n tables=all ops=both");
+  start.settings = {3, 6, 1, true};
+  start.practice = {static_cast<uint16_t>((1 << 2) | (1 << 5)), PracticeOps::Multiply};
+  EXPECT_FALSE(IsOriginal(start));
+  const std::string line = SettingsLine(start);
+  EXPECT_EQ(line, "skill=3 range=6 minutes=1 joystick=y tables=2,5 ops=multiply");
+  SettingsLayer layer;
+  ASSERT_EQ(SetSettingsFromLine(layer, line), "");
+  StartingValues back;
+  Overlay(back, layer);
+  EXPECT_EQ(SettingsLine(back), line);
+}
+
+// The "# settings" line of a script: the fields it names are set, the others left alone; a bad
+// one is an error naming the line.
+TEST(ScriptSettingsTest, HeadLineGivesTheStartingValues) {
+  const Script s = ParseScript("# ticks 5\n# settings skill=3 tables=2,5\n1000 key a\n");
+  StartingValues start;
+  Overlay(start, s.settings);
+  EXPECT_EQ(SettingsLine(start), "skill=3 range=9 minutes=2 joystick=n tables=2,5 ops=both");
+}
+
+TEST(ScriptSettingsTest, BadSettingIsAnErrorNamingTheLine) {
+  for (const auto& [text, message] :
+       {std::pair{"# ticks 5\n# settings skill=12\n",
+                  "s:2: bad value '12' for skill; accepted: 1 to 9"},
+        std::pair{"# settings range=6 minutes\n",
+                  "s:1: 'minutes' is not a setting (name=value expected)"}}) {
+    try {
+      ParseScript(text, "s");
+      ADD_FAILURE() << "accepted " << text;
+    } catch (const ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()), message);
+    }
+  }
+}
+
+// The command line: the six settings, --classic and --settings-file, and their refusals.
+TEST(SettingsCommandLineTest, SettingOptionsSetTheirValues) {
+  std::string error;
+  const auto c = ParseCommandLine({"--skill", "3", "--range=6", "--minutes", "1", "--tables", "2,5",
+                                   "--ops", "multiply", "--joystick", "y"},
+                                  error);
+  ASSERT_TRUE(c) << error;
+  StartingValues start;
+  Overlay(start, c->settings);
+  EXPECT_EQ(SettingsLine(start), "skill=3 range=6 minutes=1 joystick=y tables=2,5 ops=multiply");
+  EXPECT_FALSE(c->classic);
+}
+
+TEST(SettingsCommandLineTest, RefusalsNameTheOptionTheValueAndWhatIsAccepted) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--skill", "12"}, "bad value '12' for --skill; accepted: 1 to 9"},
+      {{"--range=4"}, "bad value '4' for --range; accepted: 3, 6 or 9"},
+      {{"--minutes", "0"}, "bad value '0' for --minutes; accepted: 1 to 5"},
+      {{"--joystick", "1"}, "bad value '1' for --joystick; accepted: y or n"},
+      {{"--tables", "2-5"},
+       "bad value '2-5' for --tables; accepted: tables 1 to 9 separated by commas, such as 2,5, "
+       "or all"},
+      {{"--ops", "plus"}, "bad value 'plus' for --ops; accepted: both, multiply or divide"},
+      {{"--skill"}, "option --skill needs a value"},
+      {{"--classic", "--skill", "3"},
+       "--classic starts with the original's values; leave out --skill"},
+      {{"--settings-file", "s.conf", "--classic"},
+       "--classic starts with the original's values; leave out --settings-file"},
+  };
+  for (const auto& [args, message] : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseCommandLine(args, error)) << args[0];
+    EXPECT_EQ(error, message);
+  }
+}
+
+}  // namespace
+}  // namespace gq
