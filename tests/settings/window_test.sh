@@ -66,9 +66,11 @@ start() {
   wait_for '"name":"title"' 1
   xdotool windowfocus --sync "$w" 2>/dev/null
 }
+# The trace so far: written beside its name while the game runs, renamed once complete.
+trace_now() { cat "$RUN"/trace.jsonl* 2>/dev/null; }
 wait_for() {
   for _ in $(seq 400); do
-    [ "$(grep -cF -- "$1" "$RUN/trace.jsonl" 2>/dev/null)" -ge "$2" ] && return 0
+    [ "$(trace_now | grep -cF -- "$1")" -ge "$2" ] && return 0
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended while waiting for $1"
     sleep 0.05
   done
@@ -96,7 +98,7 @@ screenshot() {
   sleep 0.2
   mv "$(ls "$RUN"/gorbel-*.png | head -1)" "$SHOTS/$1.png"
 }
-startup() { grep -F '"ev":"startup"' "$RUN/trace.jsonl"; }
+startup() { trace_now | grep -F '"ev":"startup"'; }
 
 # --- A practice run from the command line, recorded and replayed. ----------------------------
 start practice --skill 3 --range 6 --minutes 1 --tables 2,5 --ops multiply --record rec.txt
