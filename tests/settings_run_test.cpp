@@ -58,7 +58,7 @@ TEST(PracticeRunTest, PlaysWithTheValuesAndItsSettingsLineReplaysIt) {
       kPlay);
   ASSERT_EQ(live.status, 0) << live.errors;
   const std::vector<TraceLine> events = ParseTrace(live.trace);
-  const TraceLine& startup = EventsNamed(events, "startup").at(0);
+  const TraceLine startup = EventsNamed(events, "startup").at(0);
   EXPECT_EQ(startup.Int("skill"), 3);
   EXPECT_EQ(startup.Int("range"), 6);
   EXPECT_EQ(startup.Int("minutes"), 1);
