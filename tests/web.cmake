@@ -15,8 +15,9 @@ add_test(NAME web.core_matches_native
 set_tests_properties(web.core_matches_native PROPERTIES FIXTURES_REQUIRED gorbel_web TIMEOUT 600)
 
 # The page in headless Chromium: with the keyboard against the desktop program (page), by taps on
-# a phone, paused, on a laptop (play), and the bundle served, offline and from a file (bundle).
-foreach(part page play bundle)
+# a phone, paused, on a laptop (play), the bundle served, offline and from a file (bundle), and
+# the starting values and practice sets from the address (settings).
+foreach(part page play bundle settings)
   set(_file ${part}.test.mjs)
   if(part STREQUAL page)
     set(_file e2e.test.mjs)

@@ -37,6 +37,12 @@ mergeInto(LibraryManager.library, {
   gq_web_start_ticks: function() {
     return Module.gorbelPage.startTicks() >>> 0;
   },
+  gq_web_start_settings: function(buffer, size) {
+    return stringToUTF8(Module.gorbelPage.startSettings(), buffer, size);
+  },
+  gq_web_setting_refused: function(field, message) {
+    Module.gorbelPage.settingRefused(field, UTF8ToString(message));
+  },
   gq_web_tone: function(hz, atMs, lengthMs) {
     Module.gorbelPage.tone(hz, atMs, lengthMs);
   },

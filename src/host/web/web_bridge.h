@@ -27,6 +27,12 @@ int gq_web_keys_waiting();
 int gq_web_button_held();
 // The PC's tick count since midnight for a new run.
 uint32_t gq_web_start_ticks();
+// The starting values the page asks for a new run, as "name=value" fields separated by blanks:
+// written into buffer (at most size bytes, with the final 0); returns their length.
+int gq_web_start_settings(char* buffer, int size);
+// The field-th (from 0) of those fields is refused; message names the setting, the value and the
+// accepted values.
+void gq_web_setting_refused(int field, const char* message);
 
 // A square wave of hz for lengthMs from emulated time atMs; and silence from atMs.
 void gq_web_tone(int hz, double atMs, double lengthMs);

@@ -6,6 +6,7 @@
 #include "host/web/trace_sink.h"
 #include "host/web/web_bridge.h"
 #include "host/web/web_host.h"
+#include "host/web/web_settings.h"
 #include "platform/pc.h"
 #include "run.h"
 
@@ -30,7 +31,7 @@ int main() {
     pc->host = &host;
     activeHost = &host;
     try {
-      gq::RunOnHost(*pc, host);
+      gq::RunOnHost(*pc, host, gq::PageStartingValues());
     } catch (const std::exception& e) {
       // Not a failure of the emulated PC but of this program: shown the same way.
       gq_web_ended(3, e.what());

@@ -212,6 +212,8 @@
     },
     picture: () => GQ.PictureChanged(),
     startTicks: StartTicks,
+    startSettings: () => GQ.settings.StartFields(),
+    settingRefused: (field, message) => GQ.settings.Refused(field, message),
     tone: (hz, atMs, lengthMs) => GQ.Tone(hz, atMs, lengthMs),
     silence: (atMs) => GQ.Silence(atMs),
     ended: Ended,

@@ -13,7 +13,7 @@
     events: {},        // trace events counted by name
     trace: [],         // {run, real, t, ev, line}: real is performance.now() when it came
     keys: [],          // every key value queued for the program
-    runs: [],          // each run of the program: {ticks, input: [script lines]}
+    runs: [],          // each run of the program: {ticks, input: [script lines], settings}
     presents: 0,       // pictures put on the canvas
     exitStatus: null,
     error: '',
@@ -23,7 +23,9 @@
     // The input of a run (the latest by default) as a headless script, for replaying it.
     script(run) {
       const r = view.runs[run === undefined ? view.runs.length - 1 : run];
-      return r ? ['# ticks ' + r.ticks, ...r.input].join('\n') + '\n' : '';
+      if (!r) return '';
+      const head = ['# ticks ' + r.ticks, ...(r.settings ? ['# settings ' + r.settings] : [])];
+      return [...head, ...r.input].join('\n') + '\n';
     },
   };
   window.gorbel = view;

@@ -1,0 +1,128 @@
+// Settings for a class. A run starts from the values chosen in the game's options menu, which
+// the page remembers in the browser's local storage, and over them the page's address:
+// ?skill=3&range=6&minutes=2&joystick=n&tables=2,5&ops=multiply (so a teacher can share one
+// link). ?classic starts with the original's values and remembers nothing. The program checks
+// every value; a refused one becomes a note under the picture. While the title is up the page
+// shows the starting values and the practice set when they are not the original's.
+// gorbel.settings holds the starting values of the latest run (from its "startup" event).
+'use strict';
+
+(function(GQ) {
+  const view = GQ.view;
+  const kNames = ['skill', 'range', 'minutes', 'joystick', 'tables', 'ops'];
+  const kOriginal = {skill: 7, range: 9, minutes: 2, joystick: false, tables: 'all', ops: 'both'};
+  const kStoreKey = 'gorbel-qex.settings';
+  // The options menu's "setting" events, by the names of the settings.
+  const kMenu = {skillLevel: 'skill', problemRange: 'range', runTimeMinutes: 'minutes',
+                 joystickControl: 'joystick'};
+  const params = new URLSearchParams(window.location.search);
+  const classic = params.has('classic');
+
+  function Remembered() {
+    try {
+      const stored = JSON.parse(window.localStorage.getItem(kStoreKey) || '{}');
+      return stored && typeof stored === 'object' ? stored : {};
+    } catch (err) {
+      return {};
+    }
+  }
+
+  function Remember(name, value) {
+    try {
+      const stored = Remembered();
+      stored[name] = value;
+      window.localStorage.setItem(kStoreKey, JSON.stringify(stored));
+    } catch (err) {
+      GQ.notes.show('settings-kept', 'This browser does not let the page remember settings: ' +
+                    'the values chosen in the options menu last until the page is closed.');
+    }
+  }
+
+  // Where each field of the latest run came from, for the notes.
+  let sources = [];
+
+  // The fields the program starts from: "name=value", separated by blanks.
+  function StartFields() {
+    for (const key of Object.keys(GQ.notes.list())) {
+      if (key.startsWith('settings-refused')) GQ.notes.clear(key);
+    }
+    sources = [];
+    if (classic) return '';
+    const fields = [];
+    const add = (name, value, source) => {
+      fields.push(name + '=' + String(value).replace(/\s+/g, ''));
+      sources.push(source);
+    };
+    const stored = Remembered();
+    for (const name of kNames) {
+      if (typeof stored[name] === 'string') add(name, stored[name], 'remembered');
+    }
+    for (const name of kNames) {
+      if (params.has(name)) add(name, params.get(name), 'address');
+    }
+    return fields.join(' ');
+  }
+
+  function Refused(field, message) {
+    const where = sources[field] === 'remembered' ? 'A remembered setting' :
+                                                    'A setting in the page\'s address';
+    GQ.notes.show('settings-refused-' + field,
+                  `${where} is not used: ${message}. The game starts with its own value.`);
+  }
+
+  GQ.settings = {StartFields, Refused};
+
+  // ---- What a run started with, shown at the title -----------------------------------------
+
+  const shown = document.createElement('p');
+  shown.id = 'starting-values';
+  shown.hidden = true;
+  const notes = document.getElementById('notes');
+  notes.parentNode.insertBefore(shown, notes);
+
+  function Plural(n, one, many) {
+    return n + ' ' + (n === 1 ? one : many);
+  }
+
+  function Describe(s) {
+    const practice = [];
+    if (s.tables !== 'all') {
+      practice.push(s.tables.includes(',') ?
+          'the ' + s.tables.replace(/,(?=[^,]*$)/, ' and ').replace(/,/g, ', ') + ' tables' :
+          'the ' + s.tables + ' table');
+    }
+    if (s.ops !== 'both') practice.push(s.ops === 'multiply' ? 'multiplying only' : 'dividing only');
+    return `Skill level ${s.skill}, problem range ${s.range}, ` +
+        `${Plural(s.minutes, 'minute', 'minutes')} a game, joystick ${s.joystick ? 'on' : 'off'}.` +
+        (practice.length ? ` Practice: ${practice.join(', ')}.` : '');
+  }
+
+  function IsOriginal(s) {
+    return kNames.every((name) => s[name] === kOriginal[name]);
+  }
+
+  function Update() {
+    const s = view.settings;
+    const atTitle = view.state === 'waiting' || (view.state === 'running' && view.screen === 'title');
+    shown.hidden = !s || IsOriginal(s) || !atTitle;
+  }
+
+  GQ.on('trace', function(ev) {
+    if (ev.ev === 'startup') {
+      const s = {};
+      for (const name of kNames) s[name] = ev[name];
+      view.settings = s;
+      shown.textContent = Describe(s);
+      const run = view.runs[view.runs.length - 1];
+      if (run && !IsOriginal(s)) {
+        run.settings = kNames.map((name) => name + '=' +
+            (name === 'joystick' ? (s[name] ? 'y' : 'n') : s[name])).join(' ');
+      }
+      Update();
+    } else if (ev.ev === 'setting' && !classic && kMenu[ev.name]) {
+      Remember(kMenu[ev.name], typeof ev.value === 'boolean' ? (ev.value ? 'y' : 'n') :
+                                                                String(ev.value));
+    }
+  });
+  for (const name of ['screen', 'state']) GQ.on(name, Update);
+})(window.GorbelQex);
