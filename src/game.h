@@ -32,7 +32,7 @@ struct Game {
   explicit Game(Pc& machine) : pc(machine) {}
 
   Pc& pc;
-  StartingValues start;  // given by the runner before start-up; the practice set stays
+  StartingValues start;  // what the run started from, given before start-up (practice set too)
   GameSettings settings;
   TimingValues timing;
   ScoreRecords records;

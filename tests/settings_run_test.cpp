@@ -225,15 +225,18 @@ TEST(RememberedSettingsTest, ASaveKilledHalfwayLeavesTheOldOrTheNewFile) {
     const char* argv[] = {GORBEL_BINARY,      "--headless",      "--script",
                           scriptPath.c_str(), "--settings-file", file.c_str(),
                           "--data",           data.c_str(),      nullptr};
+    std::filesystem::remove(file);
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, GORBEL_BINARY, nullptr, nullptr, const_cast<char**>(argv), environ),
               0);
-    usleep(std::uniform_int_distribution<int>(20'000, 150'000)(random));
+    // Once the saves have begun, a kill at a random moment among them.
+    for (int i = 0; i < 2000 && !std::filesystem::exists(file); ++i) usleep(10'000);
+    usleep(std::uniform_int_distribution<int>(0, 60'000)(random));
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before the kill";
     const std::string text = ReadFile(file);
-    if (text.empty()) continue;  // killed before the first save
     std::vector<std::string> refusals;
     const SettingsLayer layer = ParseSettingsText(text, "s.conf", refusals);
     EXPECT_TRUE(refusals.empty()) << refusals[0];
@@ -241,7 +244,6 @@ TEST(RememberedSettingsTest, ASaveKilledHalfwayLeavesTheOldOrTheNewFile) {
     EXPECT_EQ(text,
               std::string(kSettingsFileHead) + "skill = " + std::to_string(*layer.skill) + "\n");
   }
-  EXPECT_FALSE(ReadFile(file).empty()) << "no run got as far as a save";
 }
 
 struct Refusal {

@@ -1,21 +1,9 @@
 #include "settings/setting_values.h"
 
-#include <cctype>
+#include "settings/setting_text.h"
 
 namespace gq {
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // A one-digit number among the accepted digits.
 std::optional<int16_t> Digit(std::string_view text, std::string_view accepted) {
@@ -24,7 +12,7 @@ std::optional<int16_t> Digit(std::string_view text, std::string_view accepted) {
 }
 
 std::optional<bool> YesNo(std::string_view text) {
-  const std::string v = Lower(text);
+  const std::string v = LowerCase(text);
   if (v == "y" || v == "yes") return true;
   if (v == "n" || v == "no") return false;
   return std::nullopt;
@@ -32,11 +20,11 @@ std::optional<bool> YesNo(std::string_view text) {
 
 // "2,5" (blanks allowed around the numbers, repeats harmless) or "all".
 std::optional<uint16_t> Tables(std::string_view text) {
-  if (Lower(Trim(text)) == "all") return 0;
+  if (LowerCase(TrimBlanks(text)) == "all") return 0;
   uint16_t tables = 0;
   while (true) {
     const std::size_t comma = text.find(',');
-    const std::string_view item = Trim(text.substr(0, comma));
+    const std::string_view item = TrimBlanks(text.substr(0, comma));
     if (item.size() != 1 || item[0] < '1' || item[0] > '9') return std::nullopt;
     tables = static_cast<uint16_t>(tables | (1u << (item[0] - '0')));
     if (comma == std::string_view::npos) return tables;
@@ -45,7 +33,7 @@ std::optional<uint16_t> Tables(std::string_view text) {
 }
 
 std::optional<PracticeOps> Ops(std::string_view text) {
-  const std::string v = Lower(text);
+  const std::string v = LowerCase(text);
   if (v == "both") return PracticeOps::Both;
   if (v == "multiply") return PracticeOps::Multiply;
   if (v == "divide") return PracticeOps::Divide;
@@ -64,7 +52,7 @@ bool Store(std::optional<T>& field, std::optional<T> value) {
 std::string SetSetting(SettingsLayer& layer, std::string_view name, std::string_view value,
                        std::string_view shownName) {
   const std::string_view shown = shownName.empty() ? name : shownName;
-  const std::string_view v = Trim(value);
+  const std::string_view v = TrimBlanks(value);
   bool ok = false;
   const char* accepted = "";
   if (name == "skill") {
@@ -94,22 +82,30 @@ std::string SetSetting(SettingsLayer& layer, std::string_view name, std::string_
          "; accepted: " + accepted;
 }
 
-std::string SetSettingsFromLine(SettingsLayer& layer, std::string_view line) {
-  std::size_t i = 0;
-  while (i < line.size()) {
+void SetSettingsFields(SettingsLayer& layer, std::string_view line,
+                       const std::function<void(int field, const std::string& message)>& refused) {
+  int index = 0;
+  for (std::size_t i = 0; i < line.size(); ++index) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     const std::size_t start = i;
     while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
     const std::string_view field = line.substr(start, i - start);
     if (field.empty()) break;
     const std::size_t eq = field.find('=');
-    if (eq == std::string_view::npos) {
-      return "'" + std::string(field) + "' is not a setting (name=value expected)";
-    }
-    std::string refusal = SetSetting(layer, field.substr(0, eq), field.substr(eq + 1));
-    if (!refusal.empty()) return refusal;
+    const std::string refusal =
+        eq == std::string_view::npos
+            ? "'" + std::string(field) + "' is not a setting (name=value expected)"
+            : SetSetting(layer, field.substr(0, eq), field.substr(eq + 1));
+    if (!refusal.empty()) refused(index, refusal);
   }
-  return "";
+}
+
+std::string SetSettingsFromLine(SettingsLayer& layer, std::string_view line) {
+  std::string first;
+  SetSettingsFields(layer, line, [&](int, const std::string& message) {
+    if (first.empty()) first = message;
+  });
+  return first;
 }
 
 void Overlay(StartingValues& start, const SettingsLayer& layer) {

@@ -3,6 +3,7 @@
 // "minutes" 1..5, "joystick" y/n, "tables" (a list of 1..9, or "all") and "ops" (both, multiply
 // or divide). The command line, the settings files, a script's "# settings" line and the web
 // page's address all use these names and values.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,10 @@ std::string SetSetting(SettingsLayer& layer, std::string_view name, std::string_
 // Sets the settings of a line of "name=value" fields separated by blanks, as SettingsLine
 // writes them. Returns an empty string or the first refusal.
 std::string SetSettingsFromLine(SettingsLayer& layer, std::string_view line);
+// The same, going on past a refused field: refused is told each one's place (from 0) and
+// message.
+void SetSettingsFields(SettingsLayer& layer, std::string_view line,
+                       const std::function<void(int field, const std::string& message)>& refused);
 
 // Applies the values the layer sets over start.
 void Overlay(StartingValues& start, const SettingsLayer& layer);

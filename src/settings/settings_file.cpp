@@ -1,12 +1,12 @@
 #include "settings/settings_file.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "files/atomic_file.h"
+#include "settings/setting_text.h"
 
 namespace gq {
 
@@ -30,22 +30,6 @@ namespace {
 // Larger than any settings file a person writes; refused rather than read into memory.
 constexpr std::uintmax_t kMaxSettingsFileBytes = 64 * 1024;
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) {
-    text.remove_suffix(1);
-  }
-  return text;
-}
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // One line split into its setting and its comment. A line without "=" has no name.
 struct Line {
   std::string_view name, value, comment;
@@ -60,7 +44,7 @@ Line SplitLine(std::string_view text) {
     l.comment = text.substr(hash);
     text = text.substr(0, hash);
   }
-  text = Trim(text);
+  text = TrimBlanks(text);
   l.blank = text.empty();
   const std::size_t eq = text.find('=');
   if (eq == std::string_view::npos) {
@@ -68,8 +52,8 @@ Line SplitLine(std::string_view text) {
     return l;
   }
   l.hasEquals = true;
-  l.name = Trim(text.substr(0, eq));
-  l.value = Trim(text.substr(eq + 1));
+  l.name = TrimBlanks(text.substr(0, eq));
+  l.value = TrimBlanks(text.substr(eq + 1));
   return l;
 }
 
@@ -102,7 +86,7 @@ SettingsLayer ParseSettingsText(std::string_view text, std::string_view name,
     if (!l.hasEquals) {
       refusal = "'" + std::string(l.name) + "' is not a setting; write name = value";
     } else {
-      refusal = SetSetting(layer, Lower(l.name), l.value, l.name);
+      refusal = SetSetting(layer, LowerCase(l.name), l.value, l.name);
     }
     if (!refusal.empty()) {
       refusals.push_back(std::string(name) + ":" + std::to_string(number) + ": " + refusal +
@@ -165,7 +149,7 @@ std::string WithSetting(std::string_view text, std::string_view name, std::strin
   std::size_t last = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Line l = SplitLine(lines[i]);
-    if (l.hasEquals && Lower(l.name) == name) last = i;
+    if (l.hasEquals && LowerCase(l.name) == name) last = i;
   }
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -14,19 +14,9 @@ StartingValues PageStartingValues() {
   const int length = gq_web_start_settings(buffer, sizeof buffer);
   const std::string_view fields(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
   SettingsLayer layer;
-  int index = 0;
-  for (std::size_t at = 0; at < fields.size(); ++index) {
-    std::size_t end = fields.find(' ', at);
-    if (end == std::string_view::npos) end = fields.size();
-    const std::string_view field = fields.substr(at, end - at);
-    at = end + 1;
-    const std::size_t eq = field.find('=');
-    const std::string refusal =
-        eq == std::string_view::npos
-            ? "'" + std::string(field) + "' is not a setting (name=value expected)"
-            : SetSetting(layer, field.substr(0, eq), field.substr(eq + 1));
-    if (!refusal.empty()) gq_web_setting_refused(index, refusal.c_str());
-  }
+  SetSettingsFields(layer, fields, [](int field, const std::string& message) {
+    gq_web_setting_refused(field, message.c_str());
+  });
   StartingValues start;
   Overlay(start, layer);
   return start;
