@@ -40,7 +40,7 @@ std::string TablesText(uint16_t tables) {
     if (!text.empty()) text += ',';
     text += static_cast<char>('0' + table);
   }
-  return text.empty() ? "all" : text;
+  return text;
 }
 
 const char* OpsName(PracticeOps ops) {

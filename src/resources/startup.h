@@ -32,7 +32,7 @@ struct StartingValues {
   PracticeSet practice;
 };
 
-// "2,5" for tables 2 and 5; "all" when no tables are chosen.
+// "2,5" for tables 2 and 5; empty when no tables are chosen.
 std::string TablesText(uint16_t tables);
 // "both", "multiply" or "divide".
 const char* OpsName(PracticeOps ops);

@@ -124,7 +124,10 @@ std::string SettingText(const StartingValues& start, std::string_view name) {
   if (name == "range") return std::to_string(s.problemRange);
   if (name == "minutes") return std::to_string(s.runTimeMinutes);
   if (name == "joystick") return s.joystickControl ? "y" : "n";
-  if (name == "tables") return TablesText(start.practice.tables);
+  if (name == "tables") {
+    const std::string tables = TablesText(start.practice.tables);
+    return tables.empty() ? "all" : tables;
+  }
   if (name == "ops") return OpsName(start.practice.ops);
   return "";
 }

@@ -152,7 +152,7 @@ wait_for '"name":"play"' 1
 quit
 
 start classic --classic
-startup | grep -qF '"skill":7,"range":9,"minutes":2,"joystick":false,"tables":"all","ops":"both"' ||
+startup | grep -qF '"skill":7,"range":9,"minutes":2,"joystick":false,"tables":"","ops":"both"' ||
   fail "classic run: $(startup)"
 key ctrl+p
 wait_for '"name":"menu"' 1

@@ -10,7 +10,7 @@
 (function(GQ) {
   const view = GQ.view;
   const kNames = ['skill', 'range', 'minutes', 'joystick', 'tables', 'ops'];
-  const kOriginal = {skill: 7, range: 9, minutes: 2, joystick: false, tables: 'all', ops: 'both'};
+  const kOriginal = {skill: 7, range: 9, minutes: 2, joystick: false, tables: '', ops: 'both'};
   const kStoreKey = 'gorbel-qex.settings';
   // The options menu's "setting" events, by the names of the settings.
   const kMenu = {skillLevel: 'skill', problemRange: 'range', runTimeMinutes: 'minutes',
@@ -86,7 +86,7 @@
 
   function Describe(s) {
     const practice = [];
-    if (s.tables !== 'all') {
+    if (s.tables) {
       practice.push(s.tables.includes(',') ?
           'the ' + s.tables.replace(/,(?=[^,]*$)/, ' and ').replace(/,/g, ', ') + ' tables' :
           'the ' + s.tables + ' table');
