@@ -53,8 +53,9 @@ grep -q '^[0-9][0-9]*$' "$WORK/display" 2>/dev/null ||
 export DISPLAY=":$(cat "$WORK/display")"
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb started on $DISPLAY but does not answer"
 export SDL_AUDIODRIVER=dummy
-# The settings files of the machine and of the user running the tests stay out of it.
-export XDG_CONFIG_HOME="$WORK/config" XDG_CONFIG_DIRS="$WORK/config-system"
+# The settings files of the machine and of the user running the tests stay out of it, and each
+# run has its own (a choice in one run's options menu is not the next run's starting value).
+export XDG_CONFIG_DIRS="$WORK/config-system"
 
 # start NAME [gorbel options]: runs the game in $WORK/NAME (its screenshot folder).
 start() {
@@ -62,7 +63,8 @@ start() {
   shift
   RUN="$WORK/$name"
   mkdir -p "$RUN"
-  (cd "$RUN" && exec "$GORBEL" "$@" >"$RUN/out.txt" 2>"$RUN/err.txt") &
+  (cd "$RUN" && XDG_CONFIG_HOME="$RUN/config" exec "$GORBEL" "$@" >"$RUN/out.txt" \
+    2>"$RUN/err.txt") &
   GAME_PID=$!
 }
 

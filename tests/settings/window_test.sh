@@ -58,7 +58,7 @@ start() {
   GAME_PID=$!
   local w
   for _ in $(seq 200); do
-    w=$(xdotool search --name "^$TITLE\$" 2>/dev/null | head -1)
+    w=$(xdotool search --name "^$TITLE" 2>/dev/null | head -1)
     [ -n "$w" ] && break
     sleep 0.05
   done
