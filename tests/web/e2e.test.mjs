@@ -314,7 +314,8 @@ describe('the page', {concurrency: false}, () => {
     }
     assert.ok(sweepSteps.length > 30, `head steps: ${sweepSteps.length}`);
     for (const [emulated, real] of sweepSteps) {
-      assert.equal(emulated, 360);
+      // Times are milliseconds as floating point, so 360 may come out as 359.9999999999982.
+      assert.ok(Math.abs(emulated - 360) < 1e-6, `a head step took ${emulated} ms of the game's time`);
       assert.ok(Math.abs(real - 360) < 100, `a head step came after ${real} ms`);
     }
     const meanReal = sweepSteps.reduce((s, x) => s + x[1], 0) / sweepSteps.length;
