@@ -427,12 +427,19 @@ wait_for '"ev":"head"' $(($(trace_now | grep -cF '"ev":"head"') + 1)) 5
 
 # A flood of keys (about 500 a second) that the game does not act on, then T: the game must
 # still answer at once.
+# The pause before T lets a slow machine take the last of the flood: keys that come while the
+# type-ahead buffer is full are lost, as on the PC. A sanitized build at -O0 is several times
+# slower, so it is given longer.
 xdotool type --delay 2 "$(printf 'x%.0s' $(seq 400))"
+sleep 0.5
+answer_ms=2000
+[ -n "${ASAN_OPTIONS:-}" ] && answer_ms=6000
 t0=$(date +%s%N)
 key T
-wait_for '"reason":"key"' 1 5
+wait_for '"reason":"key"' 1 10
 t1=$(date +%s%N)
-[ $(((t1 - t0) / 1000000)) -lt 2000 ] || fail "T after a flood of keys took $(((t1 - t0) / 1000000)) ms"
+[ $(((t1 - t0) / 1000000)) -lt "$answer_ms" ] ||
+  fail "T after a flood of keys took $(((t1 - t0) / 1000000)) ms"
 
 # Hidden and shown again at the score screen (a still picture): the window shows it again.
 wait_for '"ev":"score"' 1

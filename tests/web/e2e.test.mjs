@@ -545,8 +545,11 @@ describe('the page', {concurrency: false}, () => {
     }, [from, frames], {timeout: 10000, polling: 5});
     await head.dispose();
     const before = Buffer.from((await CanvasPixels()).data, 'base64');
+    const fired = await TraceLength();
     await page.keyboard.press('Space');
-    await page.waitForTimeout(50);
+    // Once the shot's first tone has come (not after a fixed time: taken together with the
+    // space, the break would come first and be read as a key).
+    await WaitForEvent(fired, 'tone');
     await page.keyboard.press('Control+Pause');
     const error = await WaitForEvent(from, 'error');
     assert.equal(error.fields.message, '*Break');

@@ -127,6 +127,21 @@ describe('the page', {concurrency: false}, () => {
     await TapButton(page, 'End game');
     await WaitForEvent(page, from, 'screen', {name: 'score'});
 
+    // The game runs ahead of the clock, yet each picture stays on the page for most of the time
+    // it stood in the game: the lines of a shot, up for 20 ms, and each step of their erasing
+    // are seen, not squeezed between two turns of the page.
+    const pictures = await page.evaluate(() => gorbel.pictures);
+    const short = [];
+    for (let i = 1; i < pictures.length; ++i) {
+      const stood = pictures[i].t - pictures[i - 1].t;
+      const shown = pictures[i].real - pictures[i - 1].real;
+      if (stood >= 16 && stood <= 100) short.push([stood, shown]);
+    }
+    assert.ok(short.length >= 4, `pictures that stood 16 to 100 ms: ${short.length}`);
+    for (const [stood, shown] of short) {
+      assert.ok(shown >= 0.75 * stood - 2, `a picture of ${stood} ms was shown for ${shown} ms`);
+    }
+
     assert.deepEqual(errors, []);
     await AssertReplays(page, 'phone');
     await context.close();

@@ -55,8 +55,8 @@ mergeInto(LibraryManager.library, {
   gq_web_input: function(line) {
     Module.gorbelPage.input(UTF8ToString(line));
   },
-  gq_web_picture: function() {
-    Module.gorbelPage.picture();
+  gq_web_picture: function(atMs) {
+    Module.gorbelPage.picture(atMs);
   },
   gq_web_trace: function(text, length) {
     Module.gorbelPage.trace(UTF8ToString(text, length));

@@ -42,12 +42,13 @@ void gq_web_silence(double atMs);
 void gq_web_ended(int status, const char* error);
 // An input event the program took, as a line of a headless script ("<ms> key x").
 void gq_web_input(const char* line);
-// The game has put a new picture: the page fetches it (gq_web_frame) at its next animation frame.
-void gq_web_picture();
+// The game has put a new picture, at emulated time atMs: the page fetches it at once
+// (gq_web_frame) and draws it.
+void gq_web_picture(double atMs);
 // One line of the run's trace (JSON, without the line end).
 void gq_web_trace(const char* text, int length);
 
-// Called by the page at each animation frame: the picture as RGBA rows when it has changed
+// Called by the page when told of a new picture: the picture as RGBA rows when it has changed
 // since the last call, else null.
 const uint32_t* gq_web_frame();
 }

@@ -59,11 +59,36 @@ void WebHost::TakeInput(Nanos at) {
   }
 }
 
+bool WebHost::PictureIsNew() const {
+  return !noticedAny_ || pc_.screen.version != noticedVersion_;
+}
+
 void WebHost::NoticePicture() {
-  if (noticedAny_ && pc_.screen.version == noticedVersion_) return;
+  if (!PictureIsNew()) return;
   noticedVersion_ = pc_.screen.version;
   noticedAny_ = true;
-  gq_web_picture();
+  handedAt_ = pc_.clock.now;
+  handedReal_ = WebRealNow();
+  gq_web_picture(ToMillis(pc_.clock.now));
+}
+
+void WebHost::HandOverPicture() {
+  if (!PictureIsNew()) return;
+  // Running ahead of the clock, the game can put several pictures between two turns of the
+  // page, and all but the last would never be seen (the lines of a shot stand for 20 ms). So
+  // the one before, if it stood for a display frame or more, stays on the page for at least
+  // three-quarters of that time, the game waiting for it, though never past the new picture's
+  // own time.
+  if (noticedAny_) {
+    const Nanos now = WebRealNow();
+    const Nanos stood = pc_.clock.now - handedAt_;
+    const Nanos missing = stood - (now - handedReal_);
+    if (stood >= kDisplayFrame && missing >= kShortestPictureWait && missing * 4 >= stood) {
+      const Nanos wait = std::min(missing, TimeUntilDue(schedule_, pc_.clock.now, now));
+      if (wait >= kShortestPictureWait) GiveTurn(wait);
+    }
+  }
+  NoticePicture();
 }
 
 void WebHost::GiveTurn(Nanos wait) {
@@ -72,7 +97,7 @@ void WebHost::GiveTurn(Nanos wait) {
 }
 
 void WebHost::SleepUntil(Nanos t) {
-  NoticePicture();
+  HandOverPicture();
   TakeInput(t);
   const Nanos now = WebRealNow();
   const Nanos wait = TimeUntilDue(schedule_, t, now);
@@ -87,7 +112,7 @@ void WebHost::SleepUntil(Nanos t) {
 }
 
 Nanos WebHost::WaitForInput() {
-  NoticePicture();
+  HandOverPicture();
   if (!gq_web_keys_waiting()) {
     gq_web_wait_input(ToMillis(kInputPoll));
     lastTurn_ = WebRealNow();

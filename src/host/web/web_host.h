@@ -1,7 +1,7 @@
 #pragma once
 // The browser host: the game keeps to real time on the page's clock (real = base + emulated
-// time), gives the page its turn whenever it waits, takes the keys the page queued, and leaves
-// the picture for the page to fetch at its next animation frame.
+// time), gives the page its turn whenever it waits, takes the keys the page queued, and hands
+// each new picture to the page, each one to be seen.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +18,11 @@ struct Pc;
 // takes is taken at its own time, so that from what a player sees to what the key does is as
 // long as ever.
 inline constexpr Nanos kShortestSleep = 75 * kNanosPerMilli;
+// A picture squeezed by less than this is not waited for (the browser's timers are coarser).
+inline constexpr Nanos kShortestPictureWait = 1 * kNanosPerMilli;
+// A picture that stands shorter than a frame of a 60 Hz display may be missed by it anyway, in the
+// window too: it is not waited for.
+inline constexpr Nanos kDisplayFrame = 16 * kNanosPerMilli;
 // The longest the game keeps the processor without giving the page its turn.
 inline constexpr Nanos kLongestRun = 12 * kNanosPerMilli;
 // Further behind than this (a hidden tab, a debugger), the schedule moves on instead of
@@ -54,14 +59,21 @@ class WebHost : public Host {
   // Moves the keys the page queued into the type-ahead buffer, as arrived at emulated time at.
   void TakeInput(Nanos at);
   void GiveTurn(Nanos wait);
+  // Whether the picture has changed since the page was last told.
+  bool PictureIsNew() const;
   // Tells the page when the picture has changed since it was last told.
   void NoticePicture();
+  // Tells the page of a new picture, first waiting while the one before has not been shown for
+  // most of the time it stood.
+  void HandOverPicture();
   // Tells the page an input event as a line of a headless script, so a run can be replayed.
   void Record(Nanos at, const std::string& event);
 
   Pc& pc_;
   WebSchedule schedule_;
   Nanos lastTurn_ = 0;
+  Nanos handedAt_ = 0;    // emulated time of the picture last handed over
+  Nanos handedReal_ = 0;  // and the real time it was handed over
   uint64_t shownVersion_ = 0;
   uint64_t noticedVersion_ = 0;
   bool noticedAny_ = false;

@@ -90,15 +90,19 @@
   if (window.ResizeObserver) new ResizeObserver(Layout).observe(stage);
   Layout();
 
-  // The program tells when it has put a new picture; it is fetched at the next animation frame
-  // (and never more often than that), and only what changed is drawn again.
+  // The program tells when it has put a new picture: it is taken at once (the game draws on
+  // meanwhile) and drawn at once, or, when one was drawn less than a display frame ago, at the
+  // next animation frame (the latest one taken by then). Drawing at once spares the page a wake
+  // for the animation frame. Only what changed is drawn again.
+  const kFrameMs = 16;
+  const kMaxPictureTimes = 2000;
+  const pending = new Uint32Array(kWidth * kHeight);
   let framePending = false;
+  let lastPresent = -Infinity;
   function Present() {
     framePending = false;
-    if (!view.ready) return;
-    const pixels = Module._gq_web_frame();
-    if (pixels === 0) return;
-    const next = Module.HEAPU32.subarray(pixels / 4, pixels / 4 + kWidth * kHeight);
+    lastPresent = performance.now();
+    const next = pending;
     let x0 = kWidth;
     let y0 = kHeight;
     let x1 = -1;
@@ -114,13 +118,24 @@
     }
     if (x1 < 0) return;
     previous.set(next);
-    image.data.set(Module.HEAPU8.subarray(pixels, pixels + kWidth * kHeight * 4));
+    image.data.set(new Uint8Array(next.buffer));
     sourceContext.putImageData(image, 0, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
     Redraw(x0, y0, x1, y1);
     ++view.presents;
   }
-  GQ.PictureChanged = function() {
+  // atMs: the game's time of the picture.
+  GQ.PictureChanged = function(atMs) {
+    if (!view.ready) return;
+    const pixels = Module._gq_web_frame();
+    if (pixels === 0) return;
+    if (view.pictures.length >= kMaxPictureTimes) view.pictures.splice(0, kMaxPictureTimes / 2);
+    view.pictures.push({t: atMs, real: performance.now()});
+    pending.set(Module.HEAPU32.subarray(pixels / 4, pixels / 4 + kWidth * kHeight));
     if (framePending) return;
+    if (performance.now() - lastPresent >= kFrameMs) {
+      Present();
+      return;
+    }
     framePending = true;
     window.requestAnimationFrame(Present);
   };

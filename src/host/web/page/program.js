@@ -210,7 +210,7 @@
       const run = view.runs[view.runs.length - 1];
       if (run) run.input.push(line);
     },
-    picture: () => GQ.PictureChanged(),
+    picture: (atMs) => GQ.PictureChanged(atMs),
     startTicks: StartTicks,
     startSettings: () => GQ.settings.StartFields(),
     settingRefused: (field, message) => GQ.settings.Refused(field, message),

@@ -15,6 +15,7 @@
     keys: [],          // every key value queued for the program
     runs: [],          // each run of the program: {ticks, input: [script lines], settings}
     presents: 0,       // pictures put on the canvas
+    pictures: [],      // the latest pictures the game handed over: {t, real} as in trace
     exitStatus: null,
     error: '',
     failure: '',       // why the program could not be loaded, in the page's words
