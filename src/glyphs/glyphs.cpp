@@ -8,7 +8,8 @@
 namespace gq {
 
 std::string FormatGlyphNumber(int value, int width) {
-  std::string s = (value < 0 ? "-" : " ") + std::to_string(std::abs(value));
+  std::string s(1, value < 0 ? '-' : ' ');
+  s += std::to_string(std::abs(value));
   std::string t = std::string(8, ' ') + s;
   if (width <= 0) return "";
   if (static_cast<std::size_t>(width) < t.size()) t = t.substr(t.size() - width);

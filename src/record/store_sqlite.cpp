@@ -151,7 +151,10 @@ std::string MoveAside(const std::string& path, std::string* error) {
   std::error_code ec;
   for (int n = 0; n < 100; ++n) {
     std::string aside = path + ".unreadable-" + stamp;
-    if (n > 0) aside += "-" + std::to_string(n);
+    if (n > 0) {
+      aside += '-';
+      aside += std::to_string(n);
+    }
     if (std::filesystem::exists(aside, ec)) continue;
     if (std::rename(path.c_str(), aside.c_str()) != 0) {
       if (error != nullptr) *error = std::string("cannot move it aside: ") + std::strerror(errno);

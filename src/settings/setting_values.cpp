@@ -94,7 +94,7 @@ void SetSettingsFields(SettingsLayer& layer, std::string_view line,
     const std::size_t eq = field.find('=');
     const std::string refusal =
         eq == std::string_view::npos
-            ? "'" + std::string(field) + "' is not a setting (name=value expected)"
+            ? std::string("'").append(field).append("' is not a setting (name=value expected)")
             : SetSetting(layer, field.substr(0, eq), field.substr(eq + 1));
     if (!refusal.empty()) refused(index, refusal);
   }

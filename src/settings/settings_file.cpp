@@ -84,7 +84,7 @@ SettingsLayer ParseSettingsText(std::string_view text, std::string_view name,
     if (l.blank) return;
     std::string refusal;
     if (!l.hasEquals) {
-      refusal = "'" + std::string(l.name) + "' is not a setting; write name = value";
+      refusal = std::string("'").append(l.name).append("' is not a setting; write name = value");
     } else {
       refusal = SetSetting(layer, LowerCase(l.name), l.value, l.name);
     }

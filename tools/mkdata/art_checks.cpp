@@ -29,7 +29,12 @@ constexpr std::pair<Clear, const char*> kClearRules[] = {
 };
 
 std::string At(int x, int y) {
-  return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+  std::string s(1, '(');
+  s += std::to_string(x);
+  s += ", ";
+  s += std::to_string(y);
+  s += ')';
+  return s;
 }
 
 struct Checker {

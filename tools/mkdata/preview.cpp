@@ -67,7 +67,8 @@ void ShowHead(PixelMap& canvas, const Art& art, int frame) {
 }
 
 void Status(PixelMap& canvas, const Glyphs& glyphs, int wanted) {
-  std::string text = wanted > 9 ? std::to_string(wanted) : " " + std::to_string(wanted);
+  std::string text = std::to_string(wanted);
+  if (wanted <= 9) text.insert(text.begin(), ' ');
   for (char& c : text) {
     if (c == '0') c = 'O';
   }
