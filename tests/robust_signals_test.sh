@@ -38,15 +38,8 @@ echo "ok: no display"
 
 command -v Xvfb >/dev/null || skip "Xvfb is not installed"
 command -v xdotool >/dev/null || skip "xdotool is not installed"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 200); do
-  grep -q '^[0-9][0-9]*$' "$WORK/display" 2>/dev/null && break
-  kill -0 "$XVFB_PID" 2>/dev/null || break
-  sleep 0.05
-done
-grep -q '^[0-9][0-9]*$' "$WORK/display" 2>/dev/null || skip "Xvfb cannot start"
-export DISPLAY=":$(cat "$WORK/display")"
+source "$(dirname "$0")/xvfb.sh"
+start_xvfb "$WORK" || skip "Xvfb cannot start"
 export SDL_AUDIODRIVER=dummy
 
 # Game files whose title picture is missing: the run ends with an error at the title.

@@ -12,8 +12,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {Serve} from '../../src/host/web/serve.mjs';
-import {IsolatedContext, LaunchChromium} from '../web/browser.mjs';
+import {IsolatedContext, StartBrowser} from '../web/browser.mjs';
 
 const kWebDir = process.env.GORBEL_WEB_DIR;
 const kBinary = process.env.GORBEL_BINARY;
@@ -21,27 +20,22 @@ const kDataDir = process.env.GORBEL_DATA_DIR;
 const shots = process.env.SHOTS_DIR;
 
 let browser = null;
-let server = null;
+let serverUrl = '';
+let started = null;
 let skip = '';
 let work = '';
 before(async () => {
   work = mkdtempSync(join(tmpdir(), 'gorbel-record-'));
-  const launched = await LaunchChromium();
-  if (launched.skip) {
-    skip = launched.skip;
-    return;
-  }
-  browser = launched.browser;
-  server = await Serve(kWebDir, 0);
+  started = await StartBrowser(kWebDir);
+  ({browser, url: serverUrl, skip} = started);
 });
 after(async () => {
-  if (browser) await browser.close();
-  if (server) server.server.close();
+  if (started) await started.Stop();
   if (work) rmSync(work, {recursive: true, force: true});
 });
 
 async function NewPage(viewport = {width: 1280, height: 900}) {
-  const context = await IsolatedContext(browser, server.url, {viewport});
+  const context = await IsolatedContext(browser, serverUrl, {viewport});
   await context.addInitScript(() => {
     if (!localStorage.getItem('gorbel-qex-player')) localStorage.setItem('gorbel-qex-player', 'Kim');
   });
@@ -59,7 +53,7 @@ async function WaitFor(page, ev, from = 0) {
 // Starts the program and a game, presses the fire key `shots` times 700 ms apart (a hit throws
 // away the keys typed during it, so some may not fire); returns the shots fired.
 async function PlayShots(page, shots) {
-  await page.goto(`${server.url}?ticks=2024`);
+  await page.goto(`${serverUrl}?ticks=2024`);
   await page.waitForFunction(() => gorbel.ready, null, {timeout: 30000});
   await page.keyboard.press('Enter');
   await WaitFor(page, 'screen');
@@ -116,7 +110,7 @@ test('a game cut off by leaving the page keeps what was played', async (t) => {
   if (skip) return t.skip(skip);
   const {page, context} = await NewPage();
   const fired = await PlayShots(page, 3);
-  await page.goto(`${server.url}?ticks=2024`);
+  await page.goto(`${serverUrl}?ticks=2024`);
   await page.waitForFunction(() => gorbel.ready && gorbel.record.saved === 1, null, {timeout: 10000});
   const games = await page.evaluate(async () => (await gorbel.record.csv()).games);
   const last = games.trim().split('\n').pop().split(',');
@@ -128,7 +122,7 @@ test('a game cut off by leaving the page keeps what was played', async (t) => {
 test('the grown-ups view opens to a two-second hold only, also on a phone', async (t) => {
   if (skip) return t.skip(skip);
   const {page, context, errors} = await NewPage({width: 390, height: 844});
-  await page.goto(`${server.url}?ticks=7`);
+  await page.goto(`${serverUrl}?ticks=7`);
   await page.waitForFunction(() => gorbel.ready, null, {timeout: 30000});
   const gate = page.locator('#record-gate');
   const box = await gate.boundingBox();

@@ -40,17 +40,9 @@ fail() {
 command -v Xvfb >/dev/null || skip "Xvfb is not installed"
 command -v xdotool >/dev/null || fail "xdotool is not installed"
 
-# An Xvfb on a display number nobody uses: it finds one itself and tells it on fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 200); do
-  grep -q '^[0-9][0-9]*$' "$WORK/display" 2>/dev/null && break
-  kill -0 "$XVFB_PID" 2>/dev/null || break
-  sleep 0.05
-done
-grep -q '^[0-9][0-9]*$' "$WORK/display" 2>/dev/null ||
+source "$(dirname "$0")/../xvfb.sh"
+start_xvfb "$WORK" ||
   skip "Xvfb cannot start: $(tail -2 "$WORK/xvfb.log" | tr '\n' ' ')"
-export DISPLAY=":$(cat "$WORK/display")"
 xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb started on $DISPLAY but does not answer"
 export SDL_AUDIODRIVER=dummy
 # The settings files of the machine and of the user running the tests stay out of it, and each

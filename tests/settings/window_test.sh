@@ -32,16 +32,9 @@ fail() {
 
 command -v Xvfb >/dev/null || skip "Xvfb is not installed"
 command -v xdotool >/dev/null || fail "xdotool is not installed"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB_PID=$!
-for _ in $(seq 200); do
-  grep -q '^[0-9][0-9]*$' "$WORK/display" 2>/dev/null && break
-  kill -0 "$XVFB_PID" 2>/dev/null || break
-  sleep 0.05
-done
-grep -q '^[0-9][0-9]*$' "$WORK/display" 2>/dev/null ||
+source "$(dirname "$0")/../xvfb.sh"
+start_xvfb "$WORK" ||
   skip "Xvfb cannot start: $(tail -2 "$WORK/xvfb.log" | tr '\n' ' ')"
-export DISPLAY=":$(cat "$WORK/display")"
 export SDL_AUDIODRIVER=dummy
 # A machine and a user of the test's own.
 export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/config" XDG_CONFIG_DIRS="$WORK/system"

@@ -12,8 +12,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {Serve} from '../../src/host/web/serve.mjs';
-import {IsolatedContext, LaunchChromium} from './browser.mjs';
+import {IsolatedContext, StartBrowser} from './browser.mjs';
 
 // The bundle's served folder, as a school would serve it.
 const kWebDir = process.env.GORBEL_WEB_SITE || process.env.GORBEL_WEB_DIR;
@@ -22,7 +21,8 @@ const kDataDir = process.env.GORBEL_DATA_DIR;
 const kShots = process.env.GORBEL_SHOTS || '';
 
 let browser = null;
-let server = null;
+let serverUrl = '';
+let started = null;
 let skipReason = '';
 let workDir = '';
 
@@ -30,18 +30,12 @@ before(async () => {
   assert.ok(kWebDir && kBinary && kDataDir, 'GORBEL_WEB_DIR, GORBEL_BINARY, GORBEL_DATA_DIR');
   workDir = mkdtempSync(join(tmpdir(), 'gorbel-web-settings-'));
   if (kShots) mkdirSync(kShots, {recursive: true});
-  const launched = await LaunchChromium();
-  if (launched.skip) {
-    skipReason = launched.skip;
-    return;
-  }
-  browser = launched.browser;
-  server = await Serve(kWebDir, 0);
+  started = await StartBrowser(kWebDir);
+  ({browser, url: serverUrl, skip: skipReason} = started);
 });
 
 after(async () => {
-  if (browser) await browser.close();
-  if (server) server.server.close();
+  if (started) await started.Stop();
   if (workDir) rmSync(workDir, {recursive: true, force: true});
 });
 
@@ -50,7 +44,7 @@ async function Open(context, query) {
   const errors = [];
   page.on('pageerror', (err) => errors.push(err.message));
   page.errors = errors;
-  await page.goto(`${server.url}?ticks=1000${query}`);
+  await page.goto(`${serverUrl}?ticks=1000${query}`);
   await page.waitForFunction(() => window.gorbel && gorbel.ready, null, {timeout: 30000});
   return page;
 }
@@ -100,7 +94,7 @@ async function QuitGame(page) {
 describe('settings on the page', {concurrency: false}, () => {
   test('the address gives the starting values and the practice set; the run replays', async (t) => {
     if (skipReason) return t.skip(skipReason);
-    const context = await IsolatedContext(browser, server.url, {viewport: {width: 1000, height: 800}});
+    const context = await IsolatedContext(browser, serverUrl, {viewport: {width: 1000, height: 800}});
     const page = await Open(context, '&skill=3&range=6&minutes=1&tables=2,5&ops=multiply');
     const shown = page.locator('#starting-values');
     await page.keyboard.press('Enter');
@@ -157,7 +151,7 @@ describe('settings on the page', {concurrency: false}, () => {
 
   test('a refused value is a note naming the setting, the value and the accepted values', async (t) => {
     if (skipReason) return t.skip(skipReason);
-    const context = await IsolatedContext(browser, server.url, {viewport: {width: 1000, height: 800}});
+    const context = await IsolatedContext(browser, serverUrl, {viewport: {width: 1000, height: 800}});
     const page = await Open(context, '&skill=12&ops=plus&range=3');
     await page.keyboard.press('Enter');
     const startup = await WaitFor(page, 0, 'startup');
@@ -177,7 +171,7 @@ describe('settings on the page', {concurrency: false}, () => {
 
   test('the menu\'s choices are the next run\'s starting values; ?classic ignores them', async (t) => {
     if (skipReason) return t.skip(skipReason);
-    const context = await IsolatedContext(browser, server.url, {viewport: {width: 1000, height: 800}});
+    const context = await IsolatedContext(browser, serverUrl, {viewport: {width: 1000, height: 800}});
     let page = await Open(context, '');
     await page.keyboard.press('Enter');
     assert.equal((await WaitFor(page, 0, 'startup')).skill, 7);

@@ -64,8 +64,9 @@ class ScriptParser {
 Script ParseScript(std::string_view text, std::string_view name = "script");
 
 // A script file read as a stream: opening it reads it through once to check every line (so a
-// bad script is refused before the run), keeping nothing but the tick count; the events are
-// then read again one at a time as the run takes them. A script must be a regular file.
+// bad script is refused before the run), keeping nothing but the tick count and the settings
+// lines' values; the events are then read again one at a time as the run takes them. A script
+// must be a regular file.
 class ScriptFile {
  public:
   // Throws ScriptError (the message names the file, and the line when one is wrong). check
