@@ -62,7 +62,10 @@ const char* const kUsage =
     "       gorbel report --forget --player NAME [--history FILE]\n"
     "Writes report.html, grids.png, facts.csv and games.csv of a player's record into DIR\n"
     "(default: the current folder) and prints the five weakest facts; --forget deletes the\n"
-    "player's record instead.\n";
+    "player's record instead. A fact is asked when the wanted answer is on its ship; it is\n"
+    "known when found at the first chance (the first shot, while the head first faces its\n"
+    "ship) in more than 50% of its last 10 or so asks, asked 3 times or more in 2 games or\n"
+    "more; not known when found so in at most 25%; learning in between; too few under 3 asks.\n";
 
 namespace {
 

@@ -19,6 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
+FactTally Tally(int shown, int hit, int wrong, int reached) {
+  FactTally t;
+  t.shown = shown;
+  t.hit = hit;
+  t.firedAtWrongly = wrong;
+  t.reachedBuilding = reached;
+  return t;
+}
+
 // A game whose content follows from n, so a saved game can be checked whole.
 GameRecord MakeGame(int n) {
   GameRecord g;
@@ -32,8 +41,15 @@ GameRecord MakeGame(int n) {
   g.rounds = 1 + n % 3;
   g.playedMs = 1000 * n;
   for (int k = 0; k < 12; ++k) {
-    g.facts[{k % 2 ? FactOperation::Divide : FactOperation::Multiply, (n + k) % 10, 1 + k % 9}] = {
-        1 + k, k % 3, (n + k) % 4, k % 2};
+    FactTally t = Tally(1 + k, k % 3, (n + k) % 4, k % 2);
+    t.asked = k % 3 + k % 2;
+    t.found = k % 3;
+    t.firstChance = k % 3 / 2;
+    for (int i = 0; i < t.found; ++i) t.foundMs.push_back(400 + 1000 * i + n);
+    if (k % 4 == 1)
+      t.takenFor = {{{FactOperation::Multiply, k, n % 10}, 1 + n % 2},
+                    {{FactOperation::Divide, 8, 2}, 2}};
+    g.facts[{k % 2 ? FactOperation::Divide : FactOperation::Multiply, (n + k) % 10, 1 + k % 9}] = t;
   }
   return g;
 }
@@ -48,6 +64,7 @@ void ExpectSameGame(const GameRecord& a, const GameRecord& b) {
   EXPECT_EQ(a.misses, b.misses);
   EXPECT_EQ(a.rounds, b.rounds);
   EXPECT_EQ(a.playedMs, b.playedMs);
+  EXPECT_EQ(a.asksCounted, b.asksCounted);
   EXPECT_EQ(a.facts, b.facts);
 }
 
@@ -135,8 +152,10 @@ TEST(HistoryStoreTest, MigratesAVersion1DatabaseKeepingItsGames) {
   EXPECT_EQ(old.settings.ops, "both");
   EXPECT_EQ(old.ending, "rounds");
   EXPECT_EQ(old.hits, 4);
-  const std::map<Fact, FactTally> facts = {{{FactOperation::Multiply, 7, 8}, {3, 1, 2, 1}},
-                                           {{FactOperation::Divide, 56, 7}, {2, 2, 0, 0}}};
+  // Kept with what it had, and known for a game recorded before asks were counted.
+  EXPECT_FALSE(old.asksCounted);
+  const std::map<Fact, FactTally> facts = {{{FactOperation::Multiply, 7, 8}, Tally(3, 1, 2, 1)},
+                                           {{FactOperation::Divide, 56, 7}, Tally(2, 2, 0, 0)}};
   EXPECT_EQ(old.facts, facts);
   ExpectSameGame(games[1].game, MakeGame(15));
   store.reset();
@@ -148,6 +167,35 @@ TEST(HistoryStoreTest, MigratesAVersion1DatabaseKeepingItsGames) {
   ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
   EXPECT_EQ(sqlite3_column_int(s, 0), kHistorySchemaVersion);
   sqlite3_finalize(s);
+  sqlite3_close(h);
+}
+
+TEST(HistoryStoreTest, AMigrationThatFailsPartWayChangesNothing) {
+  TempDir dir;
+  const fs::path db = dir.path() / "old.sqlite";
+  // Version 2 with a table in the way of the next version's: its migration fails at its end.
+  Sql(db, std::string(kVersion1) +
+              "ALTER TABLE games ADD COLUMN tables TEXT NOT NULL DEFAULT '';"
+              "ALTER TABLE games ADD COLUMN ops TEXT NOT NULL DEFAULT 'both';"
+              "ALTER TABLE games ADD COLUMN rounds INTEGER NOT NULL DEFAULT 0;"
+              "ALTER TABLE games ADD COLUMN played_ms INTEGER NOT NULL DEFAULT 0;"
+              "CREATE TABLE confusions(x); PRAGMA user_version = 2;");
+  std::string error;
+  EXPECT_FALSE(HistoryStore::Open(db.string(), nullptr, &error));
+  EXPECT_NE(error.find("cannot be used"), std::string::npos) << error;
+  sqlite3* h = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
+  for (const auto& [sql, expected] :
+       {std::pair{"PRAGMA user_version", 2}, std::pair{"SELECT count(*) FROM games", 1},
+        std::pair{"SELECT count(*) FROM pragma_table_info('facts') WHERE name = 'asked'", 0},
+        std::pair{"SELECT count(*) FROM pragma_table_info('games') WHERE name = 'asks_counted'",
+                  0}}) {
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(h, sql, -1, &s, nullptr);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW) << sql;
+    EXPECT_EQ(sqlite3_column_int(s, 0), expected) << sql;
+    sqlite3_finalize(s);
+  }
   sqlite3_close(h);
 }
 
@@ -363,7 +411,7 @@ TEST(HistoryStoreTest, AFullDiskFailsTheSaveAndKeepsTheGamesSavedBefore) {
       }
     }
     GameRecord big = MakeGame(2);
-    for (int k = 0; k < 100; ++k) big.facts[{FactOperation::Divide, k, 1}] = {k, k, k, k};
+    for (int k = 0; k < 100; ++k) big.facts[{FactOperation::Divide, k, 1}] = Tally(k, k, k, k);
     if (store->SaveGame("Ann", big, &error)) return say("the save on a full disk succeeded");
     say("full: " + error + "\n");
     if (Games(*store, "Ann").size() != 1) return say("the first game is gone");

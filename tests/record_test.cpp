@@ -15,23 +15,48 @@ namespace {
 
 using Tallies = std::map<Fact, FactTally>;
 
-// The counts as the trace tells them: a problem puts a fact on its lane's ship; a shot at a
+FactTally Tally(int shown, int hit, int wrong, int reached) {
+  FactTally t;
+  t.shown = shown;
+  t.hit = hit;
+  t.firedAtWrongly = wrong;
+  t.reachedBuilding = reached;
+  return t;
+}
+
+// The four counts per ship: shown, hit, fired at wrongly, reached a building.
+Tallies ShipCounts(const Tallies& all) {
+  Tallies t;
+  for (const auto& [f, n] : all) t[f] = Tally(n.shown, n.hit, n.firedAtWrongly, n.reachedBuilding);
+  return t;
+}
+
+// The ship counts as the trace tells them: a problem puts a fact on its lane's ship; a shot at a
 // lane counts for the fact on it, as a hit or as a wrong shot; an attack for the attacking
-// lane's fact.
+// lane's fact, unless its ship was fired at wrongly and its answer is not the wanted one.
 Tallies CountFromTrace(const std::vector<TraceLine>& events) {
   Tallies t;
   std::map<int, Fact> lane;
+  std::map<int, bool> firedAt;
+  int wanted = -1;
   for (const TraceLine& e : events) {
     if (e.ev == "problem") {
       const Fact f{e.Str("op") == "x" ? FactOperation::Multiply : FactOperation::Divide,
                    e.Int("first"), e.Int("second")};
       lane[e.Int("lane")] = f;
+      firedAt[e.Int("lane")] = false;
       ++t[f].shown;
+    } else if (e.ev == "wanted") {
+      wanted = e.Int("value");
+    } else if (e.ev == "round") {
+      wanted = -1;
     } else if (e.ev == "fire") {
       FactTally& n = t[lane.at(e.Int("lane"))];
       ++(e.Bool("hit") ? n.hit : n.firedAtWrongly);
+      if (!e.Bool("hit")) firedAt[e.Int("lane")] = true;
     } else if (e.ev == "attack") {
-      ++t[lane.at(e.Int("lane"))].reachedBuilding;
+      const Fact& f = lane.at(e.Int("lane"));
+      if (FactAnswer(f) == wanted || !firedAt[e.Int("lane")]) ++t[f].reachedBuilding;
     }
   }
   return t;
@@ -102,15 +127,236 @@ TEST(GameRecorderTest, CountsEachShipOfAFactAndFollowsTheLanesAsShipsAreReplaced
 {"t":7,"ev":"score","hits":1,"misses":2}
 )");
   ASSERT_EQ(games.size(), 1u);
-  const Tallies expected = {{{FactOperation::Multiply, 7, 8}, {2, 1, 1, 1}},
-                            {{FactOperation::Multiply, 3, 3}, {1, 0, 1, 0}},
-                            {{FactOperation::Divide, 56, 7}, {1, 0, 0, 0}}};
-  EXPECT_EQ(games[0].facts, expected) << Show(games[0].facts);
+  // The 7 x 8 on lane 1 was fired at wrongly before it arrived: its arrival is not counted.
+  const Tallies expected = {{{FactOperation::Multiply, 7, 8}, Tally(2, 1, 1, 0)},
+                            {{FactOperation::Multiply, 3, 3}, Tally(1, 0, 1, 0)},
+                            {{FactOperation::Divide, 56, 7}, Tally(1, 0, 0, 0)}};
+  EXPECT_EQ(ShipCounts(games[0].facts), expected) << Show(games[0].facts);
   EXPECT_EQ(games[0].ending, "key");
   EXPECT_EQ(games[0].hits, 1);
   EXPECT_EQ(games[0].misses, 2);
   EXPECT_EQ(games[0].playedMs, 6);
   EXPECT_EQ(games[0].startedAt, "2026-12-21 10:00:00");
+}
+
+// ---- Asks: what was asked, found, found at the first chance, and taken for what ----------
+
+constexpr Fact k7x8{FactOperation::Multiply, 7, 8};
+constexpr Fact k6x8{FactOperation::Multiply, 6, 8};
+constexpr Fact k3x4{FactOperation::Multiply, 3, 4};
+constexpr Fact k2x6{FactOperation::Multiply, 2, 6};
+
+// asked, found, first chance, times to the finds, taken for.
+struct Asks {
+  int asked = 0, found = 0, firstChance = 0;
+  std::vector<int> foundMs;
+  std::map<Fact, int> takenFor;
+  bool operator==(const Asks&) const = default;
+};
+
+Asks AsksOf(const Tallies& t, const Fact& f) {
+  const auto found = t.find(f);
+  if (found == t.end()) return {};
+  const FactTally& n = found->second;
+  return {n.asked, n.found, n.firstChance, n.foundMs, n.takenFor};
+}
+
+std::ostream& operator<<(std::ostream& o, const Asks& a) {
+  o << "asked " << a.asked << " found " << a.found << " first " << a.firstChance << " ms";
+  for (int ms : a.foundMs) o << " " << ms;
+  for (const auto& [f, n] : a.takenFor) o << " taken for " << FactText(f) << " " << n;
+  return o;
+}
+
+struct AskCase {
+  const char* name;
+  const char* events;  // after the field below: 7 x 8 on lane 1, 6 x 8 on 2, 3 x 4 on 3
+  Fact fact;
+  Asks expected;
+  int reachedBuilding = 0;
+};
+
+// Frames 1..4 face lanes 1, 2, 3, 2.
+constexpr const char* kField = R"({"t":0,"ev":"screen","name":"play"}
+{"t":0,"ev":"round","n":1}
+{"t":0,"ev":"problem","lane":1,"op":"x","first":7,"second":8,"answer":56,"kind":1}
+{"t":0,"ev":"problem","lane":2,"op":"x","first":6,"second":8,"answer":48,"kind":2}
+{"t":0,"ev":"problem","lane":3,"op":"x","first":3,"second":4,"answer":12,"kind":3}
+)";
+
+void PrintTo(const AskCase& c, std::ostream* o) {
+  *o << c.name;
+}
+
+class AskCountTest : public ::testing::TestWithParam<AskCase> {};
+
+TEST_P(AskCountTest, CountsTheAskedFact) {
+  const AskCase& c = GetParam();
+  const std::vector<GameRecord> games =
+      Record(std::string(kField) + c.events + "\n" + R"({"t":99000,"ev":"quit"})");
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(AsksOf(games[0].facts, c.fact), c.expected);
+  const auto tally = games[0].facts.find(c.fact);
+  EXPECT_EQ(tally != games[0].facts.end() ? tally->second.reachedBuilding : 0, c.reachedBuilding);
+}
+
+const AskCase kAskCases[] = {
+    {"FoundAtOnce",
+     R"({"t":100,"ev":"wanted","value":56,"lane":1}
+{"t":200,"ev":"head","frame":1}
+{"t":900,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
+     k7x8,
+     {1, 1, 1, {700}, {}}},
+    // The head faced the ship when its answer was chosen: the time runs from then.
+    {"FacedWhenChosen",
+     R"({"t":100,"ev":"head","frame":1}
+{"t":400,"ev":"wanted","value":56,"lane":1}
+{"t":1000,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
+     k7x8,
+     {1, 1, 1, {600}, {}}},
+    // Lane 2 is faced at frame 2 and again at frame 4: the second facing is not the first chance.
+    {"FoundAtTheSecondFacing",
+     R"({"t":100,"ev":"wanted","value":48,"lane":2}
+{"t":200,"ev":"head","frame":2}
+{"t":1400,"ev":"head","frame":3}
+{"t":2600,"ev":"head","frame":4}
+{"t":3000,"ev":"fire","lane":2,"answer":48,"wanted":48,"hit":true})",
+     k6x8,
+     {1, 1, 0, {2800}, {}}},
+    // A wrong shot first: found, not at once; the wrong shot is held against what was asked.
+    {"TakenForAnotherFirst",
+     R"({"t":100,"ev":"wanted","value":56,"lane":1}
+{"t":200,"ev":"head","frame":2}
+{"t":500,"ev":"fire","lane":2,"answer":48,"wanted":56,"hit":false}
+{"t":3000,"ev":"head","frame":1}
+{"t":3500,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
+     k7x8,
+     {1, 1, 0, {500}, {{k6x8, 1}}}},
+    {"TheFactFiredAtIsNotAsked",
+     R"({"t":100,"ev":"wanted","value":56,"lane":1}
+{"t":200,"ev":"head","frame":2}
+{"t":500,"ev":"fire","lane":2,"answer":48,"wanted":56,"hit":false}
+{"t":600,"ev":"fire","lane":2,"answer":48,"wanted":56,"hit":false})",
+     k6x8,
+     {0, 0, 0, {}, {}}},
+    // Never found: asked, taken for 6 x 8 twice and 3 x 4 once, and its ship reached a building.
+    {"NotFoundAndItsShipArrived",
+     R"({"t":100,"ev":"wanted","value":56,"lane":1}
+{"t":200,"ev":"head","frame":2}
+{"t":500,"ev":"fire","lane":2,"answer":48,"wanted":56,"hit":false}
+{"t":1400,"ev":"head","frame":3}
+{"t":1500,"ev":"fire","lane":3,"answer":12,"wanted":56,"hit":false}
+{"t":2600,"ev":"head","frame":4}
+{"t":2700,"ev":"fire","lane":2,"answer":48,"wanted":56,"hit":false}
+{"t":3000,"ev":"advance","lane":1,"step":6}
+{"t":3000,"ev":"attack","lane":1,"building":1})",
+     k7x8,
+     {1, 0, 0, {}, {{k6x8, 2}, {k3x4, 1}}},
+     1},
+    // A ship pushed on by a wrong shot at it says nothing about its own fact when it arrives.
+    {"PushedOnByAWrongShot",
+     R"({"t":100,"ev":"wanted","value":56,"lane":1}
+{"t":200,"ev":"head","frame":2}
+{"t":500,"ev":"fire","lane":2,"answer":48,"wanted":56,"hit":false}
+{"t":600,"ev":"advance","lane":2,"step":6}
+{"t":600,"ev":"attack","lane":2,"building":1})",
+     k6x8,
+     {0, 0, 0, {}, {}},
+     0},
+    // Never fired at, never asked: its arrival counts.
+    {"ArrivedUntouched",
+     R"({"t":100,"ev":"wanted","value":56,"lane":1}
+{"t":600,"ev":"advance","lane":3,"step":6}
+{"t":600,"ev":"attack","lane":3,"building":1})",
+     k3x4,
+     {0, 0, 0, {}, {}},
+     1},
+    // Two ships with the answer: both asked; the one hit is found.
+    {"TwoShipsShareTheAnswer",
+     R"({"t":50,"ev":"problem","lane":3,"op":"x","first":2,"second":6,"answer":12,"kind":3}
+{"t":60,"ev":"problem","lane":1,"op":"x","first":3,"second":4,"answer":12,"kind":1}
+{"t":100,"ev":"wanted","value":12,"lane":3}
+{"t":200,"ev":"head","frame":1}
+{"t":300,"ev":"fire","lane":1,"answer":12,"wanted":12,"hit":true})",
+     k2x6,
+     {1, 0, 0, {}, {}}},
+    // After a hit the next answer starts afresh: a shot at the next facing can be its first chance.
+    {"TheNextAnswerStartsAfresh",
+     R"({"t":100,"ev":"wanted","value":48,"lane":2}
+{"t":200,"ev":"head","frame":2}
+{"t":300,"ev":"fire","lane":2,"answer":48,"wanted":48,"hit":true}
+{"t":400,"ev":"problem","lane":2,"op":"x","first":2,"second":6,"answer":12,"kind":2}
+{"t":400,"ev":"wanted","value":12,"lane":3}
+{"t":1400,"ev":"head","frame":3}
+{"t":1600,"ev":"fire","lane":3,"answer":12,"wanted":12,"hit":true})",
+     k3x4,
+     {1, 1, 1, {200}, {}}},
+    // A new round ends the ask: the head is in its firing pose, facing no ship.
+    {"ANewRoundEndsTheAsk",
+     R"({"t":100,"ev":"wanted","value":56,"lane":1}
+{"t":200,"ev":"head","frame":1}
+{"t":300,"ev":"advance","lane":2,"step":6}
+{"t":300,"ev":"attack","lane":2,"building":1}
+{"t":400,"ev":"round","n":2}
+{"t":400,"ev":"problem","lane":1,"op":"x","first":7,"second":8,"answer":56,"kind":1}
+{"t":400,"ev":"wanted","value":56,"lane":1}
+{"t":500,"ev":"head","frame":1}
+{"t":900,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
+     k7x8,
+     {2, 1, 1, {400}, {}}},
+    // Bad input is skipped: a wanted answer on an unknown lane or not its ship's, a head frame out
+    // of range, shots without a lane, an outcome or with another ship's answer.
+    {"BadEventsAreSkipped",
+     R"({"t":100,"ev":"wanted","value":56,"lane":7}
+{"t":110,"ev":"wanted","value":48,"lane":1}
+{"t":120,"ev":"wanted","lane":1}
+{"t":150,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true}
+{"t":200,"ev":"wanted","value":56,"lane":1}
+{"t":300,"ev":"head","frame":9}
+{"t":310,"ev":"head","frame":"1"}
+{"t":400,"ev":"fire","answer":48,"wanted":56,"hit":false}
+{"t":410,"ev":"fire","lane":0,"answer":48,"wanted":56,"hit":false}
+{"t":420,"ev":"fire","lane":2,"answer":48,"wanted":56}
+{"t":430,"ev":"fire","lane":2,"answer":47,"wanted":56,"hit":false}
+{"t":1000,"ev":"head","frame":1}
+{"t":1200,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
+     k7x8,
+     {1, 1, 1, {200}, {}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Traces, AskCountTest, ::testing::ValuesIn(kAskCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The combat golden run. Its first answer (3) is on two ships, found at once on lane 2; then
+// 5 x 4 is taken for 6 / 2 and found at the next sweep.
+TEST(GameRecorderTest, AsksInARealGame) {
+  const std::string trace =
+      ReadFile(std::filesystem::path(GORBEL_SOURCE_DIR) / "tests/golden/combat/trace.jsonl");
+  const std::string upToTheSecondHit = trace.substr(0, trace.find("{\"t\":8386.656"));
+  std::vector<GameRecord> games =
+      Record(upToTheSecondHit +
+             R"({"t":8386.656,"ev":"fire","lane":2,"answer":20,"wanted":20,"hit":true})");
+  ASSERT_EQ(games.size(), 1u);
+  EXPECT_EQ(AsksOf(games[0].facts, {FactOperation::Divide, 12, 4}), (Asks{1, 1, 1, {372}, {}}));
+  EXPECT_EQ(AsksOf(games[0].facts, {FactOperation::Divide, 6, 2}), (Asks{1, 0, 0, {}, {}}));
+  EXPECT_EQ(AsksOf(games[0].facts, {FactOperation::Multiply, 5, 4}),
+            (Asks{1, 1, 0, {4246}, {{{FactOperation::Divide, 6, 2}, 1}}}));
+  EXPECT_EQ(games[0].facts.at({FactOperation::Divide, 6, 2}).firedAtWrongly, 1);
+
+  // The whole run: every hit was asked, found and timed.
+  games = Record(trace);
+  ASSERT_FALSE(games.empty());
+  const Tallies& t = games[0].facts;
+  int asked = 0, found = 0;
+  for (const auto& [f, n] : t) {
+    asked += n.asked;
+    found += n.found;
+    EXPECT_LE(n.found, n.asked) << FactText(f);
+    EXPECT_LE(n.firstChance, n.found) << FactText(f);
+    EXPECT_EQ(static_cast<int>(n.foundMs.size()), n.found) << FactText(f);
+  }
+  EXPECT_EQ(found, games[0].hits);
+  EXPECT_GE(asked, found);
 }
 
 TEST(GameRecorderTest, HowAGameEnded) {
@@ -213,7 +459,7 @@ TEST(RecordGamesTest, PlannedGamesAreSavedWithTheCountsTheirTraceTells) {
   const char* endings[] = {"", "rounds", "key", "quit"};
   for (std::size_t i = 0; i < 4; ++i) {
     SCOPED_TRACE("game " + std::to_string(i + 1));
-    EXPECT_EQ(saved[i].game.facts, CountFromTrace(traced[i]))
+    EXPECT_EQ(ShipCounts(saved[i].game.facts), CountFromTrace(traced[i]))
         << "saved:\n"
         << Show(saved[i].game.facts) << "traced:\n"
         << Show(CountFromTrace(traced[i]));
@@ -221,6 +467,14 @@ TEST(RecordGamesTest, PlannedGamesAreSavedWithTheCountsTheirTraceTells) {
     for (const TraceLine& e : EventsNamed(traced[i], "fire")) ++(e.Bool("hit") ? hits : misses);
     EXPECT_EQ(saved[i].game.hits, hits);
     EXPECT_EQ(saved[i].game.misses, misses);
+    // Every hit found an asked fact, and was timed.
+    int found = 0, timed = 0;
+    for (const auto& [f, n] : saved[i].game.facts) {
+      found += n.found;
+      timed += static_cast<int>(n.foundMs.size());
+    }
+    EXPECT_EQ(found, hits);
+    EXPECT_EQ(timed, hits);
     if (i > 0) {
       EXPECT_EQ(saved[i].game.ending, endings[i]);
     }
@@ -312,11 +566,13 @@ TEST(RecordGamesTest, FactsCsvOfRecordedHeadlessRunsMatchesTheirTraces) {
   const std::string report =
       Shell("cd '" + work.path().string() + "' && '" GORBEL_BINARY "' report --history '" + db +
             "' --player 'Bo, Jr.' --out out");
-  EXPECT_NE(report.find("The five weakest facts:\n  1. "), std::string::npos) << report;
+  EXPECT_NE(report.find("\nWrote:\n"), std::string::npos) << report;
   std::istringstream csv(ReadFile(work.path() / "out" / "facts.csv"));
   std::string line;
   std::getline(csv, line);
-  EXPECT_EQ(line, "fact,operation,first,second,shown,hit,fired_at_wrongly,reached_building");
+  EXPECT_EQ(line,
+            "fact,operation,first,second,shown,hit,fired_at_wrongly,reached_building,player,asked,"
+            "found,first_chance,median_ms,standing,confused_with");
   Tallies fromCsv;
   while (std::getline(csv, line)) {
     std::istringstream row(line);
@@ -327,7 +583,7 @@ TEST(RecordGamesTest, FactsCsvOfRecordedHeadlessRunsMatchesTheirTraces) {
     const Fact f{op == "multiply" ? FactOperation::Multiply : FactOperation::Divide,
                  std::stoi(first), std::stoi(second)};
     EXPECT_EQ(fact, FactText(f));
-    fromCsv[f] = {std::stoi(shown), std::stoi(hit), std::stoi(wrong), std::stoi(reached)};
+    fromCsv[f] = Tally(std::stoi(shown), std::stoi(hit), std::stoi(wrong), std::stoi(reached));
   }
   EXPECT_EQ(fromCsv, expected) << "csv:\n" << Show(fromCsv) << "traces:\n" << Show(expected);
 

@@ -1,5 +1,5 @@
-// gorbel report on a fixture record: the grids in the picture, the CSV files, the weakest
-// facts, the period, deleting a player's record and the command line.
+// The standings of the facts, and gorbel report on a fixture record: the grids in the picture,
+// the CSV files, the weakest facts, the period, deleting a player's record and the command line.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
@@ -10,6 +10,7 @@
 #include "game_fixture.h"
 #include "record/store_sqlite.h"
 #include "report/grid_picture.h"
+#include "report/record_csv.h"
 
 namespace gq::testing {
 namespace {
@@ -36,7 +37,24 @@ Shell Gorbel(const std::string& args) {
   return r;
 }
 
-// Two games of Ann on two days, and one of Bo.
+FactTally Tally(int shown, int hit, int wrong, int reached, int asked = 0, int found = 0,
+                int firstChance = 0, std::vector<int> foundMs = {},
+                std::map<Fact, int> takenFor = {}) {
+  FactTally t;
+  t.shown = shown;
+  t.hit = hit;
+  t.firedAtWrongly = wrong;
+  t.reachedBuilding = reached;
+  t.asked = asked;
+  t.found = found;
+  t.firstChance = firstChance;
+  t.foundMs = std::move(foundMs);
+  t.takenFor = std::move(takenFor);
+  return t;
+}
+
+// Ann: a game recorded before asks were counted, two games on two days, and one in which no
+// shot was fired; and one game of Bo.
 struct Fixture {
   TempDir dir;
   fs::path db = dir.path() / "fixture.sqlite";
@@ -44,30 +62,47 @@ struct Fixture {
     std::string error;
     auto store = HistoryStore::Open(db.string(), nullptr, &error);
     EXPECT_TRUE(store) << error;
-    GameRecord first;
+    GameRecord old;
+    old.startedAt = "2026-12-01 15:00:00";
+    old.settings = {7, 9, 2, false, "", "both"};
+    old.ending = "time";
+    old.hits = 6;
+    old.misses = 1;
+    old.playedMs = 119500;
+    old.asksCounted = false;
+    old.facts = {{{kX, 9, 9}, Tally(5, 5, 0, 0)}, {{kX, 4, 4}, Tally(2, 1, 1, 0)}};
+    GameRecord first = old;
+    first.asksCounted = true;
     first.startedAt = "2026-12-10 16:00:00";
-    first.settings = {7, 9, 2, false, "", "both"};
-    first.ending = "time";
-    first.hits = 10;
-    first.misses = 6;
-    first.playedMs = 119500;
-    first.facts = {{{kX, 7, 8}, {3, 0, 2, 0}},  {{kX, 6, 7}, {3, 2, 1, 0}},
-                   {{kX, 3, 4}, {2, 1, 0, 0}},  {{kX, 2, 2}, {4, 3, 0, 0}},
-                   {{kD, 56, 7}, {2, 0, 2, 0}}, {{kD, 12, 3}, {3, 3, 0, 0}},
-                   {{kD, 0, 5}, {4, 3, 1, 0}}};
+    first.hits = 8;
+    first.misses = 3;
+    first.facts = {{{kX, 2, 2}, Tally(2, 2, 0, 0, 2, 2, 2, {400, 600})},
+                   {{kX, 3, 4}, Tally(2, 2, 0, 0, 2, 2, 2, {300, 500})},
+                   {{kX, 6, 8}, Tally(3, 2, 2, 0, 2, 2, 2, {500, 700})},
+                   {{kX, 7, 8}, Tally(4, 1, 0, 0, 3, 1, 0, {2400}, {{{kX, 6, 8}, 2}})},
+                   {{kD, 56, 7}, Tally(3, 1, 0, 0, 3, 1, 1, {900}, {{{kD, 48, 6}, 1}})},
+                   {{kD, 48, 6}, Tally(1, 0, 1, 0)}};
     GameRecord second = first;
     second.startedAt = "2026-12-16 17:30:00";
     second.settings = {3, 6, 1, true, "2,5", "multiply"};
     second.ending = "rounds";
-    second.hits = 5;
+    second.hits = 4;
     second.misses = 2;
-    second.facts = {{{kX, 7, 8}, {2, 0, 1, 0}},  {{kX, 3, 4}, {2, 2, 0, 0}},
-                    {{kX, 2, 2}, {3, 3, 0, 0}},  {{kX, 9, 9}, {4, 1, 0, 0}},
-                    {{kD, 56, 7}, {1, 0, 0, 1}}, {{kD, 12, 3}, {2, 2, 0, 0}}};
+    second.facts = {
+        {{kX, 3, 4}, Tally(2, 2, 0, 0, 2, 2, 1, {800, 2000})},
+        {{kX, 6, 8}, Tally(1, 1, 1, 0, 1, 1, 1, {600})},
+        {{kX, 7, 8}, Tally(2, 0, 0, 1, 2, 0, 0, {}, {{{kX, 6, 8}, 1}, {{kX, 5, 8}, 1}})},
+        {{kX, 5, 8}, Tally(1, 0, 1, 0)},
+        {{kD, 56, 7}, Tally(1, 1, 0, 0, 1, 1, 1, {1100})}};
+    GameRecord noShot = second;
+    noShot.startedAt = "2026-12-18 08:00:00";
+    noShot.hits = noShot.misses = 0;
+    noShot.facts = {{{kX, 1, 1}, Tally(1, 0, 0, 1, 1)}};
     GameRecord bo = first;
-    bo.facts = {{{kX, 1, 1}, {9, 9, 0, 0}}};
-    EXPECT_TRUE(store->SaveGame("Ann", first, &error)) << error;
-    EXPECT_TRUE(store->SaveGame("Ann", second, &error)) << error;
+    bo.facts = {{{kX, 1, 1}, Tally(3, 3, 0, 0, 3, 3, 3, {100, 100, 100})}};
+    for (const GameRecord* g : {&old, &first, &second, &noShot}) {
+      EXPECT_TRUE(store->SaveGame("Ann", *g, &error)) << error;
+    }
     EXPECT_TRUE(store->SaveGame("Bo", bo, &error)) << error;
   }
   std::string Report(const std::string& more) {
@@ -90,7 +125,88 @@ Picture ReadPng(const fs::path& path) {
   return p;
 }
 
-TEST(ReportTest, GridsPictureColoursEachCellByHowSurelyItsFactIsKnown) {
+// ---- The standings -----------------------------------------------------------------------
+
+// A fact's games, oldest first: (asked, found at the first chance) each; {-1, n} is a game
+// recorded before asks were counted, with n hits of n tries.
+struct StandingCase {
+  const char* name;
+  std::vector<std::pair<int, int>> games;
+  Standing expected;
+};
+
+void PrintTo(const StandingCase& c, std::ostream* o) {
+  *o << c.name;
+}
+
+class StandingTest : public ::testing::TestWithParam<StandingCase> {};
+
+TEST_P(StandingTest, FromTheRecentAsks) {
+  std::vector<StoredGame> games;
+  const Fact f{kX, 7, 8};
+  for (const auto& [asked, atOnce] : GetParam().games) {
+    StoredGame g;
+    g.game.asksCounted = asked >= 0;
+    g.game.facts[f] = asked >= 0 ? Tally(asked, atOnce, 0, 0, asked, atOnce, atOnce)
+                                 : Tally(atOnce, atOnce, 0, 0);
+    games.push_back(g);
+  }
+  const auto facts = SummariseFacts(games);
+  EXPECT_EQ(StandingLabel(StandingOf(facts.at(f))),
+            std::string(StandingLabel(GetParam().expected)));
+}
+
+const StandingCase kStandingCases[] = {
+    {"TwoAsksAreTooFew", {{2, 2}}, Standing::TooFew},
+    {"AtOnceEachTimeButInOneGameOnly", {{5, 5}}, Standing::Learning},
+    {"AtOnceMostTimesInTwoGames", {{2, 1}, {2, 2}}, Standing::Known},
+    {"HalfIsNotMost", {{2, 1}, {2, 1}}, Standing::Learning},
+    {"AQuarterIsRarely", {{4, 1}, {4, 1}}, Standing::NotKnown},
+    {"NeverAtOnce", {{3, 0}}, Standing::NotKnown},
+    // Long unknown, now found at once: the newest ten asks count, not the month before.
+    {"TheRecentAsksCount", {{10, 0}, {10, 0}, {5, 5}, {5, 5}}, Standing::Known},
+    {"AndTheRecentMisses", {{10, 10}, {10, 10}, {5, 0}, {5, 1}}, Standing::NotKnown},
+    {"OlderGamesOnly", {{-1, 5}}, Standing::Known},
+    {"OlderGamesThenTooFewAsks", {{-1, 5}, {2, 0}}, Standing::Known},
+    {"OlderGamesThenEnoughAsks", {{-1, 5}, {3, 0}}, Standing::NotKnown},
+    {"ShownNeverAsked", {{0, 0}}, Standing::NotAsked},
+};
+
+INSTANTIATE_TEST_SUITE_P(Games, StandingTest, ::testing::ValuesIn(kStandingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StandingTest, TheWeakestAreAskedFactsFromTheLowestStandingAndTheMostAsked) {
+  StoredGame g;
+  g.game.facts = {{{kX, 2, 3}, Tally(6, 2, 0, 0, 6, 2, 2)},   // learning, 6 asks
+                  {{kX, 2, 4}, Tally(3, 0, 0, 0, 3, 0, 0)},   // not known, 3 asks
+                  {{kX, 2, 5}, Tally(8, 3, 0, 0, 8, 3, 3)},   // learning, 8 asks
+                  {{kX, 2, 6}, Tally(4, 1, 0, 0, 4, 1, 1)},   // not known, 4 asks
+                  {{kX, 2, 7}, Tally(9, 9, 0, 0, 9, 9, 9)},   // learning (one game), never missed
+                  {{kX, 2, 8}, Tally(9, 0, 9, 0)},            // only fired at
+                  {{kX, 2, 9}, Tally(2, 0, 0, 0, 2, 0, 0)}};  // too few
+  std::vector<std::string> weakest;
+  for (const auto& [f, s] : WeakestFacts(SummariseFacts({g}))) weakest.push_back(FactText(f));
+  EXPECT_EQ(weakest, (std::vector<std::string>{"2 x 6", "2 x 4", "2 x 7", "2 x 5", "2 x 3"}));
+}
+
+// Printed in black and white the cells still read: lightness runs with the standings, and the
+// mark and number stand out from their cell.
+TEST(StandingTest, ColoursGrowLighterFromNotKnownToNotAsked) {
+  auto lightness = [](Rgb c) { return 0.2126 * c.r + 0.7152 * c.g + 0.0722 * c.b; };
+  const Standing order[] = {Standing::NotKnown, Standing::Learning, Standing::Known,
+                            Standing::TooFew, Standing::NotAsked};
+  for (std::size_t i = 0; i < std::size(order); ++i) {
+    SCOPED_TRACE(StandingLabel(order[i]));
+    if (i > 0) {
+      EXPECT_GT(lightness(StandingColour(order[i])), lightness(StandingColour(order[i - 1])) + 20);
+    }
+    EXPECT_GT(std::abs(lightness(StandingColour(order[i])) - lightness(StandingInk(order[i]))), 90);
+  }
+}
+
+// ---- gorbel report on the fixture ----------------------------------------------------------
+
+TEST(ReportTest, GridsPictureMarksEachCellWithItsStanding) {
   Fixture f;
   const Shell r = Gorbel(f.Report("--player Ann"));
   ASSERT_EQ(r.status, 0) << r.out;
@@ -101,44 +217,44 @@ TEST(ReportTest, GridsPictureColoursEachCellByHowSurelyItsFactIsKnown) {
     int row, column;
     Standing standing;
   } cells[] = {
-      {Grid::Multiply, 7, 8, Standing::Weak},    // 0 hits of 3 tries
-      {Grid::Multiply, 6, 7, Standing::Shaky},   // 2 of 3
-      {Grid::Multiply, 3, 4, Standing::Nearly},  // 3 of 3
-      {Grid::Multiply, 2, 2, Standing::Known},   // 6 of 6
-      {Grid::Multiply, 9, 9, Standing::TooFew},  // seen 4 times, tried once
-      {Grid::Multiply, 8, 7, Standing::NotShown},
-      {Grid::Multiply, 1, 1, Standing::NotShown},  // Bo's fact, not Ann's
-      {Grid::Divide, 7, 8, Standing::Weak},        // 56 / 7: 2 wrong, 1 ship lost
-      {Grid::Divide, 3, 4, Standing::Known},       // 12 / 3: 5 of 5
-      {Grid::Divide, 5, 0, Standing::Shaky},       // 0 / 5: 3 of 4
-      {Grid::Divide, 8, 7, Standing::NotShown},
+      {Grid::Multiply, 7, 8, Standing::NotKnown},  // never found at once in 5 asks
+      {Grid::Multiply, 3, 4, Standing::Known},     // 3 of 4 at once, in two games
+      {Grid::Multiply, 6, 8, Standing::Known},     // 3 of 3
+      {Grid::Multiply, 2, 2, Standing::TooFew},    // asked twice
+      {Grid::Multiply, 9, 9, Standing::Known},     // from the older game: 5 hits of 5
+      {Grid::Multiply, 4, 4, Standing::TooFew},    // from the older game: 2 tries
+      {Grid::Multiply, 5, 8, Standing::NotAsked},  // only fired at
+      {Grid::Multiply, 8, 7, Standing::NotAsked},
+      {Grid::Divide, 7, 8, Standing::Learning},  // 56 / 7: 2 of 4 at once
+      {Grid::Divide, 6, 8, Standing::NotAsked},  // 48 / 6: only fired at
   };
   for (const auto& c : cells) {
     SCOPED_TRACE(std::to_string(c.row) + (c.grid == Grid::Multiply ? " x " : " / ") +
                  std::to_string(c.column));
     const PixelPoint at = GridCellOrigin(c.grid, c.row, c.column);
-    // Inside the cell, away from the number in its middle.
+    // Inside the cell, away from its mark and number.
     EXPECT_EQ(png.At(at.x + 4, at.y + 4), StandingColour(c.standing));
     EXPECT_EQ(png.At(at.x + kGridCell - 5, at.y + kGridCell - 5), StandingColour(c.standing));
-  }
-  // The number in a cell is how often the fact was seen: 7 x 8 five times, in ink.
-  const PixelPoint seven = GridCellOrigin(Grid::Multiply, 7, 8);
-  int ink = 0;
-  for (int y = seven.y; y < seven.y + kGridCell; ++y) {
-    for (int x = seven.x; x < seven.x + kGridCell; ++x) {
-      ink += png.At(x, y) == Rgb{32, 32, 32};
+    int ink = 0;
+    for (int y = at.y + 2; y < at.y + kGridCell - 2; ++y) {
+      for (int x = at.x + 2; x < at.x + kGridCell - 2; ++x) {
+        ink += png.At(x, y) == StandingInk(c.standing);
+      }
+    }
+    // A mark (and the number of asks) in ink, except in a cell never asked.
+    if (c.standing == Standing::NotAsked) {
+      EXPECT_EQ(ink, 0);
+    } else {
+      EXPECT_GT(ink, 40);
     }
   }
-  EXPECT_GT(ink, 40);
 
-  EXPECT_NE(r.out.find("Practice record of Ann: 2 games, 2026-12-10 to 2026-12-16\n"
+  EXPECT_NE(r.out.find("Practice record of Ann: 4 games, 2026-12-01 to 2026-12-18\n"
                        "The five weakest facts:\n"
-                       "  1. 7 x 8 = 56: hit 0 times, fired at wrongly 3 times (seen 5 times)\n"
-                       "  2. 56 / 7 = 8: hit 0 times, fired at wrongly twice, its ship reached a "
-                       "building once (seen 3 times)\n"
-                       "  3. 6 x 7 = 42: hit twice, fired at wrongly once (seen 3 times)\n"
-                       "  4. 0 / 5 = 0: hit 3 times, fired at wrongly once (seen 4 times)\n"
-                       "  5. 3 x 4 = 12: hit 3 times, fired at wrongly 0 times (seen 4 times)\n"
+                       "  1. 7 x 8 = 56: not known; asked five times, never found at once, found "
+                       "once, 2.4 s to the shot; taken for 6 x 8 three times\n"
+                       "  2. 56 / 7 = 8: learning; asked four times, found at once twice, found "
+                       "twice, 1.0 s to the shot; taken for 48 / 6 once\n"
                        "Wrote:\n  " +
                        f.Out("report.html").string() + "\n"),
             std::string::npos)
@@ -150,26 +266,55 @@ TEST(ReportTest, CsvFilesHoldTheFactsAndGamesOfThePeriod) {
   Shell r = Gorbel(f.Report("--player Ann"));
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(ReadFile(f.Out("facts.csv")),
-            "fact,operation,first,second,shown,hit,fired_at_wrongly,reached_building\n"
-            "2 x 2,multiply,2,2,7,6,0,0\n"
-            "3 x 4,multiply,3,4,4,3,0,0\n"
-            "6 x 7,multiply,6,7,3,2,1,0\n"
-            "7 x 8,multiply,7,8,5,0,3,0\n"
-            "9 x 9,multiply,9,9,4,1,0,0\n"
-            "0 / 5,divide,0,5,4,3,1,0\n"
-            "12 / 3,divide,12,3,5,5,0,0\n"
-            "56 / 7,divide,56,7,3,0,2,1\n");
+            "fact,operation,first,second,shown,hit,fired_at_wrongly,reached_building,player,asked,"
+            "found,first_chance,median_ms,standing,confused_with\n"
+            "1 x 1,multiply,1,1,1,0,0,1,Ann,1,0,0,,too few,\n"
+            "2 x 2,multiply,2,2,2,2,0,0,Ann,2,2,2,500,too few,\n"
+            "3 x 4,multiply,3,4,4,4,0,0,Ann,4,4,3,650,known,\n"
+            "4 x 4,multiply,4,4,2,1,1,0,Ann,0,0,0,,too few,\n"
+            "5 x 8,multiply,5,8,1,0,1,0,Ann,0,0,0,,not asked,\n"
+            "6 x 8,multiply,6,8,4,3,3,0,Ann,3,3,3,600,known,\n"
+            "7 x 8,multiply,7,8,6,1,0,1,Ann,5,1,0,2400,not known,6 x 8 (3); 5 x 8 (1)\n"
+            "9 x 9,multiply,9,9,5,5,0,0,Ann,0,0,0,,known,\n"
+            "48 / 6,divide,48,6,1,0,1,0,Ann,0,0,0,,not asked,\n"
+            "56 / 7,divide,56,7,4,2,0,0,Ann,4,2,2,1000,learning,48 / 6 (1)\n");
   EXPECT_EQ(ReadFile(f.Out("games.csv")),
             "started_at,player,skill,range,minutes,joystick,tables,ops,ending,rounds,hits,misses,"
             "played_seconds\n"
-            "2026-12-10 16:00:00,Ann,7,9,2,n,,both,time,0,10,6,119.5\n"
-            "2026-12-16 17:30:00,Ann,3,6,1,y,\"2,5\",multiply,rounds,0,5,2,119.5\n");
+            "2026-12-01 15:00:00,Ann,7,9,2,n,,both,time,0,6,1,119.5\n"
+            "2026-12-10 16:00:00,Ann,7,9,2,n,,both,time,0,8,3,119.5\n"
+            "2026-12-16 17:30:00,Ann,3,6,1,y,\"2,5\",multiply,rounds,0,4,2,119.5\n"
+            "2026-12-18 08:00:00,Ann,3,6,1,y,\"2,5\",multiply,rounds,0,0,0,119.5\n");
 
   r = Gorbel(f.Report("--player Ann --since 2026-12-16"));
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("1 game, 2026-12-16 to 2026-12-16"), std::string::npos) << r.out;
-  EXPECT_NE(ReadFile(f.Out("facts.csv")).find("\n7 x 8,multiply,7,8,2,0,1,0\n"), std::string::npos);
-  EXPECT_EQ(ReadFile(f.Out("facts.csv")).find("6 x 7"), std::string::npos);
+  EXPECT_NE(r.out.find("2 games, 2026-12-16 to 2026-12-18"), std::string::npos) << r.out;
+  EXPECT_NE(ReadFile(f.Out("facts.csv"))
+                .find("\n7 x 8,multiply,7,8,2,0,0,1,Ann,2,0,0,,too few,5 x 8 (1); 6 x 8 (1)\n"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(f.Out("facts.csv")).find("2 x 2"), std::string::npos);
+}
+
+TEST(ReportTest, NoCsvCellStartsAFormula) {
+  StoredGame g;
+  g.player = "=HYPERLINK(\"x\")";
+  g.game.startedAt = "+2026-12-10";
+  g.game.settings.tables = "-2,5";
+  g.game.ending = "@time";
+  g.game.facts = {{{kX, 1, 1}, Tally(1, 0, 0, 0)}};
+  for (const std::string& csv : {FactsCsv({g}), GamesCsv({g})}) {
+    std::size_t at = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < csv.size(); ++i) {
+      const char c = csv[i];
+      if (c == '"') quoted = !quoted;
+      if (!quoted && (c == ',' || c == '\n')) at = i + 1;
+      if (i == at || (i == at + 1 && csv[at] == '"')) {
+        EXPECT_EQ(std::string_view("=+-@\t\r").find(c), std::string_view::npos)
+            << csv.substr(at, 20);
+      }
+    }
+  }
 }
 
 TEST(ReportTest, ThePageIsOneSelfContainedFileWithTheGridsAndTheWeakestFacts) {
@@ -177,12 +322,23 @@ TEST(ReportTest, ThePageIsOneSelfContainedFileWithTheGridsAndTheWeakestFacts) {
   ASSERT_EQ(Gorbel(f.Report("--player Ann")).status, 0);
   const std::string html = ReadFile(f.Out("report.html"));
   for (const char* part :
-       {"<h1>Practice record of Ann</h1>", "From 2026-12-10 to 2026-12-16", "2 games",
-        "15 hits, 8 misses", "<caption>Multiplication", "<caption>Division",
-        "<li><b>7 × 8 = 56</b>: hit 0 times, fired at wrongly 3 times (seen 5 times)</li>",
-        "Hits among shots, per day", "<svg", "@media print"}) {
+       {"<h1>Practice record of Ann</h1>", "From 2026-12-01 to 2026-12-18", "4 games",
+        "18 hits, 6 misses", "<caption>Multiplication", "<caption>Division",
+        "<li><b>7 × 8 = 56</b> (not known): asked five times, never found at once, found once, 2.4 "
+        "s "
+        "to the shot; taken for 6 x 8 three times</li>",
+        "title=\"7 × 8 = 56: not known; asked five times, never found at once, found once, 2.4 s "
+        "to "
+        "the shot; taken for 6 x 8 three times\"><b>N</b><small>5</small></td>",
+        "title=\"9 × 9 = 81: known; from older games only: hit five "
+        "times\"><b>K*</b><small>5</small></td>",
+        "A cell marked * is judged from games recorded before asks were counted",
+        "Known: found at the first chance", "Hits among shots, per day", "<svg", "@media print"}) {
     EXPECT_NE(html.find(part), std::string::npos) << part;
   }
+  // The day without a shot is left out of the chart.
+  EXPECT_NE(html.find("<title>2026-12-16: 4 hits, 2 misses</title>"), std::string::npos);
+  EXPECT_EQ(html.find("<title>2026-12-18"), std::string::npos);
   for (const char* outside : {"http:", "https:", "src=", "<link", "@import", "url("}) {
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
   }
@@ -193,14 +349,14 @@ TEST(ReportTest, PlayersWithoutGamesForgettingAndBadCommandLines) {
   Shell r = Gorbel(f.Report("--player Nobody"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(
-      r.out.find("no games of Nobody in " + f.db.string() + " (players there: Ann (2) Bo (1))"),
+      r.out.find("no games of Nobody in " + f.db.string() + " (players there: Ann (4) Bo (1))"),
       std::string::npos)
       << r.out;
   EXPECT_FALSE(fs::exists(f.Out("report.html")));
 
   r = Gorbel("report --forget --player Ann --history '" + f.db.string() + "'");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out, "Deleted the practice record of Ann (2 games) from " + f.db.string() + ".\n");
+  EXPECT_EQ(r.out, "Deleted the practice record of Ann (4 games) from " + f.db.string() + ".\n");
   EXPECT_EQ(Gorbel(f.Report("--player Ann")).status, 1);
   EXPECT_EQ(Gorbel(f.Report("--player Bo")).status, 0);
 

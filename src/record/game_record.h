@@ -1,11 +1,12 @@
 #pragma once
 // What the practice record keeps of one game: when and how it was played, and per fact (the
-// problem as printed on a ship) how often it was shown, hit, fired at wrongly and how often its
-// ship reached a building.
+// problem as printed on a ship) how often it was shown, asked, found (at once, and how fast),
+// taken for another, fired at wrongly and how often its ship reached a building.
 #include <compare>
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace gq {
 
@@ -23,16 +24,23 @@ struct FactTally {
   int shown = 0;            // a ship carried it
   int hit = 0;              // it was the wanted answer's ship and was hit
   int firedAtWrongly = 0;   // fired at while another answer was wanted
-  int reachedBuilding = 0;  // its ship reached a building
+  int reachedBuilding = 0;  // its ship reached a building while it was asked, or never fired at
+  // Asked: a wanted answer was chosen and its ship carried that answer (each ship that did).
+  int asked = 0;
+  int found = 0;        // hit while asked
+  int firstChance = 0;  // found by the first shot, while the head faced its ship the first time
+  // Each find: milliseconds from the head first facing its ship (after the answer was chosen)
+  // to the hit.
+  std::vector<int> foundMs;
+  // The facts fired at wrongly while this one was asked, and how often.
+  std::map<Fact, int> takenFor;
   auto operator<=>(const FactTally&) const = default;
-  FactTally& operator+=(const FactTally& o) {
-    shown += o.shown;
-    hit += o.hit;
-    firedAtWrongly += o.firedAtWrongly;
-    reachedBuilding += o.reachedBuilding;
-    return *this;
-  }
+  FactTally& operator+=(const FactTally& o);
 };
+
+// The median of the times to a find, rounded down to a whole millisecond; -1 when it was never
+// found (or found only in games recorded before times were kept).
+int MedianFoundMs(const FactTally& t);
 
 // The settings a game was played with, and its practice set ("" for all tables, "both").
 struct GameSettingsRecord {
@@ -55,7 +63,17 @@ struct GameRecord {
   int misses = 0;
   int rounds = 0;
   int64_t playedMs = 0;  // emulated milliseconds from the start of the game to its end
+  // False for a game recorded before the asks were counted: its facts hold only shown, hit,
+  // fired at wrongly and reached a building (the last counted for every ship that arrived).
+  bool asksCounted = true;
   std::map<Fact, FactTally> facts;
+};
+
+// A game as the record holds it: whose it is, and its number there.
+struct StoredGame {
+  int64_t id = 0;
+  std::string player;
+  GameRecord game;  // facts filled only where the caller asked for them
 };
 
 // "7 x 8", "56 / 7": the fact as the files and the report write it.

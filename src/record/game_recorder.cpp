@@ -53,6 +53,20 @@ std::string TextField(const TraceRecord& r, std::string_view key, std::string fa
 
 }  // namespace
 
+bool RecorderReads(std::string_view ev) {
+  for (std::string_view name :
+       {"startup", "setting", "screen", "round", "problem", "wanted", "head", "fire", "attack",
+        "end", "score", "quit", "error", "exit"}) {
+    if (ev == name) return true;
+  }
+  return false;
+}
+
+int LaneFacedIn(int64_t frame) {
+  if (frame < 1 || frame > 4) return 0;
+  return frame == 4 ? 2 : static_cast<int>(frame);
+}
+
 WallTime WallTimeNow() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -85,6 +99,8 @@ void GameRecorder::StartGame(double t) {
   gameStartMs_ = t;
   endMs_.reset();
   lanes_ = {};
+  headLane_ = 0;
+  shotsSinceWanted_ = 0;
 }
 
 void GameRecorder::FinishGame(double t, std::string ending) {
@@ -97,6 +113,78 @@ void GameRecorder::FinishGame(double t, std::string ending) {
   for (const auto& [fact, tally] : game_->facts) played = played || tally.reachedBuilding > 0;
   if (played) finished_.push_back(std::move(*game_));
   game_.reset();
+}
+
+void GameRecorder::EndAsks() {
+  for (Lane& l : lanes_) {
+    l.asked = false;
+    l.facedAtMs.reset();
+    l.firstFacingOver = false;
+  }
+}
+
+void GameRecorder::OnWanted(const TraceRecord& e) {
+  EndAsks();
+  shotsSinceWanted_ = 0;
+  const int64_t value = e.Int("value");
+  const int64_t lane = e.Int("lane");
+  if (value < 0 || lane < 1 || lane > 3 || !lanes_[lane].fact ||
+      FactAnswer(*lanes_[lane].fact) != value) {
+    return;
+  }
+  // Every ship that carries the wanted answer is asked, not only the one it was taken from.
+  for (int l = 1; l <= 3; ++l) {
+    Lane& ship = lanes_[l];
+    if (!ship.fact || FactAnswer(*ship.fact) != value) continue;
+    ship.asked = true;
+    if (headLane_ == l) ship.facedAtMs = e.t;
+    ++game_->facts[*ship.fact].asked;
+  }
+}
+
+void GameRecorder::OnHead(const TraceRecord& e) {
+  const int faced = LaneFacedIn(e.Int("frame"));
+  if (faced == 0) return;
+  for (int l = 1; l <= 3; ++l) {
+    Lane& ship = lanes_[l];
+    if (!ship.asked) continue;
+    if (ship.facedAtMs && faced != l) ship.firstFacingOver = true;
+    if (!ship.facedAtMs && faced == l) ship.facedAtMs = e.t;
+  }
+  headLane_ = faced;
+}
+
+void GameRecorder::OnFire(const TraceRecord& e, int lane) {
+  GameRecord& g = *game_;
+  const TraceValue* hitField = e.Find("hit");
+  if (hitField == nullptr || hitField->kind != TraceValue::Kind::Bool) return;
+  const bool hit = hitField->flag;
+  ++(hit ? g.hits : g.misses);
+  if (lane == 0 || !lanes_[lane].fact) return;
+  Lane& ship = lanes_[lane];
+  const Fact fact = *ship.fact;
+  // A shot whose answer is not its ship's belongs to another game's ships: count nothing.
+  if (e.Has("answer") && e.Int("answer") != FactAnswer(fact)) return;
+  FactTally& tally = g.facts[fact];
+  if (hit) {
+    ++tally.hit;
+    if (ship.asked) {
+      ++tally.found;
+      if (shotsSinceWanted_ == 0 && ship.facedAtMs && !ship.firstFacingOver) ++tally.firstChance;
+      if (ship.facedAtMs) {
+        tally.foundMs.push_back(
+            static_cast<int>(std::lround(std::max(0.0, e.t - *ship.facedAtMs))));
+      }
+    }
+    EndAsks();
+  } else {
+    ++tally.firedAtWrongly;
+    ship.firedAt = true;
+    for (const Lane& asked : lanes_) {
+      if (asked.asked && asked.fact) ++g.facts[*asked.fact].takenFor[fact];
+    }
+  }
+  ++shotsSinceWanted_;
 }
 
 void GameRecorder::Feed(const TraceRecord& e) {
@@ -134,32 +222,38 @@ void GameRecorder::Feed(const TraceRecord& e) {
   }
   if (!game_) return;
   GameRecord& g = *game_;
-  const int64_t lane = e.Int("lane", 0);
-  const std::optional<Fact>* onLane = lane >= 1 && lane <= 3 ? &lanes_[lane] : nullptr;
+  const int64_t laneField = e.Int("lane", 0);
+  const int lane = laneField >= 1 && laneField <= 3 ? static_cast<int>(laneField) : 0;
   if (ev == "round") {
     ++g.rounds;
+    EndAsks();
+    headLane_ = 0;  // a round starts with the head in its firing pose, facing no ship
   } else if (ev == "problem") {
     const std::string op = e.Str("op");
     const int64_t first = e.Int("first", -1);
     const int64_t second = e.Int("second", -1);
-    if (onLane == nullptr || (op != "x" && op != "%") || first < 0 || first > 999 || second < 0 ||
+    if (lane == 0 || (op != "x" && op != "%") || first < 0 || first > 999 || second < 0 ||
         second > 999) {
       return;
     }
     const Fact f{op == "x" ? FactOperation::Multiply : FactOperation::Divide,
                  static_cast<int>(first), static_cast<int>(second)};
-    lanes_[lane] = f;
+    lanes_[lane] = Lane{};
+    lanes_[lane].fact = f;
     ++g.facts[f].shown;
+  } else if (ev == "wanted") {
+    OnWanted(e);
+  } else if (ev == "head") {
+    OnHead(e);
   } else if (ev == "fire") {
-    const bool hit = e.Bool("hit");
-    ++(hit ? g.hits : g.misses);
-    if (onLane == nullptr || !onLane->has_value()) return;
-    FactTally& tally = g.facts[**onLane];
-    ++(hit ? tally.hit : tally.firedAtWrongly);
+    OnFire(e, lane);
   } else if (ev == "attack") {
-    if (onLane == nullptr || !onLane->has_value()) return;
-    ++g.facts[**onLane].reachedBuilding;
+    if (lane == 0 || !lanes_[lane].fact) return;
+    // A ship pushed on by wrong shots at it says nothing about its own fact.
+    const Lane& ship = lanes_[lane];
+    if (ship.asked || !ship.firedAt) ++g.facts[*ship.fact].reachedBuilding;
   } else if (ev == "end") {
+    EndAsks();
     g.ending = e.Str("reason");
     if (g.ending.empty()) g.ending = "key";
     endMs_ = e.t;

@@ -1,10 +1,13 @@
 #pragma once
-// Turns the game's trace events into game records: which problems the ships carried, what the
-// player fired at, which ships reached a building, how each game ended. Pure: it sees only the
-// events, and the machine's time through the clock it is given.
+// Turns the game's trace events into game records: which problems the ships carried, which were
+// asked (the wanted answer was theirs), how soon the head faced them and whether the first shot
+// found them, what the player fired at instead, which ships reached a building, how each game
+// ended. Pure: it sees only the events, and the machine's time through the clock it is given.
+// Events with an unknown lane, a missing field or a number out of range are skipped.
 #include <array>
 #include <functional>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "record/game_record.h"
@@ -35,19 +38,41 @@ class GameRecorder {
   std::vector<GameRecord> TakeFinished();
 
  private:
+  // A lane's ship: its fact, whether it was fired at wrongly, and while its answer is the wanted
+  // one, how the search for it goes.
+  struct Lane {
+    std::optional<Fact> fact;
+    bool firedAt = false;
+    bool asked = false;
+    std::optional<double> facedAtMs;  // the head first faced it since the answer was chosen
+    bool firstFacingOver = false;     // and has turned away since
+  };
+
   void StartGame(double t);
   void FinishGame(double t, std::string ending);
+  void EndAsks();
+  void OnWanted(const TraceRecord& e);
+  void OnHead(const TraceRecord& e);
+  void OnFire(const TraceRecord& e, int lane);
 
   std::function<WallTime()> clock_;
   GameSettingsRecord settings_;
   std::optional<GameRecord> game_;
   double gameStartMs_ = 0;
   double lastMs_ = 0;
-  std::optional<double> endMs_;               // the game's "end" event, when it came
-  std::array<std::optional<Fact>, 4> lanes_;  // lanes 1..3
+  std::optional<double> endMs_;  // the game's "end" event, when it came
+  std::array<Lane, 4> lanes_;    // lanes 1..3
+  int headLane_ = 0;             // the lane the head faces, 0 for none
+  int shotsSinceWanted_ = 0;
   bool errorSeen_ = false;
   std::vector<GameRecord> finished_;
 };
+
+// True for the events the recorder reads (a caller may leave the others unparsed).
+bool RecorderReads(std::string_view ev);
+
+// The lane the head faces in a frame: frames 1..4 face lanes 1, 2, 3, 2; 0 for another frame.
+int LaneFacedIn(int64_t frame);
 
 // The settings of a game before any event told them: the options menu's start values.
 GameSettingsRecord ClassicSettings();

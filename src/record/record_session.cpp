@@ -11,16 +11,12 @@
 namespace gq {
 namespace {
 
-// The events the record reads; the others (the head's frames, tones) are not even parsed.
+// The events the record reads; the others (tones, ship steps) are not even parsed.
 bool Wanted(std::string_view line) {
   const std::size_t at = line.find("\"ev\":\"");
   if (at == std::string_view::npos) return false;
   const std::string_view ev = line.substr(at + 6, line.find('"', at + 6) - (at + 6));
-  for (std::string_view name : {"startup", "setting", "screen", "round", "problem", "fire",
-                                "attack", "end", "score", "quit", "error", "exit"}) {
-    if (ev == name) return true;
-  }
-  return false;
+  return RecorderReads(ev);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -55,7 +56,59 @@ ALTER TABLE games ADD COLUMN played_ms INTEGER NOT NULL DEFAULT 0;
 CREATE INDEX games_by_player ON games(player, started_at);
 )sql";
 
-constexpr const char* kMigrations[kHistorySchemaVersion] = {kSchemaVersion1, kMigrationTo2};
+// Version 3: per fact the times it was asked, found, found at the first chance and how long each
+// find took (milliseconds, separated by spaces), and the facts taken for it. Games saved before
+// keep asks_counted 0: their facts hold only the counts of version 1.
+constexpr const char* kMigrationTo3 = R"sql(
+ALTER TABLE games ADD COLUMN asks_counted INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE facts ADD COLUMN asked INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE facts ADD COLUMN found INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE facts ADD COLUMN first_chance INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE facts ADD COLUMN found_ms TEXT NOT NULL DEFAULT '';
+CREATE TABLE confusions(
+  game_id INTEGER NOT NULL REFERENCES games(id) ON DELETE CASCADE,
+  operation TEXT NOT NULL CHECK(operation IN ('multiply', 'divide')),
+  first INTEGER NOT NULL,
+  second INTEGER NOT NULL,
+  taken_operation TEXT NOT NULL CHECK(taken_operation IN ('multiply', 'divide')),
+  taken_first INTEGER NOT NULL,
+  taken_second INTEGER NOT NULL,
+  times INTEGER NOT NULL,
+  PRIMARY KEY(game_id, operation, first, second, taken_operation, taken_first, taken_second))
+  WITHOUT ROWID;
+)sql";
+
+constexpr const char* kMigrations[kHistorySchemaVersion] = {kSchemaVersion1, kMigrationTo2,
+                                                            kMigrationTo3};
+
+std::string JoinMs(const std::vector<int>& ms) {
+  std::string text;
+  for (int m : ms) {
+    if (!text.empty()) text += ' ';
+    text += std::to_string(m);
+  }
+  return text;
+}
+
+// The times as JoinMs wrote them; anything else in the text is skipped.
+std::vector<int> SplitMs(const std::string& text) {
+  std::vector<int> ms;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    std::size_t end = i;
+    while (end < text.size() && text[end] != ' ') ++end;
+    int value = 0;
+    const auto [stop, ec] = std::from_chars(text.data() + i, text.data() + end, value);
+    if (ec == std::errc() && stop == text.data() + end && value >= 0) ms.push_back(value);
+    i = end;
+  }
+  return ms;
+}
+
+FactOperation OperationNamed(const std::string& name) {
+  return name == "divide" ? FactOperation::Divide : FactOperation::Multiply;
+}
 
 std::string Message(sqlite3* db, int rc) {
   const int code = rc & 0xFF;
@@ -334,7 +387,7 @@ bool HistoryStore::SaveGame(const std::string& player, const GameRecord& game, s
   Statement insert(db_,
                    "INSERT INTO games(player, started_unix, started_at, skill_level, "
                    "problem_range, run_minutes, joystick, ending, hits, misses, tables, ops, "
-                   "rounds, played_ms) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                   "rounds, played_ms, asks_counted) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   const GameSettingsRecord& s = game.settings;
   insert.Bind(1, player)
       .Bind(2, game.startedUnix)
@@ -349,12 +402,18 @@ bool HistoryStore::SaveGame(const std::string& player, const GameRecord& game, s
       .Bind(11, s.tables)
       .Bind(12, s.ops)
       .Bind(13, game.rounds)
-      .Bind(14, game.playedMs);
+      .Bind(14, game.playedMs)
+      .Bind(15, game.asksCounted ? 1 : 0);
   if (!insert.Run()) return SetError(error, insert.Error());
   const int64_t id = sqlite3_last_insert_rowid(db_);
   Statement fact(db_,
                  "INSERT INTO facts(game_id, operation, first, second, shown, hit, "
-                 "fired_at_wrongly, reached_building) VALUES(?,?,?,?,?,?,?,?)");
+                 "fired_at_wrongly, reached_building, asked, found, first_chance, found_ms) "
+                 "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
+  Statement confusion(db_,
+                      "INSERT INTO confusions(game_id, operation, first, second, "
+                      "taken_operation, taken_first, taken_second, times) "
+                      "VALUES(?,?,?,?,?,?,?,?)");
   for (const auto& [f, n] : game.facts) {
     fact.Bind(1, id)
         .Bind(2, std::string(OperationName(f.operation)))
@@ -363,8 +422,23 @@ bool HistoryStore::SaveGame(const std::string& player, const GameRecord& game, s
         .Bind(5, n.shown)
         .Bind(6, n.hit)
         .Bind(7, n.firedAtWrongly)
-        .Bind(8, n.reachedBuilding);
+        .Bind(8, n.reachedBuilding)
+        .Bind(9, n.asked)
+        .Bind(10, n.found)
+        .Bind(11, n.firstChance)
+        .Bind(12, JoinMs(n.foundMs));
     if (!fact.Run()) return SetError(error, fact.Error());
+    for (const auto& [taken, times] : n.takenFor) {
+      confusion.Bind(1, id)
+          .Bind(2, std::string(OperationName(f.operation)))
+          .Bind(3, f.first)
+          .Bind(4, f.second)
+          .Bind(5, std::string(OperationName(taken.operation)))
+          .Bind(6, taken.first)
+          .Bind(7, taken.second)
+          .Bind(8, times);
+      if (!confusion.Run()) return SetError(error, confusion.Error());
+    }
   }
   return t.Commit(error);
 }
@@ -375,10 +449,11 @@ std::optional<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string
   std::vector<StoredGame> games;
   Transaction t(db_);  // one consistent view of games and facts
   if (!t.Begin(error, "BEGIN")) return std::nullopt;
-  Statement g(db_,
-              "SELECT id, player, started_unix, started_at, skill_level, problem_range, "
-              "run_minutes, joystick, ending, hits, misses, tables, ops, rounds, played_ms "
-              "FROM games WHERE player = ? AND started_at >= ? ORDER BY started_at, id");
+  Statement g(
+      db_,
+      "SELECT id, player, started_unix, started_at, skill_level, problem_range, "
+      "run_minutes, joystick, ending, hits, misses, tables, ops, rounds, played_ms, "
+      "asks_counted FROM games WHERE player = ? AND started_at >= ? ORDER BY started_at, id");
   g.Bind(1, player).Bind(2, since);
   while (g.Step()) {
     StoredGame s;
@@ -398,6 +473,7 @@ std::optional<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string
     r.misses = static_cast<int>(g.Int(10));
     r.rounds = static_cast<int>(g.Int(13));
     r.playedMs = g.Int(14);
+    r.asksCounted = g.Int(15) != 0;
     games.push_back(std::move(s));
   }
   if (g.rc() != SQLITE_DONE) {
@@ -405,21 +481,45 @@ std::optional<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string
     return std::nullopt;
   }
   Statement f(db_,
-              "SELECT operation, first, second, shown, hit, fired_at_wrongly, reached_building "
-              "FROM facts WHERE game_id = ?");
+              "SELECT operation, first, second, shown, hit, fired_at_wrongly, reached_building, "
+              "asked, found, first_chance, found_ms FROM facts WHERE game_id = ?");
+  Statement c(db_,
+              "SELECT operation, first, second, taken_operation, taken_first, taken_second, "
+              "times FROM confusions WHERE game_id = ?");
   for (StoredGame& s : games) {
     f.Bind(1, s.id);
     while (f.Step()) {
-      const Fact fact{f.Text(0) == "divide" ? FactOperation::Divide : FactOperation::Multiply,
-                      static_cast<int>(f.Int(1)), static_cast<int>(f.Int(2))};
-      s.game.facts[fact] += FactTally{static_cast<int>(f.Int(3)), static_cast<int>(f.Int(4)),
-                                      static_cast<int>(f.Int(5)), static_cast<int>(f.Int(6))};
+      const Fact fact{OperationNamed(f.Text(0)), static_cast<int>(f.Int(1)),
+                      static_cast<int>(f.Int(2))};
+      FactTally t;
+      t.shown = static_cast<int>(f.Int(3));
+      t.hit = static_cast<int>(f.Int(4));
+      t.firedAtWrongly = static_cast<int>(f.Int(5));
+      t.reachedBuilding = static_cast<int>(f.Int(6));
+      t.asked = static_cast<int>(f.Int(7));
+      t.found = static_cast<int>(f.Int(8));
+      t.firstChance = static_cast<int>(f.Int(9));
+      t.foundMs = SplitMs(f.Text(10));
+      s.game.facts[fact] += t;
     }
     if (f.rc() != SQLITE_DONE) {
       SetError(error, f.Error());
       return std::nullopt;
     }
     f.Reset();
+    c.Bind(1, s.id);
+    while (c.Step()) {
+      const Fact fact{OperationNamed(c.Text(0)), static_cast<int>(c.Int(1)),
+                      static_cast<int>(c.Int(2))};
+      const Fact taken{OperationNamed(c.Text(3)), static_cast<int>(c.Int(4)),
+                       static_cast<int>(c.Int(5))};
+      s.game.facts[fact].takenFor[taken] += static_cast<int>(c.Int(6));
+    }
+    if (c.rc() != SQLITE_DONE) {
+      SetError(error, c.Error());
+      return std::nullopt;
+    }
+    c.Reset();
   }
   return games;
 }
@@ -444,12 +544,15 @@ std::optional<int> HistoryStore::ForgetPlayer(const std::string& player, std::st
   if (!Exec(db_, "PRAGMA secure_delete=ON", error)) return std::nullopt;
   Transaction t(db_);
   if (!t.Begin(error)) return std::nullopt;
-  Statement facts(db_,
-                  "DELETE FROM facts WHERE game_id IN (SELECT id FROM games WHERE player = ?)");
-  facts.Bind(1, player);
-  if (!facts.Run()) {
-    SetError(error, facts.Error());
-    return std::nullopt;
+  for (const char* sql :
+       {"DELETE FROM confusions WHERE game_id IN (SELECT id FROM games WHERE player = ?)",
+        "DELETE FROM facts WHERE game_id IN (SELECT id FROM games WHERE player = ?)"}) {
+    Statement rows(db_, sql);
+    rows.Bind(1, player);
+    if (!rows.Run()) {
+      SetError(error, rows.Error());
+      return std::nullopt;
+    }
   }
   Statement games(db_, "DELETE FROM games WHERE player = ?");
   games.Bind(1, player);

@@ -14,13 +14,7 @@ struct sqlite3;
 namespace gq {
 
 // The schema this program writes; older databases are brought up to it when opened.
-inline constexpr int kHistorySchemaVersion = 2;
-
-struct StoredGame {
-  int64_t id = 0;
-  std::string player;
-  GameRecord game;  // facts filled only where the caller asked for them
-};
+inline constexpr int kHistorySchemaVersion = 3;
 
 struct PlayerSummary {
   std::string player;

@@ -8,8 +8,10 @@ namespace gq {
 namespace {
 
 std::string Times(int n) {
-  if (n == 1) return "once";
-  if (n == 2) return "twice";
+  static constexpr const char* kWords[] = {"no times",    "once",       "twice",     "three times",
+                                           "four times",  "five times", "six times", "seven times",
+                                           "eight times", "nine times", "ten times"};
+  if (n >= 0 && n < static_cast<int>(std::size(kWords))) return kWords[n];
   return std::to_string(n) + " times";
 }
 
@@ -47,58 +49,105 @@ std::map<Fact, FactTally> SumFacts(const std::vector<StoredGame>& games) {
   return sum;
 }
 
-int Tries(const FactTally& t) {
-  return t.hit + t.firedAtWrongly + t.reachedBuilding;
+std::map<Fact, FactSummary> SummariseFacts(const std::vector<StoredGame>& games) {
+  std::map<Fact, FactSummary> out;
+  for (const StoredGame& g : games) {
+    for (const auto& [f, t] : g.game.facts) {
+      FactSummary& s = out[f];
+      s.total += t;
+      if (!g.game.asksCounted) {
+        s.olderHits += t.hit;
+        s.olderTries += t.hit + t.firedAtWrongly + t.reachedBuilding;
+      }
+    }
+  }
+  // The recent asks: game by game from the newest, until there are enough.
+  for (auto it = games.rbegin(); it != games.rend(); ++it) {
+    if (!it->game.asksCounted) continue;
+    for (const auto& [f, t] : it->game.facts) {
+      FactSummary& s = out[f];
+      if (t.asked == 0 || s.recentAsked >= kRecentAsks) continue;
+      s.recentAsked += t.asked;
+      s.recentFirstChance += t.firstChance;
+      ++s.recentGames;
+    }
+  }
+  for (auto& [f, s] : out) {
+    s.oldGamesOnly = s.total.asked < kJudgedAfter && s.olderTries >= kJudgedAfter;
+  }
+  return out;
 }
 
-double Sureness(const FactTally& t) {
-  return (t.hit + 1.0) / (Tries(t) + 2.0);
-}
-
-Standing StandingOf(const FactTally& t) {
-  if (t.shown == 0 && Tries(t) == 0) return Standing::NotShown;
-  if (Tries(t) < kJudgedAfter) return Standing::TooFew;
-  const double s = Sureness(t);
-  if (s < 0.5) return Standing::Weak;
-  if (s < 0.7) return Standing::Shaky;
-  if (s < 0.85) return Standing::Nearly;
-  return Standing::Known;
+Standing StandingOf(const FactSummary& s) {
+  if (s.total.asked >= kJudgedAfter) {
+    const int atOnce = s.recentFirstChance * 100;
+    if (atOnce <= kNotKnownUpToPercent * s.recentAsked) return Standing::NotKnown;
+    if (atOnce > kKnownAbovePercent * s.recentAsked && s.recentGames >= kKnownAcrossGames) {
+      return Standing::Known;
+    }
+    return Standing::Learning;
+  }
+  if (s.oldGamesOnly) {
+    // (hits + 1) / (tries + 2), in percent.
+    const int sure = (s.olderHits + 1) * 100;
+    if (sure < kOlderNotKnownBelowPercent * (s.olderTries + 2)) return Standing::NotKnown;
+    if (sure >= kOlderKnownFromPercent * (s.olderTries + 2)) return Standing::Known;
+    return Standing::Learning;
+  }
+  if (s.total.asked > 0 || s.olderTries > 0) return Standing::TooFew;
+  return Standing::NotAsked;
 }
 
 const char* StandingLabel(Standing s) {
   switch (s) {
-    case Standing::NotShown:
-      return "not met yet";
-    case Standing::TooFew:
-      return "too few tries to tell";
-    case Standing::Weak:
-      return "not known yet";
-    case Standing::Shaky:
-      return "shaky";
-    case Standing::Nearly:
-      return "nearly known";
+    case Standing::NotKnown:
+      return "not known";
+    case Standing::Learning:
+      return "learning";
     case Standing::Known:
       return "known";
+    case Standing::TooFew:
+      return "too few";
+    case Standing::NotAsked:
+      return "not asked";
+  }
+  return "";
+}
+
+const char* StandingMark(Standing s) {
+  switch (s) {
+    case Standing::NotKnown:
+      return "N";
+    case Standing::Learning:
+      return "L";
+    case Standing::Known:
+      return "K";
+    case Standing::TooFew:
+      return "?";
+    case Standing::NotAsked:
+      return "";
   }
   return "";
 }
 
 Rgb StandingColour(Standing s) {
   switch (s) {
-    case Standing::NotShown:
-      return {255, 255, 255};
-    case Standing::TooFew:
-      return {208, 208, 208};
-    case Standing::Weak:
-      return {222, 68, 55};
-    case Standing::Shaky:
-      return {248, 164, 76};
-    case Standing::Nearly:
-      return {236, 220, 96};
+    case Standing::NotKnown:
+      return {168, 36, 36};
+    case Standing::Learning:
+      return {228, 124, 44};
     case Standing::Known:
-      return {72, 172, 92};
+      return {130, 200, 130};
+    case Standing::TooFew:
+      return {232, 232, 232};
+    case Standing::NotAsked:
+      return {255, 255, 255};
   }
   return {};
+}
+
+Rgb StandingInk(Standing s) {
+  return s == Standing::NotKnown ? Rgb{255, 255, 255} : Rgb{32, 32, 32};
 }
 
 std::string HexColour(Rgb c) {
@@ -120,34 +169,89 @@ Fact GridFact(Grid g, int row, int column) {
   return {FactOperation::Divide, row * column, row};
 }
 
-std::vector<std::pair<Fact, FactTally>> WeakestFacts(const std::map<Fact, FactTally>& facts,
-                                                     std::size_t n) {
-  std::vector<std::pair<Fact, FactTally>> judged;
+int CellNumber(const FactSummary& s) {
+  if (s.oldGamesOnly) return s.olderTries;
+  return s.total.asked > 0 ? s.total.asked : -1;
+}
+
+std::vector<std::pair<Fact, FactSummary>> WeakestFacts(const std::map<Fact, FactSummary>& facts,
+                                                       std::size_t n) {
+  std::vector<std::pair<Fact, FactSummary>> weak;
   for (const auto& entry : facts) {
-    if (Tries(entry.second) >= kJudgedAfter) judged.push_back(entry);
+    const Standing s = StandingOf(entry.second);
+    if (!entry.second.oldGamesOnly && (s == Standing::NotKnown || s == Standing::Learning)) {
+      weak.push_back(entry);
+    }
   }
-  std::stable_sort(judged.begin(), judged.end(), [](const auto& a, const auto& b) {
-    const double sa = Sureness(a.second);
-    const double sb = Sureness(b.second);
+  std::stable_sort(weak.begin(), weak.end(), [](const auto& a, const auto& b) {
+    const Standing sa = StandingOf(a.second);
+    const Standing sb = StandingOf(b.second);
     if (sa != sb) return sa < sb;
-    return Tries(a.second) - a.second.hit > Tries(b.second) - b.second.hit;
+    if (a.second.total.asked != b.second.total.asked) {
+      return a.second.total.asked > b.second.total.asked;
+    }
+    // Then the fewer found at once among the recent asks.
+    return int64_t{a.second.recentFirstChance} * b.second.recentAsked <
+           int64_t{b.second.recentFirstChance} * a.second.recentAsked;
   });
-  if (judged.size() > n) judged.resize(n);
-  return judged;
+  if (weak.size() > n) weak.resize(n);
+  return weak;
 }
 
-std::string FactInWords(const Fact& f, const FactTally& t) {
-  return FactText(f) + " = " + std::to_string(FactAnswer(f)) + ": " + TallyInWords(t);
-}
-
-std::string TallyInWords(const FactTally& t) {
-  std::string words = "hit " + Times(t.hit);
-  words += ", fired at wrongly " + Times(t.firedAtWrongly);
-  if (t.reachedBuilding > 0) {
-    words += ", its ship reached a building " + Times(t.reachedBuilding);
+std::optional<std::pair<Fact, int>> CommonestConfusion(const FactTally& t) {
+  std::optional<std::pair<Fact, int>> best;
+  for (const auto& [f, n] : t.takenFor) {
+    if (n > 0 && (!best || n > best->second)) best = {f, n};
   }
-  words += " (seen " + Times(t.shown) + ")";
+  return best;
+}
+
+std::string ConfusionsText(const FactTally& t) {
+  std::vector<std::pair<Fact, int>> all;
+  for (const auto& entry : t.takenFor) {
+    if (entry.second > 0) all.push_back(entry);
+  }
+  std::stable_sort(all.begin(), all.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  std::string text;
+  for (const auto& [f, n] : all) {
+    if (!text.empty()) text += "; ";
+    text += FactText(f) + " (" + std::to_string(n) + ")";
+  }
+  return text;
+}
+
+std::string SummaryInWords(const FactSummary& s) {
+  const FactTally& t = s.total;
+  if (s.oldGamesOnly) {
+    std::string words = "from older games only: hit " + Times(t.hit);
+    if (t.firedAtWrongly > 0) words += ", fired at wrongly " + Times(t.firedAtWrongly);
+    if (t.reachedBuilding > 0) words += ", its ship reached a building " + Times(t.reachedBuilding);
+    return words;
+  }
+  if (t.asked == 0) return "not asked yet";
+  std::string words = "asked " + Times(t.asked);
+  if (t.found == 0) {
+    words += ", never found";
+  } else {
+    words +=
+        t.firstChance == 0 ? ", never found at once" : ", found at once " + Times(t.firstChance);
+    words += ", found " + Times(t.found);
+    if (const int ms = MedianFoundMs(t); ms >= 0) {
+      char seconds[32];
+      std::snprintf(seconds, sizeof seconds, "%.1f", ms / 1000.0);
+      words += std::string(", ") + seconds + " s to the shot";
+    }
+  }
+  if (const auto c = CommonestConfusion(t)) {
+    words += "; taken for " + FactText(c->first) + " " + Times(c->second);
+  }
   return words;
+}
+
+std::string FactInWords(const Fact& f, const FactSummary& s) {
+  return FactText(f) + " = " + std::to_string(FactAnswer(f)) + ": " + StandingLabel(StandingOf(s)) +
+         "; " + SummaryInWords(s);
 }
 
 std::vector<AccuracyPoint> AccuracyOverTime(const std::vector<StoredGame>& games, bool* weekly) {
@@ -155,7 +259,7 @@ std::vector<AccuracyPoint> AccuracyOverTime(const std::vector<StoredGame>& games
   std::optional<int64_t> first, last;
   for (const StoredGame& g : games) {
     const std::optional<int64_t> day = DayNumber(g.game.startedAt);
-    if (!day) continue;
+    if (!day || g.game.hits + g.game.misses == 0) continue;
     first = first ? std::min(*first, *day) : *day;
     last = last ? std::max(*last, *day) : *day;
   }
@@ -163,7 +267,7 @@ std::vector<AccuracyPoint> AccuracyOverTime(const std::vector<StoredGame>& games
   if (weekly != nullptr) *weekly = byWeek;
   for (const StoredGame& g : games) {
     std::optional<int64_t> day = DayNumber(g.game.startedAt);
-    if (!day) continue;
+    if (!day || g.game.hits + g.game.misses == 0) continue;
     // 1970-01-01 was a Thursday: day + 3 counts from a Monday.
     if (byWeek) *day -= ((*day + 3) % 7 + 7) % 7;
     AccuracyPoint& p = byDay[*day];

@@ -17,7 +17,7 @@ constexpr int kGridHeight = kTitleHeight + kLabelSize + 10 * kGridCell;
 
 constexpr Rgb kInk{32, 32, 32};
 constexpr Rgb kPaper{255, 255, 255};
-constexpr Rgb kRule{190, 190, 190};
+constexpr Rgb kRule{138, 138, 138};
 
 int GridLeft(Grid g) {
   return kMargin + (g == Grid::Multiply ? 0 : kGridWidth + kGap);
@@ -51,7 +51,7 @@ void TextCentred(Picture& p, int cx, int cy, const std::string& text, int scale,
   Text(p, cx - w / 2, cy - 4 * scale, text, scale, c);
 }
 
-void DrawGrid(Picture& p, Grid g, const std::map<Fact, FactTally>& facts) {
+void DrawGrid(Picture& p, Grid g, const std::map<Fact, FactSummary>& facts) {
   const int left = GridLeft(g);
   const int top = kMargin;
   Text(p, left, top, g == Grid::Multiply ? "MULTIPLICATION" : "DIVISION", 2, kInk);
@@ -71,14 +71,17 @@ void DrawGrid(Picture& p, Grid g, const std::map<Fact, FactTally>& facts) {
     for (int c = 0; c < kGridColumns; ++c) {
       const PixelPoint cell = GridCellOrigin(g, r, c);
       const auto found = facts.find(GridFact(g, r, c));
-      const FactTally tally = found != facts.end() ? found->second : FactTally{};
-      const Standing s = StandingOf(tally);
+      const FactSummary summary = found != facts.end() ? found->second : FactSummary{};
+      const Standing s = StandingOf(summary);
       Fill(p, cell.x, cell.y, kGridCell, kGridCell, kRule);
       Fill(p, cell.x + 1, cell.y + 1, kGridCell - 2, kGridCell - 2, StandingColour(s));
-      if (s == Standing::NotShown) continue;
-      const std::string count = std::to_string(tally.shown);
-      TextCentred(p, cell.x + kGridCell / 2, cell.y + kGridCell / 2, count,
-                  count.size() <= 2 ? 2 : 1, kInk);
+      if (s == Standing::NotAsked) continue;
+      const Rgb ink = StandingInk(s);
+      const std::string mark = std::string(StandingMark(s)) + (summary.oldGamesOnly ? "*" : "");
+      TextCentred(p, cell.x + kGridCell / 2, cell.y + 13, mark, 2, ink);
+      if (const int n = CellNumber(summary); n >= 0) {
+        TextCentred(p, cell.x + kGridCell / 2, cell.y + 31, std::to_string(n), 1, ink);
+      }
     }
   }
 }
@@ -86,15 +89,17 @@ void DrawGrid(Picture& p, Grid g, const std::map<Fact, FactTally>& facts) {
 void DrawLegend(Picture& p) {
   int x = kMargin;
   const int y = kMargin + kGridHeight + 20;
-  for (Standing s : {Standing::Weak, Standing::Shaky, Standing::Nearly, Standing::Known,
-                     Standing::TooFew, Standing::NotShown}) {
+  for (Standing s : {Standing::NotKnown, Standing::Learning, Standing::Known, Standing::TooFew,
+                     Standing::NotAsked}) {
     Fill(p, x, y, 20, 20, kRule);
     Fill(p, x + 1, y + 1, 18, 18, StandingColour(s));
+    TextCentred(p, x + 10, y + 10, StandingMark(s), 1, StandingInk(s));
     const std::string label = StandingLabel(s);
     Text(p, x + 26, y + 6, label, 1, kInk);
     x += 26 + static_cast<int>(label.size()) * 8 + 22;
   }
-  Text(p, kMargin, y + 30, "The number in a cell: how often a ship carried the fact.", 1, kInk);
+  Text(p, kMargin, y + 30, "The letter: the fact's standing. The number: how often it was asked.",
+       1, kInk);
 }
 
 void WriteToString(png_structp png, png_bytep data, png_size_t length) {
@@ -111,7 +116,7 @@ PixelPoint GridCellOrigin(Grid g, int row, int column) {
           kMargin + kTitleHeight + kLabelSize + (row - GridFirstRow(g)) * kGridCell};
 }
 
-Picture DrawGrids(const std::map<Fact, FactTally>& facts) {
+Picture DrawGrids(const std::map<Fact, FactSummary>& facts) {
   Picture p;
   p.width = kMargin + kGridWidth + kGap + kGridWidth + kMargin;
   p.height = kMargin + kGridHeight + kLegendHeight + kMargin;

@@ -1,6 +1,6 @@
 #pragma once
 // grids.png: the multiplication and the division grid side by side, each cell in the colour of
-// the fact's standing with the times it was seen, and a legend below.
+// the fact's standing with its mark and the times it was asked, and a legend below.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -27,7 +27,7 @@ struct PixelPoint {
 };
 PixelPoint GridCellOrigin(Grid g, int row, int column);
 
-Picture DrawGrids(const std::map<Fact, FactTally>& facts);
+Picture DrawGrids(const std::map<Fact, FactSummary>& facts);
 // The picture as PNG bytes (8-bit RGB).
 std::string EncodePng(const Picture& picture);
 

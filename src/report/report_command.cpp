@@ -77,7 +77,7 @@ int RunReport(const CommandLine& c) {
   const fs::path out = c.out.empty() ? fs::current_path(ec) : fs::absolute(c.out, ec);
   fs::create_directories(out, ec);
   ReportInput in{player, c.since, path, LocalNow(), *games};
-  const std::map<Fact, FactTally> facts = SumFacts(in.games);
+  const std::map<Fact, FactSummary> facts = SummariseFacts(in.games);
   const std::string png = EncodePng(DrawGrids(facts));
   const std::pair<const char*, std::string> files[] = {{"report.html", ReportHtml(in)},
                                                        {"grids.png", png},
@@ -101,13 +101,13 @@ int RunReport(const CommandLine& c) {
             << in.games.back().game.startedAt.substr(0, 10) << "\n";
   const auto weakest = WeakestFacts(facts);
   if (weakest.empty()) {
-    std::cout << "Not enough play yet to name the weakest facts (each needs " << kJudgedAfter
-              << " tries).\n";
+    std::cout << "No fact asked " << kJudgedAfter
+              << " times or more is learning or not known yet.\n";
   } else {
     std::cout << "The five weakest facts:\n";
     int n = 0;
-    for (const auto& [f, t] : weakest)
-      std::cout << "  " << ++n << ". " << FactInWords(f, t) << "\n";
+    for (const auto& [f, s] : weakest)
+      std::cout << "  " << ++n << ". " << FactInWords(f, s) << "\n";
   }
   std::cout << "Wrote:\n";
   for (const auto& file : files) std::cout << "  " << (out / file.first).string() << "\n";

@@ -31,18 +31,33 @@ std::string Html(std::string_view text) {
   return out;
 }
 
-// A CSV field: quoted when it holds a comma, quote or line end; text a spreadsheet would take
-// for a formula is kept as text.
-std::string Csv(std::string_view text) {
-  std::string t(text);
-  if (!t.empty() && std::string_view("=+-@").find(t[0]) != std::string_view::npos) t = "'" + t;
-  if (t.find_first_of(",\"\r\n") == std::string::npos) return t;
-  std::string out = "\"";
-  for (char c : t) {
-    if (c == '"') out += '"';
-    out += c;
+const char* StandingClass(Standing s) {
+  switch (s) {
+    case Standing::NotKnown:
+      return "s-not-known";
+    case Standing::Learning:
+      return "s-learning";
+    case Standing::Known:
+      return "s-known";
+    case Standing::TooFew:
+      return "s-too-few";
+    case Standing::NotAsked:
+      return "s-not-asked";
   }
-  return out + "\"";
+  return "";
+}
+
+// The standings from the weakest, as the legends list them.
+constexpr Standing kStandingsInOrder[] = {Standing::NotKnown, Standing::Learning, Standing::Known,
+                                          Standing::TooFew, Standing::NotAsked};
+
+std::string StandingStyles() {
+  std::string css;
+  for (Standing s : kStandingsInOrder) {
+    css += std::string(".") + StandingClass(s) + " { background: " + HexColour(StandingColour(s)) +
+           "; color: " + HexColour(StandingInk(s)) + "; }\n";
+  }
+  return css;
 }
 
 std::string PrettyFact(const Fact& f) {
@@ -83,7 +98,7 @@ const char* EndingText(const std::string& ending) {
   return "";
 }
 
-void GridTable(std::string& h, Grid g, const std::map<Fact, FactTally>& facts) {
+void GridTable(std::string& h, Grid g, const std::map<Fact, FactSummary>& facts) {
   h += "<table class=\"grid\"><caption>";
   h += g == Grid::Multiply ? "Multiplication <small>row × column</small>"
                            : "Division <small>(row × column) ÷ row = column</small>";
@@ -97,13 +112,17 @@ void GridTable(std::string& h, Grid g, const std::map<Fact, FactTally>& facts) {
     for (int c = 0; c < kGridColumns; ++c) {
       const Fact f = GridFact(g, r, c);
       const auto found = facts.find(f);
-      const FactTally t = found != facts.end() ? found->second : FactTally{};
-      const Standing s = StandingOf(t);
-      h += "<td style=\"background:" + HexColour(StandingColour(s)) + "\" title=\"" +
-           PrettyFact(f) + " = " + std::to_string(FactAnswer(f)) + ": " + StandingLabel(s);
-      if (s != Standing::NotShown) h += "; " + TallyInWords(t);
+      const FactSummary summary = found != facts.end() ? found->second : FactSummary{};
+      const Standing s = StandingOf(summary);
+      h += "<td class=\"" + std::string(StandingClass(s)) + "\" title=\"" + PrettyFact(f) + " = " +
+           std::to_string(FactAnswer(f)) + ": " + StandingLabel(s);
+      if (found != facts.end()) h += "; " + Html(SummaryInWords(summary));
       h += "\">";
-      if (s != Standing::NotShown) h += std::to_string(t.shown);
+      if (s != Standing::NotAsked) {
+        h += "<b>" + std::string(StandingMark(s)) + (summary.oldGamesOnly ? "*" : "") + "</b>";
+        if (const int n = CellNumber(summary); n >= 0)
+          h += "<small>" + std::to_string(n) + "</small>";
+      }
       h += "</td>";
     }
     h += "</tr>\n";
@@ -115,6 +134,10 @@ void AccuracyChart(std::string& h, const std::vector<StoredGame>& games) {
   bool weekly = false;
   const std::vector<AccuracyPoint> points = AccuracyOverTime(games, &weekly);
   h += std::string("<h2>Hits among shots, per ") + (weekly ? "week" : "day") + "</h2>\n";
+  if (points.empty()) {
+    h += "<p>No shot fired yet.</p>\n";
+    return;
+  }
   constexpr int kW = 640, kH = 200, kLeft = 44, kRight = 16, kTop = 12, kBottom = 36;
   h += "<svg class=\"chart\" viewBox=\"0 0 " + std::to_string(kW) + " " + std::to_string(kH) +
        "\" role=\"img\" aria-label=\"Accuracy per " + (weekly ? "week" : "day") + "\">\n";
@@ -131,7 +154,7 @@ void AccuracyChart(std::string& h, const std::vector<StoredGame>& games) {
   for (std::size_t i = 0; i < n; ++i) {
     const AccuracyPoint& p = points[i];
     const int shots = p.hits + p.misses;
-    const double share = shots > 0 ? static_cast<double>(p.hits) / shots : 0.0;
+    const double share = static_cast<double>(p.hits) / shots;
     const double x = n == 1 ? (kLeft + kW - kRight) / 2.0
                             : kLeft + 8 +
                                   (kW - kLeft - kRight - 16) * static_cast<double>(i) /
@@ -166,12 +189,14 @@ table.grid { border-collapse: collapse; }
 table.grid caption { text-align: left; font-weight: 600; padding-bottom: 4px; }
 table.grid caption small { font-weight: normal; color: #555; }
 table.grid th { width: 30px; height: 30px; font-weight: 600; color: #444; }
-table.grid td { width: 30px; height: 30px; text-align: center; border: 1px solid #bebebe;
-  font-variant-numeric: tabular-nums; }
+table.grid td { width: 34px; height: 34px; text-align: center; border: 1px solid #8a8a8a;
+  font-variant-numeric: tabular-nums; line-height: 1.05; padding: 0; }
+table.grid td b { display: block; font-size: 14px; }
+table.grid td small { display: block; font-size: 10px; }
 .legend { display: flex; flex-wrap: wrap; gap: 6px 16px; margin: 12px 0 0; font-size: 13px;
   padding: 0; list-style: none; }
-.legend span { display: inline-block; width: 14px; height: 14px; border: 1px solid #bebebe;
-  vertical-align: -2px; margin-right: 4px; }
+.legend span { display: inline-block; width: 18px; height: 18px; border: 1px solid #8a8a8a;
+  text-align: center; font-weight: 700; font-size: 12px; line-height: 18px; margin-right: 4px; }
 .note { color: #555; font-size: 13px; }
 ol.weakest li { margin: 2px 0; }
 svg.chart { width: 100%; max-width: 640px; height: auto; font-size: 11px; fill: #444; }
@@ -194,8 +219,24 @@ footer { margin-top: 24px; color: #666; font-size: 12px; }
 
 }  // namespace
 
+std::string StandingRulesText() {
+  return "Known: found at the first chance (the first shot after the answer was chosen, while "
+         "the head faced the ship for the first time) in more than " +
+         std::to_string(kKnownAbovePercent) +
+         "% of its recent asks (those of the newest games, "
+         "about the last " +
+         std::to_string(kRecentAsks) + "), asked at least " + std::to_string(kJudgedAfter) +
+         " times, in at least " + std::to_string(kKnownAcrossGames) +
+         " games. Not known: found at the first chance in "
+         "at most " +
+         std::to_string(kNotKnownUpToPercent) +
+         "% of them. Learning: in "
+         "between. Too few: asked fewer than " +
+         std::to_string(kJudgedAfter) + " times.";
+}
+
 std::string ReportHtml(const ReportInput& in) {
-  const std::map<Fact, FactTally> facts = SumFacts(in.games);
+  const std::map<Fact, FactSummary> facts = SummariseFacts(in.games);
   int hits = 0, misses = 0;
   int64_t playedMs = 0;
   for (const StoredGame& g : in.games) {
@@ -211,7 +252,7 @@ std::string ReportHtml(const ReportInput& in) {
   h += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   h += "<title>Practice record of " + Html(in.player) + "</title>\n<style>" + kStyle +
-       "</style>\n</head>\n<body>\n";
+       StandingStyles() + "</style>\n</head>\n<body>\n";
   h += "<h1>Practice record of " + Html(in.player) + "</h1>\n<p class=\"summary\">";
   h += from == to ? "On " + from : "From " + from + " to " + to;
   if (!in.since.empty()) h += " (games since " + Html(in.since) + ")";
@@ -223,27 +264,30 @@ std::string ReportHtml(const ReportInput& in) {
   GridTable(h, Grid::Multiply, facts);
   GridTable(h, Grid::Divide, facts);
   h += "</div>\n<ul class=\"legend\">";
-  for (Standing s : {Standing::Weak, Standing::Shaky, Standing::Nearly, Standing::Known,
-                     Standing::TooFew, Standing::NotShown}) {
-    h += "<li><span style=\"background:" + HexColour(StandingColour(s)) + "\"></span>" +
-         StandingLabel(s) + "</li>";
+  for (Standing s : kStandingsInOrder) {
+    h += "<li><span class=\"" + std::string(StandingClass(s)) + "\">" + StandingMark(s) +
+         "</span>" + StandingLabel(s) + "</li>";
   }
-  h += "</ul>\n<p class=\"note\">The number in a cell is how often a ship carried the fact. "
-       "The colour weighs its hits against the shots fired at it when another answer was "
-       "wanted and the ships that reached a building with it; it stays grey until the fact "
-       "was tried " +
-       std::to_string(kJudgedAfter) + " times.</p>\n";
+  h += "</ul>\n<p class=\"note\">The letter in a cell is the fact's standing, the number how "
+       "often it was asked: a wanted answer was chosen and a ship carried it. " +
+       Html(StandingRulesText());
+  if (std::any_of(facts.begin(), facts.end(),
+                  [](const auto& e) { return e.second.oldGamesOnly; })) {
+    h += " A cell marked * is judged from games recorded before asks were counted (its number is "
+         "how often the fact was tried there: hit, fired at wrongly or its ship lost).";
+  }
+  h += "</p>\n";
 
   h += "<h2>The five weakest facts</h2>\n";
   const auto weakest = WeakestFacts(facts);
   if (weakest.empty()) {
-    h += "<p>Not enough play yet to tell: no fact has been tried " + std::to_string(kJudgedAfter) +
-         " times.</p>\n";
+    h += "<p>No fact asked " + std::to_string(kJudgedAfter) +
+         " times or more is learning or not known yet.</p>\n";
   } else {
     h += "<ol class=\"weakest\">\n";
-    for (const auto& [f, t] : weakest) {
-      h += "<li><b>" + PrettyFact(f) + " = " + std::to_string(FactAnswer(f)) +
-           "</b>: " + TallyInWords(t) + "</li>\n";
+    for (const auto& [f, s] : weakest) {
+      h += "<li><b>" + PrettyFact(f) + " = " + std::to_string(FactAnswer(f)) + "</b> (" +
+           StandingLabel(StandingOf(s)) + "): " + Html(SummaryInWords(s)) + "</li>\n";
     }
     h += "</ol>\n";
   }
@@ -265,33 +309,6 @@ std::string ReportHtml(const ReportInput& in) {
   h += "</table></div>\n<footer>Made by gorbel report on " + Html(in.madeAt) + " from " +
        Html(in.source) + ". The record is kept on this computer only.</footer>\n</body>\n</html>\n";
   return h;
-}
-
-std::string FactsCsv(const std::vector<StoredGame>& games) {
-  std::string out = "fact,operation,first,second,shown,hit,fired_at_wrongly,reached_building\n";
-  for (const auto& [f, t] : SumFacts(games)) {
-    out += FactText(f) + "," + OperationName(f.operation) + "," + std::to_string(f.first) + "," +
-           std::to_string(f.second) + "," + std::to_string(t.shown) + "," + std::to_string(t.hit) +
-           "," + std::to_string(t.firedAtWrongly) + "," + std::to_string(t.reachedBuilding) + "\n";
-  }
-  return out;
-}
-
-std::string GamesCsv(const std::vector<StoredGame>& games) {
-  std::string out =
-      "started_at,player,skill,range,minutes,joystick,tables,ops,ending,rounds,hits,misses,"
-      "played_seconds\n";
-  for (const StoredGame& g : games) {
-    const GameRecord& r = g.game;
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.1f", static_cast<double>(r.playedMs) / 1000.0);
-    out += r.startedAt + "," + Csv(g.player) + "," + std::to_string(r.settings.skill) + "," +
-           std::to_string(r.settings.range) + "," + std::to_string(r.settings.minutes) + "," +
-           (r.settings.joystick ? "y" : "n") + "," + Csv(r.settings.tables) + "," +
-           Csv(r.settings.ops) + "," + Csv(r.ending) + "," + std::to_string(r.rounds) + "," +
-           std::to_string(r.hits) + "," + std::to_string(r.misses) + "," + seconds + "\n";
-  }
-  return out;
 }
 
 }  // namespace gq

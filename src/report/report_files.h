@@ -1,10 +1,11 @@
 #pragma once
-// The report's files, as text: report.html (one self-contained, printable page), facts.csv and
-// games.csv.
+// The report's page as text: report.html (one self-contained, printable page); facts.csv and
+// games.csv come from record_csv.h.
 #include <string>
 #include <vector>
 
-#include "record/store_sqlite.h"
+#include "record/game_record.h"
+#include "report/record_csv.h"
 
 namespace gq {
 
@@ -17,9 +18,7 @@ struct ReportInput {
 };
 
 std::string ReportHtml(const ReportInput& in);
-// fact,operation,first,second,shown,hit,fired_at_wrongly,reached_building
-std::string FactsCsv(const std::vector<StoredGame>& games);
-// One row per game.
-std::string GamesCsv(const std::vector<StoredGame>& games);
+// The rules of the standings in words, as the report's help text says them.
+std::string StandingRulesText();
 
 }  // namespace gq

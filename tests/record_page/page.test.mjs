@@ -19,14 +19,16 @@ before(async () => {
 });
 after(async () => browser?.close());
 
-// facts.csv as a map from "7 x 8" to its shown count.
-function ShownByFact() {
-  const shown = new Map();
+// facts.csv as a map from "7 x 8" to what its cell shows: the standing's mark and the times it
+// was asked; only the facts that were asked.
+const kMarks = {'not known': 'N', 'learning': 'L', 'known': 'K', 'too few': '?'};
+function AskedByFact() {
+  const asked = new Map();
   for (const line of readFileSync(join(dir, 'facts.csv'), 'utf8').trim().split('\n').slice(1)) {
     const f = line.split(',');
-    shown.set(f[0], Number(f[4]));
+    if (Number(f[9]) > 0) asked.set(f[0], {text: kMarks[f[13]] + f[9], standing: f[13]});
   }
-  return shown;
+  return asked;
 }
 
 async function Open(viewport) {
@@ -54,24 +56,29 @@ test('the page asks for nothing outside itself and its grids agree with facts.cs
   assert.match(grids[1].caption, /^Division/);
   assert.deepEqual(grids[0].rows.map((r) => r.head), ['0', '1', '2', '3', '4', '5', '6', '7', '8', '9']);
   assert.deepEqual(grids[1].rows.map((r) => r.head), ['1', '2', '3', '4', '5', '6', '7', '8', '9']);
-  const shown = ShownByFact();
+  const asked = AskedByFact();
   let filled = 0;
   for (const [g, grid] of grids.entries()) {
     for (const row of grid.rows) {
       const r = Number(row.head);
       row.cells.forEach((cell, c) => {
         const fact = g === 0 ? `${r} x ${c}` : `${r * c} / ${r}`;
-        assert.equal(cell.text, shown.has(fact) ? String(shown.get(fact)) : '', fact);
-        if (shown.has(fact)) {
+        assert.equal(cell.text, asked.has(fact) ? asked.get(fact).text : '', fact);
+        if (asked.has(fact)) {
           filled++;
           assert.notEqual(cell.colour, 'rgb(255, 255, 255)', fact);
         }
       });
     }
   }
-  assert.equal(filled, shown.size, 'every fact of facts.csv has its cell');
-  const weakest = await page.$$eval('ol.weakest li', (items) => items.map((i) => i.textContent));
-  assert.equal(weakest.length, 5);
+  assert.equal(filled, asked.size, 'every asked fact of facts.csv has its cell');
+  // The weakest: facts not known or learning, as facts.csv says.
+  const weakest = await page.$$eval('ol.weakest li b', (items) => items.map((i) => i.textContent));
+  assert.ok(weakest.length >= 1 && weakest.length <= 5, weakest.join('\n'));
+  for (const item of weakest) {
+    const fact = item.replace(' = ', '=').split('=')[0].replace('×', 'x').replace('÷', '/').trim();
+    assert.ok(['not known', 'learning'].includes(asked.get(fact)?.standing), item);
+  }
   assert.equal(await page.$$eval('svg.chart circle', (c) => c.length) > 0, true);
   // Nothing spills out sideways.
   assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), true);
