@@ -34,7 +34,7 @@ struct FactTally {
   std::vector<int> foundMs;
   // The facts fired at wrongly while this one was asked, and how often.
   std::map<Fact, int> takenFor;
-  auto operator<=>(const FactTally&) const = default;
+  bool operator==(const FactTally&) const = default;
   FactTally& operator+=(const FactTally& o);
 };
 

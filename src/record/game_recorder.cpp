@@ -93,7 +93,7 @@ void GameRecorder::StartGame(double t) {
   if (game_) FinishGame(lastMs_, "closed");
   const WallTime now = clock_();
   game_.emplace();
-  game_->startedUnix = now.unix;
+  game_->startedUnix = now.unixSeconds;
   game_->startedAt = now.localText;
   game_->settings = settings_;
   gameStartMs_ = t;

@@ -16,8 +16,8 @@
 namespace gq {
 
 struct WallTime {
-  int64_t unix = 0;       // seconds since 1970 (UTC)
-  std::string localText;  // "YYYY-MM-DD HH:MM:SS" in local time
+  int64_t unixSeconds = 0;  // seconds since 1970 (UTC)
+  std::string localText;    // "YYYY-MM-DD HH:MM:SS" in local time
 };
 
 // The machine's time now.
