@@ -45,6 +45,7 @@ GameRecord MakeGame(int n) {
     t.asked = k % 3 + k % 2;
     t.found = k % 3;
     t.firstChance = k % 3 / 2;
+    t.foundElsewhere = k % 2;
     for (int i = 0; i < t.found; ++i) t.foundMs.push_back(400 + 1000 * i + n);
     if (k % 4 == 1)
       t.takenFor = {{{FactOperation::Multiply, k, n % 10}, 1 + n % 2},

@@ -146,11 +146,12 @@ constexpr Fact k6x8{FactOperation::Multiply, 6, 8};
 constexpr Fact k3x4{FactOperation::Multiply, 3, 4};
 constexpr Fact k2x6{FactOperation::Multiply, 2, 6};
 
-// asked, found, first chance, times to the finds, taken for.
+// asked, found, first chance, times to the finds, taken for, found on another ship.
 struct Asks {
   int asked = 0, found = 0, firstChance = 0;
   std::vector<int> foundMs;
   std::map<Fact, int> takenFor;
+  int foundElsewhere = 0;
   bool operator==(const Asks&) const = default;
 };
 
@@ -158,14 +159,14 @@ Asks AsksOf(const Tallies& t, const Fact& f) {
   const auto found = t.find(f);
   if (found == t.end()) return {};
   const FactTally& n = found->second;
-  return {n.asked, n.found, n.firstChance, n.foundMs, n.takenFor};
+  return {n.asked, n.found, n.firstChance, n.foundMs, n.takenFor, n.foundElsewhere};
 }
 
 std::ostream& operator<<(std::ostream& o, const Asks& a) {
   o << "asked " << a.asked << " found " << a.found << " first " << a.firstChance << " ms";
   for (int ms : a.foundMs) o << " " << ms;
   for (const auto& [f, n] : a.takenFor) o << " taken for " << FactText(f) << " " << n;
-  return o;
+  return o << " found elsewhere " << a.foundElsewhere;
 }
 
 struct AskCase {
@@ -206,14 +207,14 @@ const AskCase kAskCases[] = {
 {"t":200,"ev":"head","frame":1}
 {"t":900,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
      k7x8,
-     {1, 1, 1, {700}, {}}},
+     {1, 1, 1, {700}, {}, 0}},
     // The head faced the ship when its answer was chosen: the time runs from then.
     {"FacedWhenChosen",
      R"({"t":100,"ev":"head","frame":1}
 {"t":400,"ev":"wanted","value":56,"lane":1}
 {"t":1000,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
      k7x8,
-     {1, 1, 1, {600}, {}}},
+     {1, 1, 1, {600}, {}, 0}},
     // Lane 2 is faced at frame 2 and again at frame 4: the second facing is not the first chance.
     {"FoundAtTheSecondFacing",
      R"({"t":100,"ev":"wanted","value":48,"lane":2}
@@ -222,7 +223,7 @@ const AskCase kAskCases[] = {
 {"t":2600,"ev":"head","frame":4}
 {"t":3000,"ev":"fire","lane":2,"answer":48,"wanted":48,"hit":true})",
      k6x8,
-     {1, 1, 0, {2800}, {}}},
+     {1, 1, 0, {2800}, {}, 0}},
     // A wrong shot first: found, not at once; the wrong shot is held against what was asked.
     {"TakenForAnotherFirst",
      R"({"t":100,"ev":"wanted","value":56,"lane":1}
@@ -231,14 +232,14 @@ const AskCase kAskCases[] = {
 {"t":3000,"ev":"head","frame":1}
 {"t":3500,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
      k7x8,
-     {1, 1, 0, {500}, {{k6x8, 1}}}},
+     {1, 1, 0, {500}, {{k6x8, 1}}, 0}},
     {"TheFactFiredAtIsNotAsked",
      R"({"t":100,"ev":"wanted","value":56,"lane":1}
 {"t":200,"ev":"head","frame":2}
 {"t":500,"ev":"fire","lane":2,"answer":48,"wanted":56,"hit":false}
 {"t":600,"ev":"fire","lane":2,"answer":48,"wanted":56,"hit":false})",
      k6x8,
-     {0, 0, 0, {}, {}}},
+     {0, 0, 0, {}, {}, 0}},
     // Never found: asked, taken for 6 x 8 twice and 3 x 4 once, and its ship reached a building.
     {"NotFoundAndItsShipArrived",
      R"({"t":100,"ev":"wanted","value":56,"lane":1}
@@ -251,7 +252,7 @@ const AskCase kAskCases[] = {
 {"t":3000,"ev":"advance","lane":1,"step":6}
 {"t":3000,"ev":"attack","lane":1,"building":1})",
      k7x8,
-     {1, 0, 0, {}, {{k6x8, 2}, {k3x4, 1}}},
+     {1, 0, 0, {}, {{k6x8, 2}, {k3x4, 1}}, 0},
      1},
     // A ship pushed on by a wrong shot at it says nothing about its own fact when it arrives.
     {"PushedOnByAWrongShot",
@@ -261,7 +262,7 @@ const AskCase kAskCases[] = {
 {"t":600,"ev":"advance","lane":2,"step":6}
 {"t":600,"ev":"attack","lane":2,"building":1})",
      k6x8,
-     {0, 0, 0, {}, {}},
+     {0, 0, 0, {}, {}, 0},
      0},
     // Never fired at, never asked: its arrival counts.
     {"ArrivedUntouched",
@@ -269,7 +270,7 @@ const AskCase kAskCases[] = {
 {"t":600,"ev":"advance","lane":3,"step":6}
 {"t":600,"ev":"attack","lane":3,"building":1})",
      k3x4,
-     {0, 0, 0, {}, {}},
+     {0, 0, 0, {}, {}, 0},
      1},
     // Two ships with the answer: both asked; the one hit is found.
     {"TwoShipsShareTheAnswer",
@@ -279,7 +280,7 @@ const AskCase kAskCases[] = {
 {"t":200,"ev":"head","frame":1}
 {"t":300,"ev":"fire","lane":1,"answer":12,"wanted":12,"hit":true})",
      k2x6,
-     {1, 0, 0, {}, {}}},
+     {1, 0, 0, {}, {}, 1}},
     // After a hit the next answer starts afresh: a shot at the next facing can be its first chance.
     {"TheNextAnswerStartsAfresh",
      R"({"t":100,"ev":"wanted","value":48,"lane":2}
@@ -290,7 +291,7 @@ const AskCase kAskCases[] = {
 {"t":1400,"ev":"head","frame":3}
 {"t":1600,"ev":"fire","lane":3,"answer":12,"wanted":12,"hit":true})",
      k3x4,
-     {1, 1, 1, {200}, {}}},
+     {1, 1, 1, {200}, {}, 0}},
     // A new round ends the ask: the head is in its firing pose, facing no ship.
     {"ANewRoundEndsTheAsk",
      R"({"t":100,"ev":"wanted","value":56,"lane":1}
@@ -303,7 +304,7 @@ const AskCase kAskCases[] = {
 {"t":500,"ev":"head","frame":1}
 {"t":900,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
      k7x8,
-     {2, 1, 1, {400}, {}}},
+     {2, 1, 1, {400}, {}, 0}},
     // Bad input is skipped: a wanted answer on an unknown lane or not its ship's, a head frame out
     // of range, shots without a lane, an outcome or with another ship's answer.
     {"BadEventsAreSkipped",
@@ -321,7 +322,7 @@ const AskCase kAskCases[] = {
 {"t":1000,"ev":"head","frame":1}
 {"t":1200,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
      k7x8,
-     {1, 1, 1, {200}, {}}},
+     {1, 1, 1, {200}, {}, 0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Traces, AskCountTest, ::testing::ValuesIn(kAskCases),
@@ -337,10 +338,10 @@ TEST(GameRecorderTest, AsksInARealGame) {
       Record(upToTheSecondHit +
              R"({"t":8386.656,"ev":"fire","lane":2,"answer":20,"wanted":20,"hit":true})");
   ASSERT_EQ(games.size(), 1u);
-  EXPECT_EQ(AsksOf(games[0].facts, {FactOperation::Divide, 12, 4}), (Asks{1, 1, 1, {372}, {}}));
-  EXPECT_EQ(AsksOf(games[0].facts, {FactOperation::Divide, 6, 2}), (Asks{1, 0, 0, {}, {}}));
+  EXPECT_EQ(AsksOf(games[0].facts, {FactOperation::Divide, 12, 4}), (Asks{1, 1, 1, {372}, {}, 0}));
+  EXPECT_EQ(AsksOf(games[0].facts, {FactOperation::Divide, 6, 2}), (Asks{1, 0, 0, {}, {}, 1}));
   EXPECT_EQ(AsksOf(games[0].facts, {FactOperation::Multiply, 5, 4}),
-            (Asks{1, 1, 0, {4246}, {{{FactOperation::Divide, 6, 2}, 1}}}));
+            (Asks{1, 1, 0, {4246}, {{{FactOperation::Divide, 6, 2}, 1}}, 0}));
   EXPECT_EQ(games[0].facts.at({FactOperation::Divide, 6, 2}).firedAtWrongly, 1);
 
   // The whole run: every hit was asked, found and timed.

@@ -12,9 +12,14 @@ FactTally& FactTally::operator+=(const FactTally& o) {
   asked += o.asked;
   found += o.found;
   firstChance += o.firstChance;
+  foundElsewhere += o.foundElsewhere;
   foundMs.insert(foundMs.end(), o.foundMs.begin(), o.foundMs.end());
   for (const auto& [f, n] : o.takenFor) takenFor[f] += n;
   return *this;
+}
+
+int JudgedAsks(const FactTally& t) {
+  return t.asked - t.foundElsewhere;
 }
 
 int MedianFoundMs(const FactTally& t) {

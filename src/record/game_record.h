@@ -29,6 +29,9 @@ struct FactTally {
   int asked = 0;
   int found = 0;        // hit while asked
   int firstChance = 0;  // found by the first shot, while the head faced its ship the first time
+  // Asked, and the answer was found on another ship that carried it too: says nothing of this
+  // fact, so the standings leave these asks out.
+  int foundElsewhere = 0;
   // Each find: milliseconds from the head first facing its ship (after the answer was chosen)
   // to the hit.
   std::vector<int> foundMs;
@@ -37,6 +40,9 @@ struct FactTally {
   bool operator==(const FactTally&) const = default;
   FactTally& operator+=(const FactTally& o);
 };
+
+// The asks that tell about the fact: those whose answer was not found on another ship.
+int JudgedAsks(const FactTally& t);
 
 // The median of the times to a find, rounded down to a whole millisecond; -1 when it was never
 // found (or found only in games recorded before times were kept).

@@ -163,12 +163,17 @@ void GameRecorder::OnFire(const TraceRecord& e, int lane) {
   if (lane == 0 || !lanes_[lane].fact) return;
   Lane& ship = lanes_[lane];
   const Fact fact = *ship.fact;
-  // A shot whose answer is not its ship's belongs to another game's ships: count nothing.
+  // A shot whose answer is not its ship's does not fit the lanes as the trace told them.
   if (e.Has("answer") && e.Int("answer") != FactAnswer(fact)) return;
   FactTally& tally = g.facts[fact];
   if (hit) {
     ++tally.hit;
     if (ship.asked) {
+      for (int l = 1; l <= 3; ++l) {
+        if (l != lane && lanes_[l].asked && lanes_[l].fact) {
+          ++g.facts[*lanes_[l].fact].foundElsewhere;
+        }
+      }
       ++tally.found;
       if (shotsSinceWanted_ == 0 && ship.facedAtMs && !ship.firstFacingOver) ++tally.firstChance;
       if (ship.facedAtMs) {

@@ -56,14 +56,16 @@ ALTER TABLE games ADD COLUMN played_ms INTEGER NOT NULL DEFAULT 0;
 CREATE INDEX games_by_player ON games(player, started_at);
 )sql";
 
-// Version 3: per fact the times it was asked, found, found at the first chance and how long each
-// find took (milliseconds, separated by spaces), and the facts taken for it. Games saved before
-// keep asks_counted 0: their facts hold only the counts of version 1.
+// Version 3: per fact the times it was asked, found, found at the first chance, found on another
+// ship with its answer, and how long each find took (milliseconds, separated by spaces), and the
+// facts taken for it. Games saved before keep asks_counted 0: their facts hold only the counts of
+// version 1.
 constexpr const char* kMigrationTo3 = R"sql(
 ALTER TABLE games ADD COLUMN asks_counted INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE facts ADD COLUMN asked INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE facts ADD COLUMN found INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE facts ADD COLUMN first_chance INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE facts ADD COLUMN found_elsewhere INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE facts ADD COLUMN found_ms TEXT NOT NULL DEFAULT '';
 CREATE TABLE confusions(
   game_id INTEGER NOT NULL REFERENCES games(id) ON DELETE CASCADE,
@@ -408,8 +410,8 @@ bool HistoryStore::SaveGame(const std::string& player, const GameRecord& game, s
   const int64_t id = sqlite3_last_insert_rowid(db_);
   Statement fact(db_,
                  "INSERT INTO facts(game_id, operation, first, second, shown, hit, "
-                 "fired_at_wrongly, reached_building, asked, found, first_chance, found_ms) "
-                 "VALUES(?,?,?,?,?,?,?,?,?,?,?,?)");
+                 "fired_at_wrongly, reached_building, asked, found, first_chance, found_ms, "
+                 "found_elsewhere) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?)");
   Statement confusion(db_,
                       "INSERT INTO confusions(game_id, operation, first, second, "
                       "taken_operation, taken_first, taken_second, times) "
@@ -426,7 +428,8 @@ bool HistoryStore::SaveGame(const std::string& player, const GameRecord& game, s
         .Bind(9, n.asked)
         .Bind(10, n.found)
         .Bind(11, n.firstChance)
-        .Bind(12, JoinMs(n.foundMs));
+        .Bind(12, JoinMs(n.foundMs))
+        .Bind(13, n.foundElsewhere);
     if (!fact.Run()) return SetError(error, fact.Error());
     for (const auto& [taken, times] : n.takenFor) {
       confusion.Bind(1, id)
@@ -482,7 +485,7 @@ std::optional<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string
   }
   Statement f(db_,
               "SELECT operation, first, second, shown, hit, fired_at_wrongly, reached_building, "
-              "asked, found, first_chance, found_ms FROM facts WHERE game_id = ?");
+              "asked, found, first_chance, found_ms, found_elsewhere FROM facts WHERE game_id = ?");
   Statement c(db_,
               "SELECT operation, first, second, taken_operation, taken_first, taken_second, "
               "times FROM confusions WHERE game_id = ?");
@@ -500,6 +503,7 @@ std::optional<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string
       t.found = static_cast<int>(f.Int(8));
       t.firstChance = static_cast<int>(f.Int(9));
       t.foundMs = SplitMs(f.Text(10));
+      t.foundElsewhere = static_cast<int>(f.Int(11));
       s.game.facts[fact] += t;
     }
     if (f.rc() != SQLITE_DONE) {

@@ -66,20 +66,20 @@ std::map<Fact, FactSummary> SummariseFacts(const std::vector<StoredGame>& games)
     if (!it->game.asksCounted) continue;
     for (const auto& [f, t] : it->game.facts) {
       FactSummary& s = out[f];
-      if (t.asked == 0 || s.recentAsked >= kRecentAsks) continue;
-      s.recentAsked += t.asked;
+      if (JudgedAsks(t) <= 0 || s.recentAsked >= kRecentAsks) continue;
+      s.recentAsked += JudgedAsks(t);
       s.recentFirstChance += t.firstChance;
       ++s.recentGames;
     }
   }
   for (auto& [f, s] : out) {
-    s.oldGamesOnly = s.total.asked < kJudgedAfter && s.olderTries >= kJudgedAfter;
+    s.oldGamesOnly = JudgedAsks(s.total) < kJudgedAfter && s.olderTries >= kJudgedAfter;
   }
   return out;
 }
 
 Standing StandingOf(const FactSummary& s) {
-  if (s.total.asked >= kJudgedAfter) {
+  if (JudgedAsks(s.total) >= kJudgedAfter) {
     const int atOnce = s.recentFirstChance * 100;
     if (atOnce <= kNotKnownUpToPercent * s.recentAsked) return Standing::NotKnown;
     if (atOnce > kKnownAbovePercent * s.recentAsked && s.recentGames >= kKnownAcrossGames) {
@@ -171,7 +171,7 @@ Fact GridFact(Grid g, int row, int column) {
 
 int CellNumber(const FactSummary& s) {
   if (s.oldGamesOnly) return s.olderTries;
-  return s.total.asked > 0 ? s.total.asked : -1;
+  return s.total.asked > 0 ? JudgedAsks(s.total) : -1;
 }
 
 std::vector<std::pair<Fact, FactSummary>> WeakestFacts(const std::map<Fact, FactSummary>& facts,
@@ -187,9 +187,9 @@ std::vector<std::pair<Fact, FactSummary>> WeakestFacts(const std::map<Fact, Fact
     const Standing sa = StandingOf(a.second);
     const Standing sb = StandingOf(b.second);
     if (sa != sb) return sa < sb;
-    if (a.second.total.asked != b.second.total.asked) {
-      return a.second.total.asked > b.second.total.asked;
-    }
+    const int asksA = JudgedAsks(a.second.total);
+    const int asksB = JudgedAsks(b.second.total);
+    if (asksA != asksB) return asksA > asksB;
     // Then the fewer found at once among the recent asks.
     return int64_t{a.second.recentFirstChance} * b.second.recentAsked <
            int64_t{b.second.recentFirstChance} * a.second.recentAsked;
