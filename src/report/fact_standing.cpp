@@ -171,7 +171,7 @@ Fact GridFact(Grid g, int row, int column) {
 
 int CellNumber(const FactSummary& s) {
   if (s.oldGamesOnly) return s.olderTries;
-  return s.total.asked > 0 ? JudgedAsks(s.total) : -1;
+  return s.total.asked > 0 ? s.total.asked : -1;
 }
 
 std::vector<std::pair<Fact, FactSummary>> WeakestFacts(const std::map<Fact, FactSummary>& facts,

@@ -74,8 +74,8 @@ int GridRows(Grid g);
 int GridFirstRow(Grid g);  // the value of the first row: 0 or 1
 // The fact in a cell, by its row and column values.
 Fact GridFact(Grid g, int row, int column);
-// The number written in a fact's cell: its judged asks (for a fact judged from older games only,
-// how often it was tried there); -1 for none.
+// The number written in a fact's cell: how often it was asked (for a fact judged from older
+// games only, how often it was tried there); -1 for none.
 int CellNumber(const FactSummary& s);
 
 // The five (or n) weakest facts: asked facts not known (then learning), the most asked first;

@@ -269,8 +269,8 @@ std::string ReportHtml(const ReportInput& in) {
          "</span>" + StandingLabel(s) + "</li>";
   }
   h += "</ul>\n<p class=\"note\">The letter in a cell is the fact's standing, the number how "
-       "often it was asked: its answer was the wanted one while a ship carried it (not counting "
-       "the times that answer was found on another ship). " +
+       "often it was asked: its answer was the wanted one while a ship carried it. The standings "
+       "leave out the asks whose answer was found on another ship that carried it too. " +
        Html(StandingRulesText());
   if (std::any_of(facts.begin(), facts.end(),
                   [](const auto& e) { return e.second.oldGamesOnly; })) {
