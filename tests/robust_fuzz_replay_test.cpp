@@ -23,6 +23,7 @@ const Target kTargets[] = {
     {"screen_image", CheckScreenImage},
     {"sprite_data", CheckSpriteData},
     {"script", CheckScript},
+    {"trace", CheckTrace},
 };
 
 std::string ReadFile(const fs::path& p) {

@@ -9,6 +9,9 @@
 namespace gq {
 namespace {
 
+// Times from a trace whose clock jumped (or was made up) are kept within this: a day, in ms.
+constexpr double kLongestMs = 86400000.0;
+
 // A number given as a number or as text ("7"); fallback otherwise.
 int NumberField(const TraceRecord& r, std::string_view key, int fallback) {
   const TraceValue* v = r.Find(key);
@@ -106,7 +109,8 @@ void GameRecorder::StartGame(double t) {
 void GameRecorder::FinishGame(double t, std::string ending) {
   if (!game_) return;
   if (game_->ending.empty()) game_->ending = std::move(ending);
-  game_->playedMs = static_cast<int64_t>(std::llround(std::max(0.0, t - gameStartMs_)));
+  game_->playedMs =
+      static_cast<int64_t>(std::llround(std::clamp(t - gameStartMs_, 0.0, kLongestMs)));
   // A game left before a shot was fired or a ship arrived (a key that started a game by
   // chance) tells nothing about any fact.
   bool played = game_->hits + game_->misses > 0;
@@ -178,7 +182,7 @@ void GameRecorder::OnFire(const TraceRecord& e, int lane) {
       if (shotsSinceWanted_ == 0 && ship.facedAtMs && !ship.firstFacingOver) ++tally.firstChance;
       if (ship.facedAtMs) {
         tally.foundMs.push_back(
-            static_cast<int>(std::lround(std::max(0.0, e.t - *ship.facedAtMs))));
+            static_cast<int>(std::lround(std::clamp(e.t - *ship.facedAtMs, 0.0, kLongestMs))));
       }
     }
     EndAsks();

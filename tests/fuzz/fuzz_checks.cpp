@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/sprite.h"
+#include "record/game_recorder.h"
 #include "resources/resource_files.h"
 #include "resources/startup.h"
 
@@ -208,6 +209,51 @@ std::string CheckScript(const uint8_t* data, std::size_t size) {
     // A time prints back to the same time.
     const std::optional<Nanos> again = ParseMillis(FormatMillis(ev.t));
     if (!again || *again != ev.t) return "time " + FormatMillis(ev.t) + " does not read back";
+  }
+  return "";
+}
+
+std::string CheckTrace(const uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  GameRecorder recorder([] { return WallTime{1797800000, "2026-12-21 10:00:00"}; });
+  std::vector<GameRecord> games;
+  try {
+    std::size_t at = 0;
+    while (at < text.size()) {
+      std::size_t end = text.find('\n', at);
+      if (end == std::string_view::npos) end = text.size();
+      if (const auto record = ParseTraceLine(text.substr(at, end - at))) recorder.Feed(*record);
+      for (GameRecord& g : recorder.TakeFinished()) games.push_back(std::move(g));
+      at = end + 1;
+    }
+    recorder.EndOfProgram();
+    for (GameRecord& g : recorder.TakeFinished()) games.push_back(std::move(g));
+  } catch (const std::exception& e) {
+    return Unexpected(e);
+  }
+  for (const GameRecord& g : games) {
+    if (g.playedMs < 0) return "a game of negative length";
+    for (const auto& [f, t] : g.facts) {
+      const std::string fact = FactText(f);
+      if (f.first < 0 || f.first > 999 || f.second < 0 || f.second > 999) {
+        return "a fact out of range: " + fact;
+      }
+      for (int n : {t.shown, t.hit, t.firedAtWrongly, t.reachedBuilding, t.asked, t.found,
+                    t.firstChance, t.foundElsewhere}) {
+        if (n < 0) return "a negative count for " + fact;
+      }
+      if (t.found > t.asked || t.firstChance > t.found || t.found > t.hit) {
+        return "found more than asked, or at once more than found, for " + fact;
+      }
+      if (t.foundElsewhere + t.found > t.asked) return "more asks ended than were asked: " + fact;
+      if (static_cast<int>(t.foundMs.size()) > t.found) return "more times than finds: " + fact;
+      for (int ms : t.foundMs) {
+        if (ms < 0) return "a negative time to a find of " + fact;
+      }
+      for (const auto& [other, n] : t.takenFor) {
+        if (n <= 0) return "a confusion counted " + std::to_string(n) + " times: " + fact;
+      }
+    }
   }
   return "";
 }

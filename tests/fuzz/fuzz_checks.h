@@ -19,4 +19,9 @@ std::string CheckSpriteData(const uint8_t* data, std::size_t size);
 // A headless input script through ParseScript.
 std::string CheckScript(const uint8_t* data, std::size_t size);
 
+// Trace lines through ParseTraceLine and the practice record's GameRecorder: every game's counts
+// stay whole numbers that fit together (found no more than asked, at once no more than found, a
+// time for each find at most, no negative time).
+std::string CheckTrace(const uint8_t* data, std::size_t size);
+
 }  // namespace gq::fuzz
