@@ -84,8 +84,8 @@ std::vector<std::pair<Fact, FactSummary>> WeakestFacts(const std::map<Fact, Fact
                                                        std::size_t n = 5);
 // The fact taken most often for this one, with the times; nullopt when none.
 std::optional<std::pair<Fact, int>> CommonestConfusion(const FactTally& t);
-// "asked 6 times, found at once twice, found 4 times, 2.4 s to the shot (median); taken for
-// 6 x 8 twice", or "asked 3 times, never found; taken for 6 x 8 twice".
+// "asked six times, found at once twice, found four times, 2.4 s to the shot; taken for 6 x 8
+// twice" (the time is the median), or "asked three times, never found; taken for 6 x 8 twice".
 std::string SummaryInWords(const FactSummary& s);
 // "7 x 8 = 56: not known; " and the summary in words.
 std::string FactInWords(const Fact& f, const FactSummary& s);
