@@ -1,7 +1,7 @@
-// The practice record of the browser page, in headless Chromium: a game played on the page is
-// kept in IndexedDB with the same counts as the desktop records for the same input; a game cut
-// off by leaving the page is kept; the grown-ups' view opens only to a two-second hold and
-// offers the CSV files.
+// The practice record of the browser page, in headless Chromium: a game played on the page gives
+// the same facts.csv and games.csv as gorbel report gives for the same input replayed on the
+// desktop; games kept by an older page are still shown and exported; a game cut off by leaving
+// the page is kept; the grown-ups' view opens only to a two-second hold and offers the CSV files.
 //
 // Environment: GORBEL_WEB_DIR (the built page), GORBEL_BINARY (native gorbel), GORBEL_DATA_DIR,
 // SHOTS_DIR (optional: screenshots of the view).
@@ -70,7 +70,7 @@ async function PlayShots(page, shots) {
   return fired;
 }
 
-test('a game on the page is recorded with the counts the desktop records for its input', async (t) => {
+test('a game on the page gives the facts.csv and games.csv the desktop gives for its input', async (t) => {
   if (skip) return t.skip(skip);
   const {page, errors} = await NewPage();
   await PlayShots(page, 6);
@@ -85,14 +85,15 @@ test('a game on the page is recorded with the counts the desktop records for its
   execFileSync(kBinary, ['--headless', '--script', script, '--data', kDataDir, '--history', history,
                          '--player', 'Kim', '--until-ms', '60000']);
   execFileSync(kBinary, ['report', '--history', history, '--player', 'Kim', '--out', work]);
-  // The page writes the first columns of facts.csv; a ship's arrival counts there for every
-  // ship, on the desktop only while its fact was asked or its ship never fired at.
-  const firstColumns = (text) => text.trim().split('\n').map((l) => l.split(',').slice(0, 7).join(','));
-  assert.deepEqual(firstColumns(csv.facts), firstColumns(readFileSync(join(work, 'facts.csv'), 'utf8')));
+  // The same files, byte for byte; the games' rows but for the time of day each was played.
+  assert.equal(csv.facts, readFileSync(join(work, 'facts.csv'), 'utf8'));
   assert.ok(csv.facts.split('\n').length > 4, csv.facts);
-  // The games alike but for the time of day they were played.
-  const rows = (text) => text.trim().split('\n').map((l) => l.slice(l.indexOf(',')));
-  assert.deepEqual(rows(csv.games), rows(readFileSync(join(work, 'games.csv'), 'utf8')));
+  const desktopGames = readFileSync(join(work, 'games.csv'), 'utf8').split('\n');
+  const pageGames = csv.games.split('\n');
+  assert.equal(pageGames.length, 3, csv.games);
+  assert.match(pageGames[1], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,/);
+  desktopGames[1] = pageGames[1].slice(0, 19) + desktopGames[1].slice(19);
+  assert.equal(csv.games, desktopGames.join('\n'));
 
   // The view shows the game's facts in the grids, in the colours of the report.
   await page.setViewportSize({width: 390, height: 844});
@@ -102,11 +103,70 @@ test('a game on the page is recorded with the counts the desktop records for its
   await page.waitForTimeout(2300);
   await page.mouse.up();
   await page.locator('#record').waitFor({timeout: 5000});
-  const shown = await page.$$eval('table.record-grid td', (cells) => cells.filter((c) => c.textContent).length);
-  assert.equal(shown, csv.facts.trim().split('\n').length - 1);
+  // Each fact asked has its cell, marked with its standing in facts.csv; the others are blank.
+  const marks = await page.$$eval('table.record-grid', (tables) => {
+    const out = {};
+    tables.forEach((t, g) => [...t.rows].slice(1).forEach((r) => [...r.cells].slice(1).forEach((c, col) => {
+      const row = Number(r.cells[0].textContent);
+      const mark = c.querySelector('b');
+      if (mark) out[g === 0 ? `${row} x ${col}` : `${row * col} / ${row}`] = mark.textContent;
+    })));
+    return out;
+  });
+  const kMarks = {'not known': 'N', 'learning': 'L', 'known': 'K', 'too few': '?'};
+  const judged = Object.fromEntries(csv.facts.trim().split('\n').slice(1).map((l) => l.split(','))
+      .filter((f) => f[13] !== 'not asked').map((f) => [f[0], kMarks[f[13]]]));
+  assert.ok(Object.keys(judged).length > 0, csv.facts);
+  assert.deepEqual(marks, judged);
   if (shots) await page.screenshot({path: join(shots, 'record-phone-game.png')});
   assert.deepEqual(errors, []);
   await page.context().close();
+});
+
+test('games kept by an older page are shown and exported, judged as older games', async (t) => {
+  if (skip) return t.skip(skip);
+  const {page, context, errors} = await NewPage();
+  await page.goto(`${serverUrl}?ticks=7`);
+  await page.waitForFunction(() => gorbel.ready, null, {timeout: 30000});
+  // A game as the page kept it before it counted asks.
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('gorbel-qex-record', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('games', {keyPath: 'id'}).createIndex('player', 'player');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction('games', 'readwrite');
+      tx.objectStore('games').put({
+        id: 'mold-1', player: 'Kim', startedUnix: 1797760800, startedAt: '2026-12-20 10:00:00',
+        settings: {skill: 7, range: 9, minutes: 2, joystick: false, tables: '', ops: 'both'},
+        ending: 'time', hits: 6, misses: 2, rounds: 1, playedMs: 120000,
+        facts: {'multiply 7 8': {shown: 6, hit: 4, firedAtWrongly: 0, reachedBuilding: 1},
+                'divide 56 7': {shown: 2, hit: 0, firedAtWrongly: 2, reachedBuilding: 0}},
+      });
+      tx.oncomplete = () => {
+        open.result.close();
+        resolve();
+      };
+      tx.onerror = () => reject(tx.error);
+    };
+  }));
+  const csv = await page.evaluate(() => gorbel.record.csv());
+  assert.equal(csv.facts,
+      'fact,operation,first,second,shown,hit,fired_at_wrongly,reached_building,player,asked,found,' +
+      'first_chance,median_ms,standing,confused_with\n' +
+      '7 x 8,multiply,7,8,6,4,0,1,Kim,0,0,0,,learning,\n' +
+      '56 / 7,divide,56,7,2,0,2,0,Kim,0,0,0,,too few,\n');
+  assert.equal(csv.games.split('\n')[1], '2026-12-20 10:00:00,Kim,7,9,2,n,,both,time,1,6,2,120.0');
+  const box = await page.locator('#record-gate').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.waitForTimeout(2300);
+  await page.mouse.up();
+  await page.locator('#record').waitFor({timeout: 5000});
+  // 7 x 8 is judged from the older game only, and the view says what the mark means.
+  assert.equal(await page.locator('table.record-grid td[title^="7 × 8 = 56"] b').textContent(), 'L*');
+  assert.match(await page.locator('#record-note').textContent(), /marked \* is judged from games recorded before/);
+  assert.deepEqual(errors, []);
+  await context.close();
 });
 
 test('a game cut off by leaving the page keeps what was played', async (t) => {

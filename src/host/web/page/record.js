@@ -1,10 +1,11 @@
 // The practice record in the browser: every game played on this page adds to the record of the
 // player named in the grown-ups' view (or of no one), kept in this browser's IndexedDB and
-// nowhere else. It counts from the trace events exactly as the desktop record does
-// (src/record/game_recorder.cpp): per fact as printed, the ships that carried it, the hits when
-// it was the wanted answer's ship, the shots at it while another answer was wanted, the ships
-// that reached a building with it. The game in progress is kept in localStorage after each event
-// that counts, so a closed tab or a crash keeps what was played (saved at the next visit).
+// nowhere else. The counting, the standings and the CSV files are the desktop's own: the record's
+// core is compiled into the program (src/host/web/record_bridge.cpp), this file feeds it the
+// trace, keeps the finished games it hands back and draws what it says of them. The game in
+// progress is kept in localStorage after each event that counts, so a closed tab or a crash
+// keeps what was played (saved at the next visit). Games kept by older pages, which counted
+// fewer things, are read by the core as recorded before asks were counted.
 //
 // The grown-ups' view opens by holding its button for two seconds; it shows the grids, the
 // weakest facts, the name, and offers facts.csv and games.csv for download.
@@ -18,8 +19,6 @@
   const kPlayerKey = 'gorbel-qex-player';
   const kOffKey = 'gorbel-qex-record-off';
   const kHoldMs = 2000;      // the gate a child does not pass by chance
-  const kJudgedAfter = 3;    // tries before a fact is judged (as gorbel report)
-  const kClassic = {skill: 7, range: 9, minutes: 2, joystick: false, tables: '', ops: 'both'};
 
   const view = GQ.view;
   const status = {player: '', recording: true, saved: 0, games: 0, error: ''};
@@ -112,142 +111,97 @@
     });
   }
 
+  // ---- The record's core, in the program ------------------------------------------------------
+
+  // The program's exports (record_bridge.cpp); null until it has loaded, or after it failed.
+  function Core() {
+    const M = window.Module;
+    return view.ready && !view.failure && M && M._gq_record_feed ? M : null;
+  }
+  // Text handed to the core goes through one buffer in the program's memory, kept for the next.
+  let buffer = 0;
+  let bufferSize = 0;
+  function Put(M, text) {
+    const bytes = M.lengthBytesUTF8(text) + 1;
+    if (bytes > bufferSize) {
+      if (buffer) M._free(buffer);
+      bufferSize = Math.max(bytes, 4096);
+      buffer = M._malloc(bufferSize);
+      if (!buffer) {
+        bufferSize = 0;
+        throw new Error('the program has no memory left for the record');
+      }
+    }
+    M.stringToUTF8(text, buffer, bufferSize);
+    return bytes - 1;
+  }
+  // What the grown-ups' view shows of these games (record_json.h), the CSV texts included.
+  function CoreView(games) {
+    const M = Core();
+    if (!M) throw new Error('the game\'s program, which judges the record, has not loaded');
+    Put(M, JSON.stringify(games));
+    const shown = JSON.parse(M.UTF8ToString(M._gq_record_view(buffer)));
+    if (shown.error) throw new Error(shown.error);
+    return shown;
+  }
+
   // ---- Counting, from the trace -------------------------------------------------------------
 
-  let settings = {...kClassic};
-  let game = null;
-  let lanes = [null, null, null, null];
-  let endMs = null;
-  let lastMs = 0;
-  let errorSeen = false;
+  // The game in progress as the page knows it: its id, its player, whether it is recorded.
+  let current = null;
+  // After these events the game in progress is kept again.
+  const kKeptAfter = new Set(['screen', 'round', 'problem', 'wanted', 'fire', 'attack', 'end']);
 
-  function LocalText(date) {
-    const two = (n) => String(n).padStart(2, '0');
-    return `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())} ` +
-           `${two(date.getHours())}:${two(date.getMinutes())}:${two(date.getSeconds())}`;
+  function NewGame() {
+    return {id: Date.now().toString(36) + '-' + Math.random().toString(36).slice(2, 10),
+            player: status.player, recording: status.recording};
   }
-  function Number_(v, fallback) {
-    if (typeof v === 'number' && Number.isFinite(v)) return Math.round(v);
-    if (typeof v === 'string' && /^[0-9]{1,6}$/.test(v)) return Number(v);
-    return fallback;
+  function Stored(g, meta) {
+    return {...g, id: meta.id, player: meta.player};
   }
-  function Flag(v, fallback) {
-    if (typeof v === 'boolean') return v;
-    if (typeof v === 'number') return v !== 0;
-    if (typeof v === 'string' && v) return 'yY1'.includes(v[0]) ? true : 'nN0'.includes(v[0]) ? false : fallback;
-    return fallback;
-  }
-  function Text(v, fallback) {
-    if (typeof v === 'string') return v;
-    if (typeof v === 'number') return String(Math.round(v));
-    return fallback;
-  }
-  function Tally(fact) {
-    const key = fact.op + ' ' + fact.first + ' ' + fact.second;
-    return game.facts[key] || (game.facts[key] = {shown: 0, hit: 0, firedAtWrongly: 0, reachedBuilding: 0});
-  }
-  function Keep() {
-    if (!game) return;
-    game.playedMs = Math.max(0, Math.round(lastMs - game.startMs));
-    Write(kCurrentPrefix + game.id, JSON.stringify(game));
-  }
-  // A game left before a shot was fired or a ship arrived tells nothing about any fact.
-  function Played(g) {
-    return g.hits + g.misses > 0 || Object.values(g.facts).some((f) => f.reachedBuilding > 0);
-  }
-  function Finish(t, ending) {
-    if (!game) return;
-    if (!game.ending) game.ending = ending;
-    game.playedMs = Math.max(0, Math.round(t - game.startMs));
-    delete game.startMs;
-    const finished = game;
-    game = null;
-    if (!Played(finished)) {
-      Write(kCurrentPrefix + finished.id, null);
-      return;
-    }
-    Write(kCurrentPrefix + finished.id, JSON.stringify(finished));
-    Save(finished);
+  // The game in progress into localStorage, as the core would finish it now ("" when nothing
+  // has been played in it yet: then nothing is kept).
+  function Keep(M) {
+    if (!current || !current.recording) return;
+    const text = M.UTF8ToString(M._gq_record_in_progress());
+    Write(kCurrentPrefix + current.id, text ? JSON.stringify(Stored(JSON.parse(text), current)) : null);
   }
 
-  function Feed(e) {
-    lastMs = e.t;
-    switch (e.ev) {
-      case 'startup':
-        settings = {
-          skill: Number_(e.skill, kClassic.skill), range: Number_(e.range, kClassic.range),
-          minutes: Number_(e.minutes, kClassic.minutes), joystick: Flag(e.joystick, kClassic.joystick),
-          tables: Text(e.tables, kClassic.tables), ops: Text(e.ops, kClassic.ops),
-        };
-        return;
-      case 'setting': {
-        const names = {skillLevel: 'skill', problemRange: 'range', runTimeMinutes: 'minutes'};
-        if (names[e.name]) settings[names[e.name]] = Number_(e.value, settings[names[e.name]]);
-        if (e.name === 'joystickControl') settings.joystick = Flag(e.value, settings.joystick);
-        return;
+  function Feed(e, line) {
+    const M = Core();
+    if (!M || typeof line !== 'string') return;
+    const before = current;
+    let finished = [];
+    try {
+      const length = Put(M, line);
+      if (M._gq_record_feed(buffer, length)) {
+        finished = JSON.parse(M.UTF8ToString(M._gq_record_finished()));
       }
-      case 'screen':
-        if (e.name !== 'play') return;
-        if (game) Finish(lastMs, 'closed');
-        if (!status.recording) return;
-        game = {
-          id: Date.now().toString(36) + '-' + Math.random().toString(36).slice(2, 10),
-          player: status.player, startedUnix: Math.floor(Date.now() / 1000),
-          startedAt: LocalText(new Date()), settings: {...settings}, ending: '', hits: 0,
-          misses: 0, rounds: 0, playedMs: 0, startMs: e.t, facts: {},
-        };
-        lanes = [null, null, null, null];
-        endMs = null;
-        Keep();
-        return;
-      case 'error':
-        errorSeen = true;
-        return;
-      case 'exit':
-        Finish(endMs === null ? lastMs : endMs, errorSeen ? 'error' : 'closed');
-        return;
+      const started = e.ev === 'screen' && e.name === 'play';
+      if (started || !M._gq_record_in_game()) current = started ? NewGame() : null;
+      if (before && before !== current) {
+        // The game before has ended: saved when something was played in it, else forgotten.
+        if (!finished.length || !before.recording) Write(kCurrentPrefix + before.id, null);
+        if (before.recording) finished.forEach((g, i) => Save(Stored(g, i ? {...before, id: before.id + '-' + i} : before)));
+      }
+      if (current && kKeptAfter.has(e.ev)) Keep(M);
+    } catch (err) {
+      Failed(err);
     }
-    if (!game) return;
-    const lane = Number.isInteger(e.lane) && e.lane >= 1 && e.lane <= 3 ? e.lane : 0;
-    switch (e.ev) {
-      case 'round':
-        ++game.rounds;
-        break;
-      case 'problem':
-        if (!lane || (e.op !== 'x' && e.op !== '%') || !(e.first >= 0 && e.first <= 999) ||
-            !(e.second >= 0 && e.second <= 999)) {
-          return;
-        }
-        lanes[lane] = {op: e.op === 'x' ? 'multiply' : 'divide', first: e.first, second: e.second};
-        ++Tally(lanes[lane]).shown;
-        break;
-      case 'fire':
-        ++game[e.hit ? 'hits' : 'misses'];
-        if (lane && lanes[lane]) ++Tally(lanes[lane])[e.hit ? 'hit' : 'firedAtWrongly'];
-        break;
-      case 'attack':
-        if (lane && lanes[lane]) ++Tally(lanes[lane]).reachedBuilding;
-        break;
-      case 'end':
-        game.ending = e.reason || 'key';
-        endMs = e.t;
-        return;
-      case 'score':
-        if (Number.isInteger(e.hits)) game.hits = e.hits;
-        if (Number.isInteger(e.misses)) game.misses = e.misses;
-        Finish(endMs === null ? e.t : endMs, 'closed');
-        return;
-      case 'quit':
-        Finish(e.t, 'quit');
-        return;
-      default:
-        return;
-    }
-    Keep();
   }
   GQ.on('trace', Feed);
-  // The program ends with the page: the game in progress is saved as closed.
-  window.addEventListener('pagehide', () => Finish(lastMs, 'closed'));
+  // The page may be closed now: the game in progress is saved as it stands (as closed), and again
+  // under the same id if it goes on.
+  window.addEventListener('pagehide', () => {
+    const M = Core();
+    if (!M || !current || !current.recording) return;
+    try {
+      const text = M.UTF8ToString(M._gq_record_in_progress());
+      if (text) Save(Stored(JSON.parse(text), current));
+    } catch (err) {
+      Failed(err);
+    }
+  });
   // Games left by a closed tab or a crash, kept while they were played. One still played in
   // another tab is saved as it stands now and again, under the same id, when it ends.
   GQ.on('ready', () => {
@@ -260,9 +214,11 @@
     for (const key of keys) {
       try {
         const g = JSON.parse(Read(key));
+        // A copy kept by an older page may hold a game not played yet, not ended, with its start.
         if (!g.ending) g.ending = 'closed';
         delete g.startMs;
-        if (Played(g)) {
+        if (g.asksCounted || g.hits + g.misses > 0 ||
+            Object.values(g.facts).some((f) => f.reachedBuilding > 0)) {
           Save(g);
         } else {
           Write(key, null);
@@ -275,82 +231,8 @@
 
   // ---- The grown-ups' view ------------------------------------------------------------------
 
-  const kStandings = [
-    ['weak', 'not known yet', '#de4437'], ['shaky', 'shaky', '#f8a44c'],
-    ['nearly', 'nearly known', '#ecdc60'], ['known', 'known', '#48ac5c'],
-    ['few', 'too few tries to tell', '#d0d0d0'], ['none', 'not met yet', '#ffffff'],
-  ];
-  function Tries(t) {
-    return t.hit + t.firedAtWrongly + t.reachedBuilding;
-  }
-  function Sureness(t) {
-    return (t.hit + 1) / (Tries(t) + 2);
-  }
-  function Standing(t) {
-    if (!t || (t.shown === 0 && Tries(t) === 0)) return kStandings[5];
-    if (Tries(t) < kJudgedAfter) return kStandings[4];
-    const s = Sureness(t);
-    return kStandings[s < 0.5 ? 0 : s < 0.7 ? 1 : s < 0.85 ? 2 : 3];
-  }
-  function Sum(games) {
-    const sum = new Map();
-    for (const g of games) {
-      for (const [key, t] of Object.entries(g.facts)) {
-        const s = sum.get(key) || {shown: 0, hit: 0, firedAtWrongly: 0, reachedBuilding: 0};
-        for (const k of Object.keys(s)) s[k] += t[k];
-        sum.set(key, s);
-      }
-    }
-    return sum;
-  }
-  function FactOf(key) {
-    const [op, first, second] = key.split(' ');
-    return {op, first: Number(first), second: Number(second)};
-  }
-  function FactText(f, pretty) {
-    const sign = f.op === 'multiply' ? (pretty ? ' × ' : ' x ') : (pretty ? ' ÷ ' : ' / ');
-    return f.first + sign + f.second;
-  }
-  function Answer(f) {
-    return f.op === 'multiply' ? f.first * f.second : (f.second ? Math.floor(f.first / f.second) : 0);
-  }
-  function Times(n) {
-    return n === 1 ? 'once' : n === 2 ? 'twice' : n + ' times';
-  }
-  function InWords(t) {
-    let w = 'hit ' + Times(t.hit) + ', fired at wrongly ' + Times(t.firedAtWrongly);
-    if (t.reachedBuilding > 0) w += ', its ship reached a building ' + Times(t.reachedBuilding);
-    return w + ' (seen ' + Times(t.shown) + ')';
-  }
-  // The facts in the order of facts.csv: multiplication first, each by first, then second.
-  function Ordered(sum) {
-    return [...sum].map(([k, t]) => [FactOf(k), t]).sort(([a], [b]) =>
-      (a.op === b.op ? 0 : a.op === 'multiply' ? -1 : 1) || a.first - b.first || a.second - b.second);
-  }
-  function Weakest(sum) {
-    return Ordered(sum).filter(([, t]) => Tries(t) >= kJudgedAfter)
-        .map((e, i) => [...e, i])
-        .sort((a, b) => Sureness(a[1]) - Sureness(b[1]) ||
-                        (Tries(b[1]) - b[1].hit) - (Tries(a[1]) - a[1].hit) || a[2] - b[2])
-        .slice(0, 5);
-  }
-  function Csv(text) {
-    let t = String(text);
-    if (/^[=+\-@]/.test(t)) t = "'" + t;
-    return /[",\r\n]/.test(t) ? '"' + t.replace(/"/g, '""') + '"' : t;
-  }
-  function FactsCsv(sum) {
-    return 'fact,operation,first,second,shown,hit,fired_at_wrongly,reached_building\n' +
-        Ordered(sum).map(([f, t]) => [FactText(f, false), f.op, f.first, f.second, t.shown, t.hit,
-                                       t.firedAtWrongly, t.reachedBuilding].join(',') + '\n').join('');
-  }
-  function GamesCsv(games) {
-    return 'started_at,player,skill,range,minutes,joystick,tables,ops,ending,rounds,hits,misses,' +
-        'played_seconds\n' +
-        games.map((g) => [g.startedAt, Csv(g.player), g.settings.skill, g.settings.range,
-                          g.settings.minutes, g.settings.joystick ? 'y' : 'n', Csv(g.settings.tables),
-                          Csv(g.settings.ops), Csv(g.ending), g.rounds, g.hits, g.misses,
-                          (g.playedMs / 1000).toFixed(1)].join(',') + '\n').join('');
+  function FactText(op, first, second) {
+    return first + (op === 'multiply' ? ' × ' : ' ÷ ') + second;
   }
 
   function El(tag, attrs = {}, ...children) {
@@ -361,23 +243,26 @@
     for (const c of children) e.append(c);
     return e;
   }
-  function Grid(sum, multiply) {
+  // A grid as the core laid it out: each cell coloured by its fact's standing, with the
+  // standing's mark and the cell's number.
+  function Grid(grid, standings) {
+    const multiply = grid.name === 'multiply';
     const table = El('table', {class: 'record-grid'});
     table.append(El('caption', {text: multiply ? 'Multiplication (row × column)'
                                               : 'Division ((row × column) ÷ row)'}));
     const head = El('tr', {}, El('th', {text: multiply ? '×' : '÷'}));
     for (let c = 0; c <= 9; ++c) head.append(El('th', {text: String(c)}));
     table.append(head);
-    for (let r = multiply ? 0 : 1; r <= 9; ++r) {
-      const row = El('tr', {}, El('th', {text: String(r)}));
-      for (let c = 0; c <= 9; ++c) {
-        const f = multiply ? {op: 'multiply', first: r, second: c} : {op: 'divide', first: r * c, second: r};
-        const t = sum.get(f.op + ' ' + f.first + ' ' + f.second);
-        const s = Standing(t);
-        const cell = El('td', {style: 'background:' + s[2], 'data-standing': s[0],
-                               title: FactText(f, true) + ' = ' + Answer(f) + ': ' + s[1] +
-                                      (t ? '; ' + InWords(t) : '')});
-        if (t) cell.textContent = String(t.shown);
+    for (const r of grid.rows) {
+      const row = El('tr', {}, El('th', {text: String(r.value)}));
+      for (const c of r.cells) {
+        const look = standings.find((s) => s.label === c.standing) || {colour: '#ffffff', ink: '#202020'};
+        const cell = El('td', {style: `background:${look.colour};color:${look.ink}`,
+                               'data-standing': c.standing,
+                               title: FactText(grid.name, c.first, c.second) + ' = ' + c.answer + ': ' +
+                                      c.standing + (c.words ? '; ' + c.words : '')});
+        if (c.mark) cell.append(El('b', {text: c.mark}));
+        if (c.number >= 0) cell.append(El('small', {text: String(c.number)}));
         row.append(cell);
       }
       table.append(row);
@@ -440,7 +325,12 @@
       Failed(err);
     }
     status.games = games.length;
-    const sum = Sum(games);
+    let shown = null;
+    try {
+      shown = CoreView(games);
+    } catch (err) {
+      Failed(err);
+    }
     section.replaceChildren();
     const name = El('input', {type: 'text', id: 'record-player', maxlength: '64',
                               placeholder: 'no name', value: status.player, autocomplete: 'off'});
@@ -471,26 +361,33 @@
             : games.length + (games.length === 1 ? ' game' : ' games') + ' from ' +
                   games[0].startedAt.slice(0, 10) + ' to ' + games[games.length - 1].startedAt.slice(0, 10) +
                   ': ' + hits + ' hits, ' + misses + ' misses.'}));
-    const grids = El('div', {class: 'record-grids'}, Grid(sum, true), Grid(sum, false));
-    const legend = El('ul', {class: 'record-legend'});
-    for (const s of kStandings) legend.append(El('li', {}, El('span', {style: 'background:' + s[2]}), s[1]));
-    section.append(grids, legend);
-    const weakest = Weakest(sum);
-    section.append(El('h3', {text: 'The five weakest facts'}));
-    if (weakest.length === 0) {
-      section.append(El('p', {text: 'Not enough play yet to tell: no fact has been tried ' +
-                                    kJudgedAfter + ' times.'}));
-    } else {
-      const list = El('ol', {id: 'record-weakest'});
-      for (const [f, t] of weakest) {
-        list.append(El('li', {}, El('b', {text: FactText(f, true) + ' = ' + Answer(f)}), ': ' + InWords(t)));
+    if (shown) {
+      const grids = El('div', {class: 'record-grids'}, ...shown.grids.map((g) => Grid(g, shown.standings)));
+      const legend = El('ul', {class: 'record-legend'});
+      for (const s of shown.standings) {
+        legend.append(El('li', {}, El('span', {style: `background:${s.colour};color:${s.ink}`, text: s.mark}),
+                         s.label));
       }
-      section.append(list);
+      section.append(grids, legend, El('p', {class: 'hint', id: 'record-note', text: shown.note}));
+      section.append(El('h3', {text: 'The five weakest facts'}));
+      if (shown.weakest.length === 0) {
+        section.append(El('p', {text: shown.noWeakest}));
+      } else {
+        const list = El('ol', {id: 'record-weakest'});
+        for (const w of shown.weakest) {
+          list.append(El('li', {}, El('b', {text: FactText(w.operation, w.first, w.second) + ' = ' + w.answer}),
+                         ' (' + w.standing + '): ' + w.words));
+        }
+        section.append(list);
+      }
+    } else {
+      section.append(El('p', {id: 'record-failure', text: 'The record cannot be shown now: ' + status.error}));
     }
     const facts = El('button', {type: 'button', id: 'record-facts', text: 'Download facts.csv'});
-    facts.addEventListener('click', () => Download('facts.csv', FactsCsv(sum)));
+    facts.addEventListener('click', () => shown && Download('facts.csv', shown.factsCsv));
     const gamesButton = El('button', {type: 'button', id: 'record-games', text: 'Download games.csv'});
-    gamesButton.addEventListener('click', () => Download('games.csv', GamesCsv(games)));
+    gamesButton.addEventListener('click', () => shown && Download('games.csv', shown.gamesCsv));
+    facts.disabled = gamesButton.disabled = !shown;
     const forget = El('button', {type: 'button', id: 'record-forget', text: 'Delete this record'});
     forget.addEventListener('click', async () => {
       if (!window.confirm('Delete every game of ' + (status.player || 'no name') + ' in this browser?')) return;
@@ -517,7 +414,7 @@
   }
   // For tests and for people debugging: the CSV texts of the shown player's record.
   status.csv = async () => {
-    const games = await GamesOf(status.player);
-    return {facts: FactsCsv(Sum(games)), games: GamesCsv(games)};
+    const shown = CoreView(await GamesOf(status.player));
+    return {facts: shown.factsCsv, games: shown.gamesCsv};
   };
 })(window.GorbelQex);

@@ -1,0 +1,95 @@
+// The practice record's core for the page (record.js): the page feeds it the run's trace lines
+// and takes the finished games as JSON to keep in IndexedDB; it hands back the stored games as
+// JSON and gets what its grown-ups' view draws, the CSV files included. The page keeps the
+// storage and the drawing; the counting and the standings are the desktop's own code.
+// The texts handed back stay valid until the next call of the same function.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/trace.h"
+#include "record/game_recorder.h"
+#include "report/record_json.h"
+#include "trace_reader/trace_record.h"
+
+namespace {
+
+gq::GameRecorder& Recorder() {
+  static gq::GameRecorder recorder;
+  return recorder;
+}
+
+// The games finished and not yet taken by the page.
+std::vector<gq::GameRecord>& Finished() {
+  static std::vector<gq::GameRecord> games;
+  return games;
+}
+
+// The event's name, read without parsing the line: most lines (tones, ship steps) are not read.
+std::string_view EventName(std::string_view line) {
+  const std::size_t at = line.find("\"ev\":\"");
+  if (at == std::string_view::npos) return {};
+  const std::size_t end = line.find('"', at + 6);
+  if (end == std::string_view::npos) return {};
+  return line.substr(at + 6, end - (at + 6));
+}
+
+std::string& Text(int which) {
+  static std::string texts[3];
+  return texts[which];
+}
+
+}  // namespace
+
+extern "C" {
+
+// One line of the trace (JSON, without the line end). Returns 1 when a game has finished since
+// the last gq_record_finished, else 0.
+int gq_record_feed(const char* line, int length) {
+  const std::string_view text(line, static_cast<std::size_t>(length));
+  if (gq::RecorderReads(EventName(text))) {
+    if (const std::optional<gq::TraceRecord> event = gq::ParseTraceLine(text)) {
+      Recorder().Feed(*event);
+      for (gq::GameRecord& g : Recorder().TakeFinished()) Finished().push_back(std::move(g));
+    }
+  }
+  return Finished().empty() ? 0 : 1;
+}
+
+// Whether a game is in progress.
+int gq_record_in_game() {
+  return Recorder().InGame() ? 1 : 0;
+}
+
+// The games finished since the last call, a JSON array (of gq::GameJson), oldest first.
+const char* gq_record_finished() {
+  std::string& out = Text(0);
+  out = "[";
+  for (const gq::GameRecord& g : Finished()) out += (out.size() > 1 ? "," : "") + gq::GameJson(g);
+  out += "]";
+  Finished().clear();
+  return out.c_str();
+}
+
+// The game in progress as it would be kept if the program ended now, or "" when there is none:
+// the page keeps it, so that a closed tab keeps what was played.
+const char* gq_record_in_progress() {
+  std::string& out = Text(1);
+  out.clear();
+  if (!Recorder().InGame()) return out.c_str();
+  gq::GameRecorder copy = Recorder();
+  copy.EndOfProgram();
+  for (const gq::GameRecord& g : copy.TakeFinished()) out = gq::GameJson(g);
+  return out.c_str();
+}
+
+// The stored games (a JSON array, oldest first) in; what the grown-ups' view shows of them out
+// (gq::RecordViewJson), or {"error": "..."} when the text is not an array of games.
+const char* gq_record_view(const char* games) {
+  std::string& out = Text(2);
+  std::string error;
+  const std::optional<std::vector<gq::StoredGame>> read = gq::GamesFromJson(games, &error);
+  out = read ? gq::RecordViewJson(*read) : "{\"error\":" + gq::JsonString(error) + "}";
+  return out.c_str();
+}
+}

@@ -1,0 +1,516 @@
+#include "report/record_json.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <utility>
+
+#include "platform/trace.h"
+#include "record/game_recorder.h"
+#include "report/fact_standing.h"
+#include "report/record_csv.h"
+#include "report/report_files.h"
+
+namespace gq {
+namespace {
+
+// ---- Reading: a small JSON reader, enough for the page's stored games ---------------------
+
+struct Json {
+  enum class Kind { Null, Bool, Number, String, Array, Object } kind = Kind::Null;
+  bool flag = false;
+  double number = 0;
+  std::string text;
+  std::vector<Json> items;
+  std::vector<std::pair<std::string, Json>> members;
+
+  const Json* Find(std::string_view key) const {
+    for (const auto& [k, v] : members) {
+      if (k == key) return &v;
+    }
+    return nullptr;
+  }
+};
+
+// Deeper than this is no stored game: the reader stops rather than run out of stack.
+constexpr int kMaxDepth = 32;
+
+class Reader {
+ public:
+  explicit Reader(std::string_view s) : s_(s) {}
+
+  bool Document(Json& out) {
+    if (!Value(out, 0)) return false;
+    Blanks();
+    if (i_ != s_.size()) return Fail("text after the end");
+    return true;
+  }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool Fail(const char* what) {
+    if (error_.empty()) error_ = std::string(what) + " at character " + std::to_string(i_);
+    return false;
+  }
+  void Blanks() {
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\r' || s_[i_] == '\n'))
+      ++i_;
+  }
+  bool Word(std::string_view w) {
+    if (s_.substr(i_, w.size()) != w) return Fail("an unknown word");
+    i_ += w.size();
+    return true;
+  }
+  static int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+  bool Hex4(unsigned& code) {
+    if (i_ + 4 > s_.size()) return Fail("a short \\u escape");
+    code = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int d = Hex(s_[i_++]);
+      if (d < 0) return Fail("a bad \\u escape");
+      code = code * 16 + static_cast<unsigned>(d);
+    }
+    return true;
+  }
+  static void Utf8(unsigned c, std::string& out) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xc0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xe0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+      out += static_cast<char>(0xf0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+      out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+  }
+  bool String(std::string& out) {
+    ++i_;  // the opening quote
+    out.clear();
+    while (i_ < s_.size()) {
+      const char c = s_[i_++];
+      if (c == '"') return true;
+      if (static_cast<unsigned char>(c) < 0x20) return Fail("a control character in a string");
+      if (c != '\\') {
+        out += c;
+        continue;
+      }
+      if (i_ >= s_.size()) break;
+      const char e = s_[i_++];
+      switch (e) {
+        case '"':
+        case '\\':
+        case '/':
+          out += e;
+          break;
+        case 'b':
+          out += '\b';
+          break;
+        case 'f':
+          out += '\f';
+          break;
+        case 'n':
+          out += '\n';
+          break;
+        case 'r':
+          out += '\r';
+          break;
+        case 't':
+          out += '\t';
+          break;
+        case 'u': {
+          unsigned code = 0;
+          if (!Hex4(code)) return false;
+          if (code >= 0xd800 && code < 0xdc00 && s_.substr(i_, 2) == "\\u") {
+            i_ += 2;
+            unsigned low = 0;
+            if (!Hex4(low)) return false;
+            code = low >= 0xdc00 && low < 0xe000
+                       ? 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00)
+                       : 0xfffd;
+          } else if (code >= 0xd800 && code < 0xe000) {
+            code = 0xfffd;  // a lone half of a pair
+          }
+          Utf8(code, out);
+          break;
+        }
+        default:
+          return Fail("a bad escape");
+      }
+    }
+    return Fail("a string without its end");
+  }
+  bool Number(Json& out) {
+    const std::size_t start = i_;
+    if (i_ < s_.size() && s_[i_] == '-') ++i_;
+    while (i_ < s_.size() &&
+           std::string_view("0123456789.eE+-").find(s_[i_]) != std::string_view::npos)
+      ++i_;
+    const std::string text(s_.substr(start, i_ - start));
+    char* end = nullptr;
+    out.kind = Json::Kind::Number;
+    out.number = std::strtod(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(out.number)) {
+      return Fail("a bad number");
+    }
+    return true;
+  }
+  bool Value(Json& out, int depth) {
+    if (depth > kMaxDepth) return Fail("nesting too deep");
+    Blanks();
+    if (i_ >= s_.size()) return Fail("the end of the text");
+    const char c = s_[i_];
+    if (c == '{') {
+      out.kind = Json::Kind::Object;
+      ++i_;
+      Blanks();
+      if (i_ < s_.size() && s_[i_] == '}') return ++i_, true;
+      for (;;) {
+        Blanks();
+        if (i_ >= s_.size() || s_[i_] != '"') return Fail("a member without a name");
+        std::string key;
+        if (!String(key)) return false;
+        Blanks();
+        if (i_ >= s_.size() || s_[i_++] != ':') return Fail("a member without ':'");
+        Json v;
+        if (!Value(v, depth + 1)) return false;
+        out.members.emplace_back(std::move(key), std::move(v));
+        Blanks();
+        if (i_ < s_.size() && s_[i_] == ',') {
+          ++i_;
+          continue;
+        }
+        if (i_ < s_.size() && s_[i_] == '}') return ++i_, true;
+        return Fail("an object without its end");
+      }
+    }
+    if (c == '[') {
+      out.kind = Json::Kind::Array;
+      ++i_;
+      Blanks();
+      if (i_ < s_.size() && s_[i_] == ']') return ++i_, true;
+      for (;;) {
+        Json v;
+        if (!Value(v, depth + 1)) return false;
+        out.items.push_back(std::move(v));
+        Blanks();
+        if (i_ < s_.size() && s_[i_] == ',') {
+          ++i_;
+          continue;
+        }
+        if (i_ < s_.size() && s_[i_] == ']') return ++i_, true;
+        return Fail("an array without its end");
+      }
+    }
+    if (c == '"') {
+      out.kind = Json::Kind::String;
+      return String(out.text);
+    }
+    if (c == 't' || c == 'f') {
+      out.kind = Json::Kind::Bool;
+      out.flag = c == 't';
+      return Word(c == 't' ? "true" : "false");
+    }
+    if (c == 'n') return Word("null");
+    return Number(out);
+  }
+
+  std::string_view s_;
+  std::size_t i_ = 0;
+  std::string error_;
+};
+
+// Counts are whole numbers from 0 up to this; anything else does not fit.
+constexpr double kMaxCount = 1e9;
+
+bool CountValue(const Json& v, int& out) {
+  if (v.kind != Json::Kind::Number || v.number < 0 || v.number > kMaxCount ||
+      v.number != std::floor(v.number)) {
+    return false;
+  }
+  out = static_cast<int>(v.number);
+  return true;
+}
+
+// A count: a whole number in range; missing counts are 0 (older pages kept fewer).
+bool Count(const Json& object, std::string_view key, int& out) {
+  const Json* v = object.Find(key);
+  out = 0;
+  return v == nullptr || CountValue(*v, out);
+}
+
+// "multiply 7 8", "divide 56 7".
+std::optional<Fact> FactOfKey(std::string_view key) {
+  char op[16] = {};
+  int first = -1, second = -1;
+  char rest = 0;
+  const std::string text(key);
+  if (std::sscanf(text.c_str(), "%15s %d %d%c", op, &first, &second, &rest) != 3) {
+    return std::nullopt;
+  }
+  const std::string name = op;
+  if ((name != "multiply" && name != "divide") || first < 0 || first > 999 || second < 0 ||
+      second > 999) {
+    return std::nullopt;
+  }
+  const Fact f{name == "multiply" ? FactOperation::Multiply : FactOperation::Divide, first, second};
+  if (FactKeyOf(f) != key) return std::nullopt;  // "multiply 07 8" is no key the page wrote
+  return f;
+}
+
+std::optional<FactTally> TallyOf(const Json& t) {
+  if (t.kind != Json::Kind::Object) return std::nullopt;
+  FactTally out;
+  if (!Count(t, "shown", out.shown) || !Count(t, "hit", out.hit) ||
+      !Count(t, "firedAtWrongly", out.firedAtWrongly) ||
+      !Count(t, "reachedBuilding", out.reachedBuilding) || !Count(t, "asked", out.asked) ||
+      !Count(t, "found", out.found) || !Count(t, "firstChance", out.firstChance) ||
+      !Count(t, "foundElsewhere", out.foundElsewhere)) {
+    return std::nullopt;
+  }
+  if (const Json* ms = t.Find("foundMs")) {
+    if (ms->kind != Json::Kind::Array) return std::nullopt;
+    for (const Json& m : ms->items) {
+      int n = 0;
+      if (!CountValue(m, n)) return std::nullopt;
+      out.foundMs.push_back(n);
+    }
+  }
+  if (const Json* taken = t.Find("takenFor")) {
+    if (taken->kind != Json::Kind::Object) return std::nullopt;
+    for (const auto& [key, n] : taken->members) {
+      const std::optional<Fact> f = FactOfKey(key);
+      int times = 0;
+      if (!f || !CountValue(n, times)) return std::nullopt;
+      if (times > 0) out.takenFor[*f] += times;
+    }
+  }
+  return out;
+}
+
+std::string TextOf(const Json& object, std::string_view key, std::string fallback) {
+  const Json* v = object.Find(key);
+  return v != nullptr && v->kind == Json::Kind::String ? v->text : fallback;
+}
+
+bool WholeOf(const Json& object, std::string_view key, int64_t& out) {
+  const Json* v = object.Find(key);
+  if (v == nullptr) return true;  // the fallback stays
+  if (v->kind != Json::Kind::Number || std::fabs(v->number) > 1e15 ||
+      v->number != std::floor(v->number)) {
+    return false;
+  }
+  out = static_cast<int64_t>(v->number);
+  return true;
+}
+
+std::optional<StoredGame> GameOf(const Json& g) {
+  if (g.kind != Json::Kind::Object) return std::nullopt;
+  StoredGame out;
+  out.player = TextOf(g, "player", "");
+  GameRecord& r = out.game;
+  if (!WholeOf(g, "startedUnix", r.startedUnix)) return std::nullopt;
+  r.startedAt = TextOf(g, "startedAt", "");
+  r.ending = TextOf(g, "ending", "");
+  int64_t played = 0;
+  if (!WholeOf(g, "playedMs", played) || played < 0) return std::nullopt;
+  r.playedMs = played;
+  if (!Count(g, "hits", r.hits) || !Count(g, "misses", r.misses) || !Count(g, "rounds", r.rounds)) {
+    return std::nullopt;
+  }
+  r.settings = ClassicSettings();
+  if (const Json* s = g.Find("settings"); s != nullptr && s->kind == Json::Kind::Object) {
+    int64_t n = 0;
+    if (n = r.settings.skill; WholeOf(*s, "skill", n)) r.settings.skill = static_cast<int>(n);
+    if (n = r.settings.range; WholeOf(*s, "range", n)) r.settings.range = static_cast<int>(n);
+    if (n = r.settings.minutes; WholeOf(*s, "minutes", n)) r.settings.minutes = static_cast<int>(n);
+    if (const Json* j = s->Find("joystick"); j != nullptr && j->kind == Json::Kind::Bool) {
+      r.settings.joystick = j->flag;
+    }
+    r.settings.tables = TextOf(*s, "tables", r.settings.tables);
+    r.settings.ops = TextOf(*s, "ops", r.settings.ops);
+  }
+  const Json* counted = g.Find("asksCounted");
+  r.asksCounted = counted != nullptr && counted->kind == Json::Kind::Bool && counted->flag;
+  if (const Json* facts = g.Find("facts"); facts != nullptr && facts->kind == Json::Kind::Object) {
+    for (const auto& [key, t] : facts->members) {
+      const std::optional<Fact> f = FactOfKey(key);
+      std::optional<FactTally> tally = TallyOf(t);
+      if (!f || !tally) continue;  // a fact that does not fit is left out, the game kept
+      if (!r.asksCounted) {
+        // What an older page kept: the asks, if any came along, are not trusted.
+        const FactTally old = *tally;
+        tally = FactTally{};
+        tally->shown = old.shown;
+        tally->hit = old.hit;
+        tally->firedAtWrongly = old.firedAtWrongly;
+        tally->reachedBuilding = old.reachedBuilding;
+      }
+      r.facts[*f] += *tally;
+    }
+  }
+  return out;
+}
+
+// ---- Writing --------------------------------------------------------------------------------
+
+std::string Field(std::string_view key, const std::string& value) {
+  return JsonString(key) + ":" + value;
+}
+
+std::string IntText(int64_t n) {
+  return std::to_string(n);
+}
+
+constexpr Standing kStandingsInOrder[] = {Standing::NotKnown, Standing::Learning, Standing::Known,
+                                          Standing::TooFew, Standing::NotAsked};
+
+}  // namespace
+
+std::string FactKeyOf(const Fact& f) {
+  return std::string(OperationName(f.operation)) + " " + std::to_string(f.first) + " " +
+         std::to_string(f.second);
+}
+
+std::string GameJson(const GameRecord& game) {
+  const GameSettingsRecord& s = game.settings;
+  std::string out =
+      "{" + Field("startedUnix", IntText(game.startedUnix)) + "," +
+      Field("startedAt", JsonString(game.startedAt)) + "," +
+      Field("settings", "{" + Field("skill", IntText(s.skill)) + "," +
+                            Field("range", IntText(s.range)) + "," +
+                            Field("minutes", IntText(s.minutes)) + "," +
+                            Field("joystick", s.joystick ? "true" : "false") + "," +
+                            Field("tables", JsonString(s.tables)) + "," +
+                            Field("ops", JsonString(s.ops)) + "}") +
+      "," + Field("ending", JsonString(game.ending)) + "," + Field("hits", IntText(game.hits)) +
+      "," + Field("misses", IntText(game.misses)) + "," + Field("rounds", IntText(game.rounds)) +
+      "," + Field("playedMs", IntText(game.playedMs)) + "," +
+      Field("asksCounted", game.asksCounted ? "true" : "false") + ",\"facts\":{";
+  bool firstFact = true;
+  for (const auto& [f, t] : game.facts) {
+    if (!firstFact) out += ",";
+    firstFact = false;
+    std::string ms;
+    for (int m : t.foundMs) ms += (ms.empty() ? "" : ",") + IntText(m);
+    std::string taken;
+    for (const auto& [other, n] : t.takenFor) {
+      taken += (taken.empty() ? "" : ",") + Field(FactKeyOf(other), IntText(n));
+    }
+    out += Field(FactKeyOf(f),
+                 "{" + Field("shown", IntText(t.shown)) + "," + Field("hit", IntText(t.hit)) + "," +
+                     Field("firedAtWrongly", IntText(t.firedAtWrongly)) + "," +
+                     Field("reachedBuilding", IntText(t.reachedBuilding)) + "," +
+                     Field("asked", IntText(t.asked)) + "," + Field("found", IntText(t.found)) +
+                     "," + Field("firstChance", IntText(t.firstChance)) + "," +
+                     Field("foundElsewhere", IntText(t.foundElsewhere)) + "," +
+                     Field("foundMs", "[" + ms + "]") + "," + Field("takenFor", "{" + taken + "}") +
+                     "}");
+  }
+  return out + "}}";
+}
+
+std::optional<std::vector<StoredGame>> GamesFromJson(std::string_view json, std::string* error) {
+  Json doc;
+  Reader reader(json);
+  if (!reader.Document(doc)) {
+    if (error != nullptr) *error = "the stored games are not JSON: " + reader.error();
+    return std::nullopt;
+  }
+  if (doc.kind != Json::Kind::Array) {
+    if (error != nullptr) *error = "the stored games are not a JSON array";
+    return std::nullopt;
+  }
+  std::vector<StoredGame> games;
+  for (const Json& g : doc.items) {
+    std::optional<StoredGame> game = GameOf(g);
+    if (!game) continue;
+    game->id = static_cast<int64_t>(games.size()) + 1;
+    games.push_back(std::move(*game));
+  }
+  return games;
+}
+
+std::string RecordViewJson(const std::vector<StoredGame>& games) {
+  const std::map<Fact, FactSummary> facts = SummariseFacts(games);
+  std::string out = "{\"standings\":[";
+  for (Standing s : kStandingsInOrder) {
+    if (s != kStandingsInOrder[0]) out += ",";
+    out += "{" + Field("label", JsonString(StandingLabel(s))) + "," +
+           Field("mark", JsonString(StandingMark(s))) + "," +
+           Field("colour", JsonString(HexColour(StandingColour(s)))) + "," +
+           Field("ink", JsonString(HexColour(StandingInk(s)))) + "}";
+  }
+  out += "]," + Field("rules", JsonString(StandingRulesText())) + ",\"grids\":[";
+  bool anyOld = false;
+  for (Grid g : {Grid::Multiply, Grid::Divide}) {
+    if (g == Grid::Divide) out += ",";
+    out += "{" + Field("name", JsonString(g == Grid::Multiply ? "multiply" : "divide")) +
+           ",\"rows\":[";
+    for (int r = GridFirstRow(g); r < GridFirstRow(g) + GridRows(g); ++r) {
+      if (r != GridFirstRow(g)) out += ",";
+      out += "{" + Field("value", IntText(r)) + ",\"cells\":[";
+      for (int c = 0; c < kGridColumns; ++c) {
+        const Fact f = GridFact(g, r, c);
+        const auto found = facts.find(f);
+        const FactSummary summary = found != facts.end() ? found->second : FactSummary{};
+        const Standing s = StandingOf(summary);
+        anyOld = anyOld || summary.oldGamesOnly;
+        std::string mark = StandingMark(s);
+        if (s != Standing::NotAsked && summary.oldGamesOnly) mark += "*";
+        const int number = s != Standing::NotAsked ? CellNumber(summary) : -1;
+        if (c != 0) out += ",";
+        out += "{" + Field("first", IntText(f.first)) + "," + Field("second", IntText(f.second)) +
+               "," + Field("answer", IntText(FactAnswer(f))) + "," +
+               Field("standing", JsonString(StandingLabel(s))) + "," +
+               Field("mark", JsonString(mark)) + "," + Field("number", IntText(number)) + "," +
+               Field("words",
+                     JsonString(found != facts.end() ? SummaryInWords(summary) : std::string())) +
+               "}";
+      }
+      out += "]}";
+    }
+    out += "]}";
+  }
+  std::string note =
+      "The letter in a cell is the fact's standing, the number how often it was asked: its "
+      "answer was the wanted one while a ship carried it (not counting the times that answer was "
+      "found on another ship). " +
+      StandingRulesText();
+  if (anyOld) {
+    note +=
+        " A cell marked * is judged from games recorded before asks were counted (its number is "
+        "how often the fact was tried there: hit, fired at wrongly or its ship lost).";
+  }
+  out += "]," + Field("oldGamesOnly", anyOld ? "true" : "false") + "," +
+         Field("note", JsonString(note)) + "," +
+         Field("noWeakest", JsonString("No fact asked " + std::to_string(kJudgedAfter) +
+                                       " times or more is learning or not known yet.")) +
+         ",\"weakest\":[";
+  bool firstWeak = true;
+  for (const auto& [f, s] : WeakestFacts(facts)) {
+    if (!firstWeak) out += ",";
+    firstWeak = false;
+    out += "{" + Field("first", IntText(f.first)) + "," + Field("second", IntText(f.second)) + "," +
+           Field("operation", JsonString(OperationName(f.operation))) + "," +
+           Field("answer", IntText(FactAnswer(f))) + "," +
+           Field("standing", JsonString(StandingLabel(StandingOf(s)))) + "," +
+           Field("words", JsonString(SummaryInWords(s))) + "}";
+  }
+  out += "]," + Field("factsCsv", JsonString(FactsCsv(games))) + "," +
+         Field("gamesCsv", JsonString(GamesCsv(games))) + "}";
+  return out;
+}
+
+}  // namespace gq
