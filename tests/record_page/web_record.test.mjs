@@ -123,6 +123,61 @@ test('a game on the page gives the facts.csv and games.csv the desktop gives for
   await page.context().close();
 });
 
+test('the desktop\'s trace fed to the page gives gorbel report\'s files and standings', async (t) => {
+  if (skip) return t.skip(skip);
+  // Headless runs at six paces (hits, wrong shots, ships lost, games ended by the clock, by T and
+  // by lost buildings), as tests/record_page/record_games.sh plays them, record into the
+  // desktop's record and write their traces.
+  const history = join(work, 'traced.sqlite');
+  const traces = [];
+  for (const [i, pace] of [610, 770, 900, 1130, 1370, 1690].entries()) {
+    const n = i + 1;
+    const lines = ['1000 key space'];
+    for (let at = 1500; at < 118000; at += pace) lines.push(`${at} key i`);
+    lines.push('119000 key t', '121000 end');
+    const script = join(work, `traced${n}.script`);
+    writeFileSync(script, lines.join('\n') + '\n');
+    const trace = join(work, `traced${n}.trace`);
+    execFileSync(kBinary, ['--headless', '--script', script, '--ticks', String(n * 977), '--data', kDataDir,
+                           '--history', history, '--player', 'Kim', '--trace', trace]);
+    traces.push(...readFileSync(trace, 'utf8').split('\n').filter((l) => l));
+  }
+  const out = join(work, 'traced');
+  execFileSync(kBinary, ['report', '--history', history, '--player', 'Kim', '--out', out]);
+  const facts = readFileSync(join(out, 'facts.csv'), 'utf8');
+  const games = readFileSync(join(out, 'games.csv'), 'utf8').trim().split('\n');
+  assert.ok(games.length > 3, games.join('\n'));
+  assert.match(facts, /,(known|learning|not known),/);
+
+  // The same lines, as the page's program would hand them over, before it is started.
+  const {page, context, errors} = await NewPage();
+  await page.goto(`${serverUrl}?ticks=7`);
+  await page.waitForFunction(() => gorbel.ready, null, {timeout: 30000});
+  await page.evaluate((lines) => lines.forEach((l) => GorbelQex.TraceLine(l)), traces);
+  await page.waitForFunction((n) => gorbel.record.saved === n, games.length - 1, {timeout: 10000});
+  const csv = await page.evaluate(() => gorbel.record.csv());
+  assert.equal(csv.facts, facts);
+  // The games' rows but for the time of day each was recorded.
+  const day = (rows) => rows.map((r) => r.slice(19));
+  assert.deepEqual(day(csv.games.trim().split('\n')), day(games));
+  // The view's weakest facts are the report's.
+  const box = await page.locator('#record-gate').boundingBox();
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  await page.mouse.down();
+  await page.waitForTimeout(2300);
+  await page.mouse.up();
+  await page.locator('#record').waitFor({timeout: 5000});
+  const report = readFileSync(join(out, 'report.html'), 'utf8');
+  const reported = [...report.matchAll(/<ol class="weakest">([\s\S]*?)<\/ol>/g)].flatMap((m) =>
+    [...m[1].matchAll(/<li>(.*?)<\/li>/g)].map((li) => li[1].replace(/<[^>]+>/g, '').replace(/&amp;/g, '&')));
+  const weakest = await page.$$eval('#record-weakest li', (items) => items.map((i) => i.textContent));
+  assert.ok(reported.length > 0, report);
+  assert.deepEqual(weakest, reported);
+  if (shots) await page.screenshot({path: join(shots, 'record-view.png'), fullPage: true});
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('games kept by an older page are shown and exported, judged as older games', async (t) => {
   if (skip) return t.skip(skip);
   const {page, context, errors} = await NewPage();
