@@ -112,6 +112,10 @@ struct BadStoredCase {
   int facts;  // of the first game
 };
 
+void PrintTo(const BadStoredCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class BadStoredGamesTest : public ::testing::TestWithParam<BadStoredCase> {};
 
 TEST_P(BadStoredGamesTest, WhatDoesNotFitIsLeftOut) {
