@@ -483,21 +483,9 @@ std::string RecordViewJson(const std::vector<StoredGame>& games) {
     }
     out += "]}";
   }
-  std::string note =
-      "The letter in a cell is the fact's standing, the number how often it was asked: its "
-      "answer was the wanted one while a ship carried it (not counting the times that answer was "
-      "found on another ship). " +
-      StandingRulesText();
-  if (anyOld) {
-    note +=
-        " A cell marked * is judged from games recorded before asks were counted (its number is "
-        "how often the fact was tried there: hit, fired at wrongly or its ship lost).";
-  }
   out += "]," + Field("oldGamesOnly", anyOld ? "true" : "false") + "," +
-         Field("note", JsonString(note)) + "," +
-         Field("noWeakest", JsonString("No fact asked " + std::to_string(kJudgedAfter) +
-                                       " times or more is learning or not known yet.")) +
-         ",\"weakest\":[";
+         Field("note", JsonString(GridNoteText(anyOld))) + "," +
+         Field("noWeakest", JsonString(NoWeakestText())) + ",\"weakest\":[";
   bool firstWeak = true;
   for (const auto& [f, s] : WeakestFacts(facts)) {
     if (!firstWeak) out += ",";

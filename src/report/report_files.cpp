@@ -235,6 +235,25 @@ std::string StandingRulesText() {
          std::to_string(kJudgedAfter) + " times.";
 }
 
+std::string GridNoteText(bool oldGamesOnly) {
+  std::string note =
+      "The letter in a cell is the fact's standing, the number how often it was asked: its "
+      "answer was the wanted one while a ship carried it. The standings leave out the asks whose "
+      "answer was found on another ship that carried it too. " +
+      StandingRulesText();
+  if (oldGamesOnly) {
+    note +=
+        " A cell marked * is judged from games recorded before asks were counted (its number is "
+        "how often the fact was tried there: hit, fired at wrongly or its ship lost).";
+  }
+  return note;
+}
+
+std::string NoWeakestText() {
+  return "No fact asked " + std::to_string(kJudgedAfter) +
+         " times or more is learning or not known yet.";
+}
+
 std::string ReportHtml(const ReportInput& in) {
   const std::map<Fact, FactSummary> facts = SummariseFacts(in.games);
   int hits = 0, misses = 0;
@@ -268,22 +287,15 @@ std::string ReportHtml(const ReportInput& in) {
     h += "<li><span class=\"" + std::string(StandingClass(s)) + "\">" + StandingMark(s) +
          "</span>" + StandingLabel(s) + "</li>";
   }
-  h += "</ul>\n<p class=\"note\">The letter in a cell is the fact's standing, the number how "
-       "often it was asked: its answer was the wanted one while a ship carried it. The standings "
-       "leave out the asks whose answer was found on another ship that carried it too. " +
-       Html(StandingRulesText());
-  if (std::any_of(facts.begin(), facts.end(),
-                  [](const auto& e) { return e.second.oldGamesOnly; })) {
-    h += " A cell marked * is judged from games recorded before asks were counted (its number is "
-         "how often the fact was tried there: hit, fired at wrongly or its ship lost).";
-  }
-  h += "</p>\n";
+  h += "</ul>\n<p class=\"note\">" +
+       Html(GridNoteText(std::any_of(facts.begin(), facts.end(),
+                                     [](const auto& e) { return e.second.oldGamesOnly; }))) +
+       "</p>\n";
 
   h += "<h2>The five weakest facts</h2>\n";
   const auto weakest = WeakestFacts(facts);
   if (weakest.empty()) {
-    h += "<p>No fact asked " + std::to_string(kJudgedAfter) +
-         " times or more is learning or not known yet.</p>\n";
+    h += "<p>" + NoWeakestText() + "</p>\n";
   } else {
     h += "<ol class=\"weakest\">\n";
     for (const auto& [f, s] : weakest) {

@@ -20,5 +20,10 @@ struct ReportInput {
 std::string ReportHtml(const ReportInput& in);
 // The rules of the standings in words, as the report's help text says them.
 std::string StandingRulesText();
+// What the grids' marks and numbers mean, with those rules; oldGamesOnly adds what a cell marked
+// * means (a fact judged from games recorded before asks were counted).
+std::string GridNoteText(bool oldGamesOnly);
+// What the list of the weakest facts says when there is none.
+std::string NoWeakestText();
 
 }  // namespace gq

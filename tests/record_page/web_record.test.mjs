@@ -173,6 +173,9 @@ test('the desktop\'s trace fed to the page gives gorbel report\'s files and stan
   const weakest = await page.$$eval('#record-weakest li', (items) => items.map((i) => i.textContent));
   assert.ok(reported.length > 0, report);
   assert.deepEqual(weakest, reported);
+  // And what its note says of the marks and the rules.
+  const note = report.match(/<p class="note">(.*?)<\/p>/)[1].replace(/&amp;/g, '&');
+  assert.equal(await page.locator('#record-note').textContent(), note);
   if (shots) await page.screenshot({path: join(shots, 'record-view.png'), fullPage: true});
   assert.deepEqual(errors, []);
   await context.close();
