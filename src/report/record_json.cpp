@@ -365,13 +365,48 @@ std::optional<StoredGame> GameOf(const Json& g) {
 
 // ---- Writing --------------------------------------------------------------------------------
 
-std::string Field(std::string_view key, const std::string& value) {
-  return JsonString(key) + ":" + value;
-}
+// Writes JSON member by member, the commas where they belong. Calls, not long chains of string
+// sums: the page's program stays small.
+class JsonOut {
+ public:
+  JsonOut& Key(std::string_view key) {
+    Separate();
+    out_ += JsonString(key);
+    out_ += ':';
+    first_ = true;
+    return *this;
+  }
+  void Open(char bracket) {
+    Separate();
+    out_ += bracket;
+    first_ = true;
+  }
+  void Close(char bracket) {
+    out_ += bracket;
+    first_ = false;
+  }
+  void Int(int64_t n) {
+    Separate();
+    out_ += std::to_string(n);
+  }
+  void Text(std::string_view text) {
+    Separate();
+    out_ += JsonString(text);
+  }
+  void Flag(bool flag) {
+    Separate();
+    out_ += flag ? "true" : "false";
+  }
+  std::string Take() { return std::move(out_); }
 
-std::string IntText(int64_t n) {
-  return std::to_string(n);
-}
+ private:
+  void Separate() {
+    if (!first_) out_ += ',';
+    first_ = false;
+  }
+  std::string out_;
+  bool first_ = true;
+};
 
 constexpr Standing kStandingsInOrder[] = {Standing::NotKnown, Standing::Learning, Standing::Known,
                                           Standing::TooFew, Standing::NotAsked};
@@ -385,40 +420,46 @@ std::string FactKeyOf(const Fact& f) {
 
 std::string GameJson(const GameRecord& game) {
   const GameSettingsRecord& s = game.settings;
-  std::string out =
-      "{" + Field("startedUnix", IntText(game.startedUnix)) + "," +
-      Field("startedAt", JsonString(game.startedAt)) + "," +
-      Field("settings", "{" + Field("skill", IntText(s.skill)) + "," +
-                            Field("range", IntText(s.range)) + "," +
-                            Field("minutes", IntText(s.minutes)) + "," +
-                            Field("joystick", s.joystick ? "true" : "false") + "," +
-                            Field("tables", JsonString(s.tables)) + "," +
-                            Field("ops", JsonString(s.ops)) + "}") +
-      "," + Field("ending", JsonString(game.ending)) + "," + Field("hits", IntText(game.hits)) +
-      "," + Field("misses", IntText(game.misses)) + "," + Field("rounds", IntText(game.rounds)) +
-      "," + Field("playedMs", IntText(game.playedMs)) + "," +
-      Field("asksCounted", game.asksCounted ? "true" : "false") + ",\"facts\":{";
-  bool firstFact = true;
+  JsonOut j;
+  j.Open('{');
+  j.Key("startedUnix").Int(game.startedUnix);
+  j.Key("startedAt").Text(game.startedAt);
+  j.Key("settings").Open('{');
+  j.Key("skill").Int(s.skill);
+  j.Key("range").Int(s.range);
+  j.Key("minutes").Int(s.minutes);
+  j.Key("joystick").Flag(s.joystick);
+  j.Key("tables").Text(s.tables);
+  j.Key("ops").Text(s.ops);
+  j.Close('}');
+  j.Key("ending").Text(game.ending);
+  j.Key("hits").Int(game.hits);
+  j.Key("misses").Int(game.misses);
+  j.Key("rounds").Int(game.rounds);
+  j.Key("playedMs").Int(game.playedMs);
+  j.Key("asksCounted").Flag(game.asksCounted);
+  j.Key("facts").Open('{');
   for (const auto& [f, t] : game.facts) {
-    if (!firstFact) out += ",";
-    firstFact = false;
-    std::string ms;
-    for (int m : t.foundMs) ms += (ms.empty() ? "" : ",") + IntText(m);
-    std::string taken;
-    for (const auto& [other, n] : t.takenFor) {
-      taken += (taken.empty() ? "" : ",") + Field(FactKeyOf(other), IntText(n));
-    }
-    out += Field(FactKeyOf(f),
-                 "{" + Field("shown", IntText(t.shown)) + "," + Field("hit", IntText(t.hit)) + "," +
-                     Field("firedAtWrongly", IntText(t.firedAtWrongly)) + "," +
-                     Field("reachedBuilding", IntText(t.reachedBuilding)) + "," +
-                     Field("asked", IntText(t.asked)) + "," + Field("found", IntText(t.found)) +
-                     "," + Field("firstChance", IntText(t.firstChance)) + "," +
-                     Field("foundElsewhere", IntText(t.foundElsewhere)) + "," +
-                     Field("foundMs", "[" + ms + "]") + "," + Field("takenFor", "{" + taken + "}") +
-                     "}");
+    j.Key(FactKeyOf(f)).Open('{');
+    j.Key("shown").Int(t.shown);
+    j.Key("hit").Int(t.hit);
+    j.Key("firedAtWrongly").Int(t.firedAtWrongly);
+    j.Key("reachedBuilding").Int(t.reachedBuilding);
+    j.Key("asked").Int(t.asked);
+    j.Key("found").Int(t.found);
+    j.Key("firstChance").Int(t.firstChance);
+    j.Key("foundElsewhere").Int(t.foundElsewhere);
+    j.Key("foundMs").Open('[');
+    for (int ms : t.foundMs) j.Int(ms);
+    j.Close(']');
+    j.Key("takenFor").Open('{');
+    for (const auto& [other, n] : t.takenFor) j.Key(FactKeyOf(other)).Int(n);
+    j.Close('}');
+    j.Close('}');
   }
-  return out + "}}";
+  j.Close('}');
+  j.Close('}');
+  return j.Take();
 }
 
 std::optional<std::vector<StoredGame>> GamesFromJson(std::string_view json, std::string* error) {
@@ -444,23 +485,29 @@ std::optional<std::vector<StoredGame>> GamesFromJson(std::string_view json, std:
 
 std::string RecordViewJson(const std::vector<StoredGame>& games) {
   const std::map<Fact, FactSummary> facts = SummariseFacts(games);
-  std::string out = "{\"standings\":[";
+  JsonOut j;
+  j.Open('{');
+  j.Key("standings").Open('[');
   for (Standing s : kStandingsInOrder) {
-    if (s != kStandingsInOrder[0]) out += ",";
-    out += "{" + Field("label", JsonString(StandingLabel(s))) + "," +
-           Field("mark", JsonString(StandingMark(s))) + "," +
-           Field("colour", JsonString(HexColour(StandingColour(s)))) + "," +
-           Field("ink", JsonString(HexColour(StandingInk(s)))) + "}";
+    j.Open('{');
+    j.Key("label").Text(StandingLabel(s));
+    j.Key("mark").Text(StandingMark(s));
+    j.Key("colour").Text(HexColour(StandingColour(s)));
+    j.Key("ink").Text(HexColour(StandingInk(s)));
+    j.Close('}');
   }
-  out += "]," + Field("rules", JsonString(StandingRulesText())) + ",\"grids\":[";
+  j.Close(']');
+  j.Key("rules").Text(StandingRulesText());
+  j.Key("grids").Open('[');
   bool anyOld = false;
   for (Grid g : {Grid::Multiply, Grid::Divide}) {
-    if (g == Grid::Divide) out += ",";
-    out += "{" + Field("name", JsonString(g == Grid::Multiply ? "multiply" : "divide")) +
-           ",\"rows\":[";
+    j.Open('{');
+    j.Key("name").Text(g == Grid::Multiply ? "multiply" : "divide");
+    j.Key("rows").Open('[');
     for (int r = GridFirstRow(g); r < GridFirstRow(g) + GridRows(g); ++r) {
-      if (r != GridFirstRow(g)) out += ",";
-      out += "{" + Field("value", IntText(r)) + ",\"cells\":[";
+      j.Open('{');
+      j.Key("value").Int(r);
+      j.Key("cells").Open('[');
       for (int c = 0; c < kGridColumns; ++c) {
         const Fact f = GridFact(g, r, c);
         const auto found = facts.find(f);
@@ -469,36 +516,42 @@ std::string RecordViewJson(const std::vector<StoredGame>& games) {
         anyOld = anyOld || summary.oldGamesOnly;
         std::string mark = StandingMark(s);
         if (s != Standing::NotAsked && summary.oldGamesOnly) mark += "*";
-        const int number = s != Standing::NotAsked ? CellNumber(summary) : -1;
-        if (c != 0) out += ",";
-        out += "{" + Field("first", IntText(f.first)) + "," + Field("second", IntText(f.second)) +
-               "," + Field("answer", IntText(FactAnswer(f))) + "," +
-               Field("standing", JsonString(StandingLabel(s))) + "," +
-               Field("mark", JsonString(mark)) + "," + Field("number", IntText(number)) + "," +
-               Field("words",
-                     JsonString(found != facts.end() ? SummaryInWords(summary) : std::string())) +
-               "}";
+        j.Open('{');
+        j.Key("first").Int(f.first);
+        j.Key("second").Int(f.second);
+        j.Key("answer").Int(FactAnswer(f));
+        j.Key("standing").Text(StandingLabel(s));
+        j.Key("mark").Text(mark);
+        j.Key("number").Int(s != Standing::NotAsked ? CellNumber(summary) : -1);
+        j.Key("words").Text(found != facts.end() ? SummaryInWords(summary) : std::string());
+        j.Close('}');
       }
-      out += "]}";
+      j.Close(']');
+      j.Close('}');
     }
-    out += "]}";
+    j.Close(']');
+    j.Close('}');
   }
-  out += "]," + Field("oldGamesOnly", anyOld ? "true" : "false") + "," +
-         Field("note", JsonString(GridNoteText(anyOld))) + "," +
-         Field("noWeakest", JsonString(NoWeakestText())) + ",\"weakest\":[";
-  bool firstWeak = true;
+  j.Close(']');
+  j.Key("oldGamesOnly").Flag(anyOld);
+  j.Key("note").Text(GridNoteText(anyOld));
+  j.Key("noWeakest").Text(NoWeakestText());
+  j.Key("weakest").Open('[');
   for (const auto& [f, s] : WeakestFacts(facts)) {
-    if (!firstWeak) out += ",";
-    firstWeak = false;
-    out += "{" + Field("first", IntText(f.first)) + "," + Field("second", IntText(f.second)) + "," +
-           Field("operation", JsonString(OperationName(f.operation))) + "," +
-           Field("answer", IntText(FactAnswer(f))) + "," +
-           Field("standing", JsonString(StandingLabel(StandingOf(s)))) + "," +
-           Field("words", JsonString(SummaryInWords(s))) + "}";
+    j.Open('{');
+    j.Key("first").Int(f.first);
+    j.Key("second").Int(f.second);
+    j.Key("operation").Text(OperationName(f.operation));
+    j.Key("answer").Int(FactAnswer(f));
+    j.Key("standing").Text(StandingLabel(StandingOf(s)));
+    j.Key("words").Text(SummaryInWords(s));
+    j.Close('}');
   }
-  out += "]," + Field("factsCsv", JsonString(FactsCsv(games))) + "," +
-         Field("gamesCsv", JsonString(GamesCsv(games))) + "}";
-  return out;
+  j.Close(']');
+  j.Key("factsCsv").Text(FactsCsv(games));
+  j.Key("gamesCsv").Text(GamesCsv(games));
+  j.Close('}');
+  return j.Take();
 }
 
 }  // namespace gq
