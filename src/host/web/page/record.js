@@ -182,7 +182,10 @@
       if (before && before !== current) {
         // The game before has ended: saved when something was played in it, else forgotten.
         if (!finished.length || !before.recording) Write(kCurrentPrefix + before.id, null);
-        if (before.recording) finished.forEach((g, i) => Save(Stored(g, i ? {...before, id: before.id + '-' + i} : before)));
+        if (before.recording) {
+          // One game at a time: a second one (never seen) would get an id of its own.
+          finished.forEach((g, i) => Save(Stored(g, i ? {...before, id: before.id + '-' + i} : before)));
+        }
       }
       if (current && kKeptAfter.has(e.ev)) Keep(M);
     } catch (err) {
@@ -375,13 +378,14 @@
       } else {
         const list = El('ol', {id: 'record-weakest'});
         for (const w of shown.weakest) {
-          list.append(El('li', {}, El('b', {text: FactText(w.operation, w.first, w.second) + ' = ' + w.answer}),
-                         ' (' + w.standing + '): ' + w.words));
+          const fact = FactText(w.operation, w.first, w.second) + ' = ' + w.answer;
+          list.append(El('li', {}, El('b', {text: fact}), ' (' + w.standing + '): ' + w.words));
         }
         section.append(list);
       }
     } else {
-      section.append(El('p', {id: 'record-failure', text: 'The record cannot be shown now: ' + status.error}));
+      section.append(El('p', {id: 'record-failure',
+                              text: 'The record cannot be shown now: ' + status.error}));
     }
     const facts = El('button', {type: 'button', id: 'record-facts', text: 'Download facts.csv'});
     facts.addEventListener('click', () => shown && Download('facts.csv', shown.factsCsv));
