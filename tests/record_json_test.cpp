@@ -105,6 +105,33 @@ TEST(RecordJsonTest, AGameKeptByAnOlderPageIsReadAsRecordedBeforeAsksWereCounted
   EXPECT_NE(view.find("A cell marked * is judged from games recorded before"), std::string::npos);
 }
 
+// A stored record damaged anywhere (cut short, a byte changed) is refused or read with
+// counts that fit; never read past its end.
+TEST(RecordJsonTest, ADamagedStoredGameIsRefusedOrReadWithCountsThatFit) {
+  const std::string json = "[" + GameJson(EveryFieldSet()) + "]";
+  for (std::size_t cut = 0; cut < json.size(); ++cut) {
+    const std::string prefix = json.substr(0, cut);
+    EXPECT_FALSE(GamesFromJson(prefix)) << prefix;
+  }
+  for (std::size_t at = 0; at < json.size(); ++at) {
+    for (char c : {'"', '\\', '{', ']', '-', '9', 'u', '\0'}) {
+      std::string damaged = json;
+      damaged[at] = c;
+      const auto games = GamesFromJson(damaged);
+      if (!games) continue;
+      for (const StoredGame& g : *games) {
+        EXPECT_GE(g.game.hits, 0) << damaged;
+        EXPECT_GE(g.game.playedMs, 0) << damaged;
+        for (const auto& [f, t] : g.game.facts) {
+          EXPECT_TRUE(f.first >= 0 && f.first <= 999 && f.second >= 0 && f.second <= 999);
+          EXPECT_TRUE(t.shown >= 0 && t.asked >= 0 && t.found >= 0 && t.foundElsewhere >= 0)
+              << damaged;
+        }
+      }
+    }
+  }
+}
+
 struct BadStoredCase {
   const char* name;
   const char* json;
