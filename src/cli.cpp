@@ -26,6 +26,9 @@ const char* const kUsage =
     "  --joystick y|n        joystick control: the button starts games and fires (n)\n"
     "  --tables LIST         practise only these tables, e.g. 2,5 (any of 1..9; all)\n"
     "  --ops OPS             which problems: both, multiply or divide (both)\n"
+    "  --adaptive            adaptive practice: the player's record chooses the problems\n"
+    "                        (due and missed facts come back, known ones now and then, four\n"
+    "                        new ones a day); the answer shows after a miss\n"
     "  --classic             the original's values; read and save no settings\n"
     "  --settings-file FILE  read and save FILE instead of the settings files\n"
     "\n"
@@ -50,10 +53,10 @@ const char* const kUsage =
     "  --no-history          play without recording\n"
     "\n"
     "Settings files, one \"name = value\" a line (skill, range, minutes, joystick, tables,\n"
-    "ops): $XDG_CONFIG_DIRS/gorbel-qex/settings.conf for every user (/etc/xdg by default),\n"
-    "then $XDG_CONFIG_HOME/gorbel-qex/settings.conf (~/.config by default), where the options\n"
-    "menu saves the values chosen in it. Headless runs read only the script's \"# settings\"\n"
-    "line and --settings-file, and save only into --settings-file.\n"
+    "ops, adaptive = yes|no): $XDG_CONFIG_DIRS/gorbel-qex/settings.conf for every user\n"
+    "(/etc/xdg by default), then $XDG_CONFIG_HOME/gorbel-qex/settings.conf (~/.config by\n"
+    "default), where the options menu saves the values chosen in it. Headless runs read only\n"
+    "the script's \"# settings\" line and --settings-file, and save only into --settings-file.\n"
     "\n"
     "  --help                show this help\n"
     "  --version             show the version\n"
@@ -183,6 +186,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (arg == "--record") {
       if (!next(c.record)) return std::nullopt;
       if (c.record.empty()) return bad(c.record);
+    } else if (arg == "--adaptive") {
+      bool on = false;
+      if (!flag(on)) return std::nullopt;
+      c.settings.adaptive = true;
+      givenSetting = arg;
     } else if (arg == "--classic") {
       if (!flag(c.classic)) return std::nullopt;
     } else if (arg == "--settings-file") {

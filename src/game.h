@@ -5,6 +5,7 @@
 #include "platform/pc.h"
 #include "platform/sprite.h"
 #include "play/play_state.h"
+#include "play/round.h"
 #include "resources/startup.h"
 #include "screens/score_screen.h"
 
@@ -33,6 +34,7 @@ struct Game {
 
   Pc& pc;
   StartingValues start;  // what the run started from, given before start-up (practice set too)
+  ProblemSource problemSource;  // adaptive practice: who chooses each new ship's problem
   GameSettings settings;
   TimingValues timing;
   ScoreRecords records;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "adaptive_run.h"
 #include "files/atomic_file.h"
 #include "game.h"
 #include "host/common/signals.h"
@@ -26,6 +27,7 @@
 #include "settings/starting_settings.h"
 
 #ifdef GORBEL_HAVE_HISTORY
+#include "adaptive/from_record.h"
 #include "record/record_session.h"
 #include "report/report_command.h"
 #endif
@@ -128,11 +130,12 @@ std::unique_ptr<AtomicFile> OpenOutput(const std::string& path) {
 
 }  // namespace
 
-int RunOnHost(Pc& pc, Host& host, const StartingValues& start) {
+int RunOnHost(Pc& pc, Host& host, const StartingValues& start, ProblemSource problems) {
   int status = 0;
   std::string error;
   auto game = std::make_unique<Game>(pc);
   game->start = start;
+  game->problemSource = std::move(problems);
   try {
     RunGameProgram(*game);
   } catch (const ProgramEnd& end) {
@@ -267,6 +270,36 @@ int RunGorbel(const CommandLine& c) {
   if (saver) {
     pc.trace.listeners.push_back([&saver](std::string_view line) { saver->Line(line); });
   }
+  // Adaptive practice deals the problems a replayed recording lists, or chooses them from the
+  // player's record; without a record it plays as for a new player, and says so.
+  std::unique_ptr<adaptive::AdaptivePlay> adaptivePlay;
+  std::string adaptiveNotice;
+  if (start.values.adaptive) {
+    if (scriptFile && !scriptFile->adaptive().empty()) {
+      adaptivePlay = ReplayAdaptive(scriptFile->adaptive());
+    } else {
+      std::vector<adaptive::PlayedGame> games;
+      std::string why = "no practice record is kept in this run";
+#ifdef GORBEL_HAVE_HISTORY
+      const std::string player = c.player.empty() ? DefaultPlayerName() : c.player;
+      if (recording && recording->recording()) {
+        std::optional<std::vector<GameRecord>> loaded = adaptive::LoadPlayerGames(
+            c.history.empty() ? DefaultHistoryPath() : Absolute(c.history), player, &why);
+        if (loaded) {
+          games = adaptive::PlayedGames(*loaded);
+          why = "no games of " + player + " in the practice record yet";
+        } else {
+          why = "cannot read the practice record (" + why + ")";
+        }
+      }
+#endif
+      if (games.empty()) {
+        adaptiveNotice = "Adaptive practice: " + why + "; playing as for a new player";
+        std::cerr << "gorbel: " << adaptiveNotice << "\n";
+      }
+      adaptivePlay = ScheduleAdaptive(start.values, games);
+    }
+  }
   std::unique_ptr<Host> host;
   if (c.headless) {
     pc.clock.startTicks = c.ticks.value_or(scriptFile->ticks().value_or(0));
@@ -298,7 +331,12 @@ int RunGorbel(const CommandLine& c) {
 #endif
   }
   pc.host = host.get();
-  int status = RunOnHost(pc, *host, start.values);
+  ProblemSource problems;
+  if (adaptivePlay) {
+    problems = AttachAdaptive(*adaptivePlay, pc, *host);
+    if (!adaptiveNotice.empty()) host->Notify(adaptiveNotice);
+  }
+  int status = RunOnHost(pc, *host, start.values, std::move(problems));
   pc.host = nullptr;
 #ifdef GORBEL_HAVE_HISTORY
   if (recording) recording->Finish();

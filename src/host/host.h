@@ -39,6 +39,15 @@ class Host {
   // message (already shown on pc.screen) and the status is non-zero.
   virtual void ProgramEnded(int status, const char* error) = 0;
 
+  // Adaptive practice, after a miss: the asked problem with its answer ("7 X 8 = 56"), shown over
+  // the picture for a moment while the game goes on; never drawn into the game's picture.
+  virtual void ShowAnswer(const std::string& text) { (void)text; }
+  // A short notice for the person at the computer, already said on standard error.
+  virtual void Notify(const std::string& text) { (void)text; }
+  // A comment line ("adaptive 7x8") for the recording of the run, if the host makes one: it is
+  // written as "# " and the text, after the input recorded so far.
+  virtual void RecordComment(const std::string& text) { (void)text; }
+
   // A file the host was asked to write (a recording, a screenshot of a script) could not be
   // written whole; the host has said so on standard error. The run then exits non-zero.
   virtual bool WritesFailed() const { return false; }

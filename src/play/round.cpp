@@ -80,6 +80,13 @@ void GenerateProblem(Game& g, int lane) {
   l.operation = ChosenOperation(g.start.practice.ops, RandomBelow(g, 2));
   int a = RandomBelow(g, range + 1);
   int b = SecondNumber(g, l.operation, range);
+  if (g.problemSource) {
+    if (std::optional<ChosenProblem> chosen = g.problemSource(lane)) {
+      l.operation = chosen->divide ? Operation::Divide : Operation::Multiply;
+      b = chosen->second;
+      a = chosen->divide ? (b == 0 ? 0 : chosen->first / b) : chosen->first;
+    }
+  }
   int first = l.operation == Operation::Multiply ? a : a * b;
   l.answer = static_cast<int16_t>(l.operation == Operation::Multiply ? a * b : a);
   l.firstOperandText = FormatGlyphNumber(first, first > 9 ? 2 : 1);

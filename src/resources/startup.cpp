@@ -75,14 +75,18 @@ void Startup(Game& g) {
   int16_t seed = SeedFromTicks(ReadTickCounter(pc));
   SeedRandom(pc, seed);
   const GameSettings& start = g.start.settings;
-  Emit(pc, "startup")
-      .Int("seed", seed)
-      .Int("skill", start.skillLevel)
-      .Int("range", start.problemRange)
-      .Int("minutes", start.runTimeMinutes)
-      .Bool("joystick", start.joystickControl)
-      .Str("tables", TablesText(g.start.practice.tables))
-      .Str("ops", OpsName(g.start.practice.ops));
+  {
+    TraceEvent startup = Emit(pc, "startup");
+    startup.Int("seed", seed)
+        .Int("skill", start.skillLevel)
+        .Int("range", start.problemRange)
+        .Int("minutes", start.runTimeMinutes)
+        .Bool("joystick", start.joystickControl)
+        .Str("tables", TablesText(g.start.practice.tables))
+        .Str("ops", OpsName(g.start.practice.ops));
+    // The classic game's event stays as it always was; only adaptive practice names its mode.
+    if (g.start.adaptive) startup.Str("mode", "adaptive");
+  }
 
   g.KeyboardCommandKeys = std::string("TtIiWw ") + '\x03';
   g.JoystickCommandKeys = std::string("Tt") + '\x03';

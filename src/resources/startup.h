@@ -30,6 +30,7 @@ struct PracticeSet {
 struct StartingValues {
   GameSettings settings;
   PracticeSet practice;
+  bool adaptive = false;  // adaptive practice: the player's record chooses the problems
 };
 
 // "2,5" for tables 2 and 5; empty when no tables are chosen.

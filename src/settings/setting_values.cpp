@@ -73,6 +73,9 @@ std::string SetSetting(SettingsLayer& layer, std::string_view name, std::string_
   } else if (name == "ops") {
     ok = Store(layer.ops, Ops(v));
     accepted = "both, multiply or divide";
+  } else if (name == "adaptive") {
+    ok = Store(layer.adaptive, YesNo(v));
+    accepted = "yes or no";
   } else {
     return "unknown setting '" + std::string(shown) +
            "'; the settings are skill, range, minutes, joystick, tables and ops";
@@ -116,6 +119,7 @@ void Overlay(StartingValues& start, const SettingsLayer& layer) {
   if (layer.joystick) s.joystickControl = *layer.joystick;
   if (layer.tables) start.practice.tables = *layer.tables;
   if (layer.ops) start.practice.ops = *layer.ops;
+  if (layer.adaptive) start.adaptive = *layer.adaptive;
 }
 
 std::string SettingText(const StartingValues& start, std::string_view name) {
@@ -129,6 +133,7 @@ std::string SettingText(const StartingValues& start, std::string_view name) {
     return tables.empty() ? "all" : tables;
   }
   if (name == "ops") return OpsName(start.practice.ops);
+  if (name == "adaptive") return start.adaptive ? "y" : "n";
   return "";
 }
 
@@ -140,6 +145,7 @@ std::string SettingsLine(const StartingValues& start) {
     line += '=';
     line += SettingText(start, name);
   }
+  if (start.adaptive) line += " adaptive=y";
   return line;
 }
 

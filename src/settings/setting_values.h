@@ -18,6 +18,7 @@ struct SettingsLayer {
   std::optional<bool> joystick;
   std::optional<uint16_t> tables;  // bits as in PracticeSet; 0 is "all"
   std::optional<PracticeOps> ops;
+  std::optional<bool> adaptive;  // "adaptive": yes or no (not one of the six: see SettingsLine)
 };
 
 // The six names, in the order they are written.
@@ -41,8 +42,9 @@ void SetSettingsFields(SettingsLayer& layer, std::string_view line,
 // Applies the values the layer sets over start.
 void Overlay(StartingValues& start, const SettingsLayer& layer);
 
-// Every value, as "skill=3 range=6 minutes=2 joystick=n tables=2,5 ops=both"; SetSetting reads
-// each of its fields back.
+// Every value, as "skill=3 range=6 minutes=2 joystick=n tables=2,5 ops=both", with "adaptive=y"
+// after them in adaptive practice only (so that the classic game's line stays as it was);
+// SetSetting reads each of its fields back.
 std::string SettingsLine(const StartingValues& start);
 bool IsOriginal(const StartingValues& start);
 

@@ -104,6 +104,17 @@ std::optional<ScriptEvent> ScriptParser::Line(std::string_view line) {
       const std::string refusal =
           SetSettingsFromLine(settings_, line.substr(line.find("settings") + 8));
       if (!refusal.empty()) throw fail(refusal, false);
+    } else if (f[0] == "#" && f.size() >= 2 && f[1] == "adaptive") {
+      if (f.size() == 2) throw fail("no problem after \"# adaptive\" (such as 7x8 or 56%7)");
+      for (std::size_t i = 2; i < f.size(); ++i) {
+        std::optional<adaptive::Problem> p = adaptive::ParseScriptText(f[i]);
+        if (!p) {
+          throw fail("bad adaptive problem " + quoted(f[i]) +
+                         " (a product such as 7x8 or a division such as 56%7, numbers 0..9)",
+                     false);
+        }
+        adaptive_.push_back(*p);
+      }
     }
     return std::nullopt;
   }
@@ -171,6 +182,7 @@ Script ParseScript(std::string_view text, std::string_view name) {
   }
   script.ticks = parser.ticks();
   script.settings = parser.settings();
+  script.adaptive = parser.adaptive();
   return script;
 }
 
@@ -210,6 +222,7 @@ ScriptFile::ScriptFile(std::string path, const std::function<void(const ScriptEv
     }
     ticks_ = parser_.ticks();
     settings_ = parser_.settings();
+    adaptive_ = parser_.adaptive();
     Rewind();
   } catch (...) {
     ::close(fd_);
@@ -278,6 +291,7 @@ Script LoadScript(const std::string& path) {
   Script script;
   script.ticks = file.ticks();
   script.settings = file.settings();
+  script.adaptive = file.adaptive();
   while (std::optional<ScriptEvent> ev = file.Next()) script.events.push_back(std::move(*ev));
   return script;
 }

@@ -2,7 +2,9 @@
 // Input scripts of the headless host: one event a line, "<ms> <event> [argument]", where <ms>
 // is emulated milliseconds since the program started (up to six decimals). Lines starting with
 // "#" are comments; "# ticks N" gives the tick count of the run and "# settings skill=3 range=6
-// ..." the starting values it was recorded with (as a recording writes them).
+// ..." the starting values it was recorded with (as a recording writes them); "# adaptive 7x8
+// 56%7" lines give, in order, the problems adaptive practice dealt (a recording writes one as each
+// ship is dealt), which a replay deals again without reading any practice record.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "adaptive/problem.h"
 #include "platform/clock.h"
 #include "settings/setting_values.h"
 
@@ -29,6 +32,7 @@ struct Script {
   std::vector<ScriptEvent> events;  // in time order
   std::optional<uint32_t> ticks;
   SettingsLayer settings;
+  std::vector<adaptive::Problem> adaptive;
 };
 
 // A malformed script: the message names the line.
@@ -52,6 +56,8 @@ class ScriptParser {
   int lines() const { return lineNumber_; }
   // What the "# settings" lines so far set.
   const SettingsLayer& settings() const { return settings_; }
+  // The problems of the "# adaptive" lines so far, in order.
+  const std::vector<adaptive::Problem>& adaptive() const { return adaptive_; }
 
  private:
   std::string name_;
@@ -59,6 +65,7 @@ class ScriptParser {
   std::optional<Nanos> last_;
   std::optional<uint32_t> ticks_;
   SettingsLayer settings_;
+  std::vector<adaptive::Problem> adaptive_;
 };
 
 Script ParseScript(std::string_view text, std::string_view name = "script");
@@ -79,6 +86,7 @@ class ScriptFile {
 
   const std::optional<uint32_t>& ticks() const { return ticks_; }
   const SettingsLayer& settings() const { return settings_; }
+  const std::vector<adaptive::Problem>& adaptive() const { return adaptive_; }
   // The next event; nullopt at the end. Throws ScriptError when the file fails or was changed
   // since it was checked.
   std::optional<ScriptEvent> Next();
@@ -92,6 +100,7 @@ class ScriptFile {
   int fd_ = -1;
   std::optional<uint32_t> ticks_;
   SettingsLayer settings_;
+  std::vector<adaptive::Problem> adaptive_;
   ScriptParser parser_;
   std::string buffer_;
   std::size_t start_ = 0;

@@ -46,6 +46,11 @@ void RecordBreak(Recorder& r, Nanos t) {
   Line(r, t, "break");
 }
 
+void RecordComment(Recorder& r, std::string_view text) {
+  if (r.out == nullptr) return;
+  *r.out << "# " << text << std::endl;
+}
+
 bool RecordEnd(Recorder& r, Nanos t) {
   Line(r, t, "end");
   r.out = nullptr;

@@ -28,6 +28,8 @@ void StartRecording(Recorder& r, std::ostream& out, uint32_t ticks, std::string_
 void RecordKey(Recorder& r, Nanos t, std::string_view key);
 void RecordButton(Recorder& r, Nanos t, bool down);
 void RecordBreak(Recorder& r, Nanos t);
+// A "# text" comment line, such as the problems adaptive practice dealt.
+void RecordComment(Recorder& r, std::string_view text);
 // Writes the "end" line and puts the recording in place; false when any of it failed.
 bool RecordEnd(Recorder& r, Nanos t);
 

@@ -33,6 +33,9 @@ constexpr Nanos kStarvedPicture = 100 * kNanosPerMilli;
 constexpr Nanos kPreciseStretch = 2 * kNanosPerMilli;
 // How long a short notice (sound on or off, a screenshot saved) stays in the window.
 constexpr Nanos kNoticeTime = 3 * kNanosPerSecond;
+// How long adaptive practice's answer after a miss stays over the picture: long enough to read
+// a problem and its answer, short enough to be gone before the next shot.
+constexpr Nanos kAnswerTime = 2 * kNanosPerSecond;
 // The game is taken to be in joystick mode this long after it last read the button: long
 // enough to cover a shot or a crash, in which it reads nothing.
 constexpr Nanos kJoystickMemory = 5 * kNanosPerSecond;
@@ -56,6 +59,9 @@ class SdlHost final : public Host {
     return recordingFailed_ || (recorder_.file && !recorder_.file->ok());
   }
   void ExplainError(const std::string& whatWentWrong) override { errorDetail_ = whatWentWrong; }
+  void ShowAnswer(const std::string& text) override;
+  void Notify(const std::string& text) override { Notice(text); }
+  void RecordComment(const std::string& text) override { gq::RecordComment(recorder_, text); }
 
  private:
   void Pump();
@@ -115,13 +121,15 @@ class SdlHost final : public Host {
   bool audioStarted_ = false;  // after --mute, once M has turned the sound on
   std::string notice_;
   Nanos noticeUntil_ = 0;                   // real time
+  std::string answer_;                      // adaptive practice's answer after a miss
+  Nanos answerUntil_ = 0;                   // real time
   Nanos buttonAskedAt_ = -kJoystickMemory;  // real time the game last read the button
   bool buttonAsked_ = false;                // since the last wait returned
   std::string errorDetail_;
   bool errorShown_ = false;
   struct PanelsShown {
     bool paused = false, help = false, joystick = false, error = false;
-    std::string notice;
+    std::string notice, answer;
   } panelsShown_;  // what the panels in the window say
 
   uint64_t shownVersion_ = 0;
@@ -318,6 +326,12 @@ void SdlHost::Notice(std::string text) {
   UpdatePanels();
 }
 
+void SdlHost::ShowAnswer(const std::string& text) {
+  answer_ = text;
+  answerUntil_ = RealNow() + kAnswerTime;
+  UpdatePanels();
+}
+
 bool SdlHost::ButtonHeld() {
   buttonAsked_ = true;
   buttonAskedAt_ = RealNow();
@@ -328,16 +342,20 @@ bool SdlHost::ButtonHeld() {
 void SdlHost::UpdatePanels() {
   const Nanos now = RealNow();
   if (!notice_.empty() && now >= noticeUntil_) notice_.clear();
+  if (!answer_.empty() && now >= answerUntil_) answer_.clear();
   const bool noController = pads_.controllers.empty() && pads_.joysticks.empty();
   const bool joystickNotice = !ended_ && noController && now - buttonAskedAt_ < kJoystickMemory;
   PanelsShown& was = panelsShown_;
   if (was.paused == paused_ && was.help == helpShown_ && was.joystick == joystickNotice &&
-      was.error == errorShown_ && was.notice == notice_) {
+      was.error == errorShown_ && was.notice == notice_ && was.answer == answer_) {
     return;
   }
-  was = {paused_, helpShown_, joystickNotice, errorShown_, notice_};
+  was = {paused_, helpShown_, joystickNotice, errorShown_, notice_, answer_};
   std::vector<Panel> panels;
   if (joystickNotice && !paused_) panels.push_back(MakePanel(JoystickText(), PanelPlace::Top));
+  if (!answer_.empty() && !paused_ && !errorShown_) {
+    panels.push_back(MakePanel({{answer_, true}}, PanelPlace::Top));
+  }
   if (errorShown_) {
     // Away from the game's own message, which starts at the text cursor.
     const bool low = pc_.screen.cursorRow > kTextRows / 2;

@@ -1,0 +1,98 @@
+#include "adaptive/adaptive_play.h"
+
+#include <algorithm>
+
+#include "trace_reader/trace_record.h"
+
+namespace gq::adaptive {
+
+std::optional<Problem> Deal(AdaptivePlay& a, int lane) {
+  std::optional<Problem> p;
+  if (a.scheduler) {
+    p = NextProblem(*a.scheduler, lane);
+  } else if (a.replayed < a.replay.size()) {
+    p = a.replay[a.replayed++];
+  } else if (!a.ranOut) {
+    a.ranOut = true;
+    if (a.onMessage) {
+      a.onMessage(
+          "the script's \"# adaptive\" lines have no problem left; the game draws the rest "
+          "itself");
+    }
+  }
+  if (p && a.onDealt) a.onDealt(*p);
+  return p;
+}
+
+namespace {
+
+// The problems on the field whose answer is the wanted one.
+std::vector<Problem> Asked(const AdaptivePlay& a) {
+  std::vector<Problem> asked;
+  if (!a.wanted) return asked;
+  for (int lane = 1; lane <= 3; ++lane) {
+    const auto& p = a.lanes[static_cast<std::size_t>(lane)];
+    if (p && Answer(*p) == *a.wanted) asked.push_back(*p);
+  }
+  return asked;
+}
+
+}  // namespace
+
+void FollowTrace(AdaptivePlay& a, std::string_view line) {
+  // Only the few events that matter are read whole.
+  if (line.find("\"ev\":\"problem\"") == std::string_view::npos &&
+      line.find("\"ev\":\"wanted\"") == std::string_view::npos &&
+      line.find("\"ev\":\"fire\"") == std::string_view::npos &&
+      line.find("\"ev\":\"attack\"") == std::string_view::npos &&
+      line.find("\"ev\":\"game\"") == std::string_view::npos &&
+      line.find("\"ev\":\"setting\"") == std::string_view::npos) {
+    return;
+  }
+  std::optional<TraceRecord> ev = ParseTraceLine(line);
+  if (!ev) return;
+  if (ev->ev == "setting") {
+    // A new range in the options menu: the session goes on over the problems it now gives.
+    const int64_t range = ev->Int("value");
+    if (a.scheduler && ev->Str("name") == "problemRange" && range >= 1 && range <= 9 &&
+        range != a.scheduler->scope.range) {
+      Scheduler& was = *a.scheduler;
+      Scope scope = was.scope;
+      scope.range = static_cast<int>(range);
+      Scheduler now = StartSession(scope, a.record, was.today);
+      // What this session already did stays done.
+      now.newDealt = was.newDealt;
+      now.dealt = was.dealt;
+      now.lastDealt = was.lastDealt;
+      now.field = was.field;
+      for (const Problem& p : was.learning) {
+        auto fresh = std::find(now.fresh.begin(), now.fresh.end(), p);
+        if (fresh != now.fresh.end()) {
+          now.fresh.erase(fresh);
+          now.learning.push_back(p);
+        }
+      }
+      a.scheduler = std::move(now);
+    }
+  } else if (ev->ev == "game") {
+    a.lanes = {};
+    a.wanted.reset();
+  } else if (ev->ev == "problem") {
+    const int64_t lane = ev->Int("lane");
+    if (lane < 1 || lane > 3) return;
+    Problem p{ev->Str("op") == "%", static_cast<int>(ev->Int("first", 0)),
+              static_cast<int>(ev->Int("second", 0))};
+    a.lanes[static_cast<std::size_t>(lane)] = p;
+  } else if (ev->ev == "wanted") {
+    a.wanted = static_cast<int>(ev->Int("value", -1));
+  } else if ((ev->ev == "fire" && !ev->Bool("hit", true)) || ev->ev == "attack") {
+    const std::vector<Problem> asked = Asked(a);
+    if (asked.empty()) return;
+    if (a.scheduler) {
+      for (const Problem& p : asked) Missed(*a.scheduler, p);
+    }
+    if (a.onMissed) a.onMissed(asked);
+  }
+}
+
+}  // namespace gq::adaptive

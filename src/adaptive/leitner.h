@@ -1,0 +1,63 @@
+#pragma once
+// The Leitner box of each fact of a player, from the games of the player's record. A session is
+// a day of practice: the games of one calendar day.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "adaptive/problem.h"
+
+namespace gq::adaptive {
+
+// What one game (or session) tells about one fact while it was asked.
+struct Outcome {
+  int asked = 0;        // times it was the wanted answer's problem
+  int found = 0;        // times it was hit while asked
+  int firstChance = 0;  // times the first shot hit it while the head faced it the first time
+  int confused = 0;     // wrong shots fired while it was asked
+  Outcome& operator+=(const Outcome& o) {
+    asked += o.asked;
+    found += o.found;
+    firstChance += o.firstChance;
+    confused += o.confused;
+    return *this;
+  }
+};
+
+// One game of the record: its day (days since 1970-01-01, local calendar) and its facts.
+struct PlayedGame {
+  int64_t day = 0;
+  std::map<Problem, Outcome> facts;
+};
+
+struct FactBox {
+  int box = 0;           // 0 never asked, 1 being learnt .. kTopBox known for long
+  int lastSession = -1;  // the session it was last asked in
+  int64_t lastDay = 0;   // and that session's day
+  int64_t firstDay = 0;  // the day it was first asked
+};
+
+struct Boxes {
+  std::map<Problem, FactBox> facts;
+  int session = 0;   // the session of today: sessions before it are 0..session-1
+  int newToday = 0;  // facts first asked today (in games already in the record)
+};
+
+// The box after a session in which the fact had these outcomes: up one when every ask was found
+// at the first chance, back to 1 when one was not found or another fact was taken for it, else
+// unchanged (but out of box 0).
+int NextBox(int box, const Outcome& session);
+
+// Every fact's box from the record's games (any order), for a session on day today.
+Boxes BoxesFromHistory(const std::vector<PlayedGame>& games, int64_t today);
+
+// The fact's session has come: its box's spacing has passed since it was last asked.
+bool IsDue(const FactBox& f, int session, int64_t today);
+
+// Days since 1970-01-01 of the calendar date "YYYY-MM-DD" at the start of text; nullopt when
+// there is none.
+std::optional<int64_t> DayNumber(std::string_view text);
+
+}  // namespace gq::adaptive

@@ -1,0 +1,68 @@
+#include "adaptive_run.h"
+
+#include <ctime>
+#include <iostream>
+
+#include "host/host.h"
+#include "platform/pc.h"
+
+namespace gq {
+
+adaptive::Scope ScopeOf(const StartingValues& start) {
+  adaptive::Scope s;
+  s.range = start.settings.problemRange;
+  s.tables = start.practice.tables;
+  s.ops = start.practice.ops == PracticeOps::Multiply ? adaptive::Ops::Multiply
+          : start.practice.ops == PracticeOps::Divide ? adaptive::Ops::Divide
+                                                      : adaptive::Ops::Both;
+  return s;
+}
+
+int64_t LocalToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return adaptive::DayNumber(text).value_or(0);
+}
+
+std::unique_ptr<adaptive::AdaptivePlay> ReplayAdaptive(std::vector<adaptive::Problem> problems) {
+  auto a = std::make_unique<adaptive::AdaptivePlay>();
+  a->replay = std::move(problems);
+  return a;
+}
+
+std::unique_ptr<adaptive::AdaptivePlay> ScheduleAdaptive(
+    const StartingValues& start, const std::vector<adaptive::PlayedGame>& record) {
+  auto a = std::make_unique<adaptive::AdaptivePlay>();
+  a->record = record;
+  a->scheduler = adaptive::StartSession(ScopeOf(start), record, LocalToday());
+  return a;
+}
+
+ProblemSource AttachAdaptive(adaptive::AdaptivePlay& a, Pc& pc, Host& host) {
+  a.onDealt = [&host](const adaptive::Problem& p) {
+    host.RecordComment("adaptive " + adaptive::ScriptText(p));
+  };
+  a.onMissed = [&host](const std::vector<adaptive::Problem>& asked) {
+    std::string text;
+    for (const adaptive::Problem& p : asked) {
+      if (!text.empty()) text += "   ";
+      text += adaptive::AnswerText(p);
+    }
+    host.ShowAnswer(text);
+  };
+  a.onMessage = [&host](const std::string& message) {
+    std::cerr << "gorbel: " << message << "\n";
+    host.Notify(message);
+  };
+  pc.trace.listeners.push_back([&a](std::string_view line) { adaptive::FollowTrace(a, line); });
+  return [&a](int lane) -> std::optional<ChosenProblem> {
+    std::optional<adaptive::Problem> p = adaptive::Deal(a, lane);
+    if (!p) return std::nullopt;
+    return ChosenProblem{p->divide, p->first, p->second};
+  };
+}
+
+}  // namespace gq

@@ -1,0 +1,179 @@
+// Adaptive practice in whole runs of the program: the record's missed facts come back more
+// often, a recording's problems replay exactly without the record, a record that cannot be read
+// never stops a game, and damaged "# adaptive" lines are refused with the line named.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "game_fixture.h"
+#include "record/store_sqlite.h"
+
+namespace gq::testing {
+namespace {
+
+// Two one-minute games with a shot every 0.35 s, whatever the head faces.
+std::string PlayScript(const std::string& header = "") {
+  std::ostringstream s;
+  s << header << "# settings minutes=1\n";
+  for (int game = 0; game < 2; ++game) {
+    const int start = 1000 + game * 70000;
+    s << start << " key a\n";
+    for (int t = start + 800; t < start + 62000; t += 350) s << t << " key i\n";
+  }
+  s << "145000 end\n";
+  return s.str();
+}
+
+// "YYYY-MM-DD 10:00:00" of n days before today, local time.
+std::string DaysAgo(int n) {
+  const std::time_t t = std::time(nullptr) - static_cast<std::time_t>(n) * 86400;
+  std::tm local{};
+  localtime_r(&t, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d 10:00:00", &local);
+  return text;
+}
+
+// A fact's counts in a game: asked twice, found every time (at once when known), or missed.
+template <typename T>
+void SetTally(T& t, bool known) {
+  t.shown = 2;
+  t.hit = known ? 2 : 1;
+  t.reachedBuilding = known ? 0 : 1;
+  if constexpr (requires { t.asked, t.found, t.firstChance; }) {
+    t.asked = 2;
+    t.found = known ? 2 : 1;
+    t.firstChance = known ? 2 : 0;
+  }
+}
+
+// Six days of games of every fact; weak facts were missed on each of them.
+void WriteRecord(const std::filesystem::path& db, const std::string& player, int weakTable) {
+  std::string notice, error;
+  std::unique_ptr<HistoryStore> store = HistoryStore::Open(db.string(), &notice, &error);
+  ASSERT_TRUE(store) << error;
+  for (int day = 6; day >= 1; --day) {
+    GameRecord g;
+    g.startedAt = DaysAgo(day);
+    g.settings = {7, 9, 1, false, "", "both"};
+    g.ending = "time";
+    for (int b = 0; b <= 9; ++b) {
+      for (int a = 0; a <= 9; ++a) {
+        SetTally(g.facts[{FactOperation::Multiply, a, b}], b != weakTable);
+        if (b > 0) SetTally(g.facts[{FactOperation::Divide, a * b, b}], b != weakTable);
+      }
+    }
+    ASSERT_TRUE(store->SaveGame(player, g, &error)) << error;
+  }
+}
+
+int CountTable(const std::vector<TraceLine>& events, int table) {
+  int n = 0;
+  for (const TraceLine& p : EventsNamed(events, "problem")) n += p.Int("second") == table ? 1 : 0;
+  return n;
+}
+
+TEST(AdaptivePlay, TheMissedTablesComeBackMoreOften) {
+  SyntheticData data;
+  TempDir work;
+  const std::filesystem::path db = work.path() / "history.sqlite";
+  WriteRecord(db, "Ana", 7);
+  WriteRecord(db, "Bo", -1);
+  const std::string history = "--history '" + db.string() + "' --adaptive --player ";
+  const BinaryRun ana = RunBinary(work.path(), PlayScript(), 4660, data.path(), history + "Ana");
+  const BinaryRun bo = RunBinary(work.path(), PlayScript(), 4660, data.path(), history + "Bo");
+  const BinaryRun classic = RunBinary(work.path(), PlayScript(), 4660, data.path());
+  ASSERT_EQ(ana.status, 0) << ana.errors;
+  ASSERT_EQ(bo.status, 0) << bo.errors;
+  const std::vector<TraceLine> a = ParseTrace(ana.trace), b = ParseTrace(bo.trace),
+                               c = ParseTrace(classic.trace);
+  const int problems = static_cast<int>(EventsNamed(a, "problem").size());
+  ASSERT_GT(problems, 20);
+  // The 7s are a tenth of the facts; missed, they fill most of the wave's due slots.
+  EXPECT_GT(CountTable(a, 7), problems / 3) << Describe(EventsNamed(a, "problem"));
+  EXPECT_LT(CountTable(b, 7), problems / 5);
+  EXPECT_LT(CountTable(c, 7), problems / 5);
+  EXPECT_EQ(EventsNamed(a, "startup").at(0).Str("mode"), "adaptive");
+  EXPECT_FALSE(EventsNamed(c, "startup").at(0).Has("mode"));
+  // The same draws in the same order: the first wanted lane (drawn after the three problems) is
+  // the classic game's; after it the shots' outcomes differ, and with them the draws.
+  EXPECT_EQ(EventsNamed(a, "wanted").at(0).Int("lane"), EventsNamed(c, "wanted").at(0).Int("lane"));
+}
+
+// The problems of a trace as "# adaptive" lines.
+std::string AdaptiveLines(const std::vector<TraceLine>& events) {
+  std::string lines;
+  for (const TraceLine& p : EventsNamed(events, "problem")) {
+    lines += "# adaptive " + std::to_string(p.Int("first")) + (p.Str("op") == "x" ? "x" : "%") +
+             std::to_string(p.Int("second")) + "\n";
+  }
+  return lines;
+}
+
+TEST(AdaptivePlay, ARecordingsProblemsReplayExactlyWithoutTheRecord) {
+  SyntheticData data;
+  TempDir work;
+  const std::filesystem::path db = work.path() / "history.sqlite";
+  WriteRecord(db, "Ana", 8);
+  const BinaryRun played = RunBinary(work.path(), PlayScript(), 1234, data.path(),
+                                     "--adaptive --player Ana --history '" + db.string() + "'");
+  ASSERT_EQ(played.status, 0) << played.errors;
+  const std::string lines = AdaptiveLines(ParseTrace(played.trace));
+  const BinaryRun replayed =
+      RunBinary(work.path(), PlayScript(lines + "# settings adaptive=y\n"), 1234, data.path());
+  ASSERT_EQ(replayed.status, 0) << replayed.errors;
+  EXPECT_EQ(replayed.trace, played.trace);
+  EXPECT_EQ(replayed.errors, "");
+}
+
+TEST(AdaptivePlay, AnUnreadableRecordPlaysAsForANewPlayerAndSaysSoOnce) {
+  SyntheticData data;
+  TempDir work;
+  const std::filesystem::path db = work.path() / "history.sqlite";
+  {
+    std::ofstream out(db, std::ios::binary);
+    out << std::string(5000, '\x5A');
+  }
+  for (const std::string& args :
+       {"--adaptive --history '" + db.string() + "' --player Ana", std::string("--adaptive")}) {
+    const BinaryRun r = RunBinary(work.path(), PlayScript(), 99, data.path(), args);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    std::size_t said = 0;
+    for (std::size_t at = r.errors.find("playing as for a new player"); at != std::string::npos;
+         at = r.errors.find("playing as for a new player", at + 1)) {
+      ++said;
+    }
+    EXPECT_EQ(said, 1u) << r.errors;
+    EXPECT_GT(EventsNamed(ParseTrace(r.trace), "problem").size(), 10u);
+  }
+}
+
+struct BadLine {
+  const char* line;
+  const char* says;
+};
+
+class AdaptiveScriptLineTest : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(AdaptiveScriptLineTest, ADamagedAdaptiveLineIsRefusedWithItsLine) {
+  SyntheticData data;
+  TempDir work;
+  const BinaryRun r =
+      RunBinary(work.path(), std::string("# adaptive 7x8\n") + GetParam().line + "\n800 key a\n", 0,
+                data.path(), "--adaptive");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.errors.find("script.txt:2: "), std::string::npos) << r.errors;
+  EXPECT_NE(r.errors.find(GetParam().says), std::string::npos) << r.errors;
+  EXPECT_EQ(r.trace, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Refused, AdaptiveScriptLineTest,
+                         ::testing::Values(BadLine{"# adaptive", "no problem"},
+                                           BadLine{"# adaptive 7x8 57%7", "'57%7'"},
+                                           BadLine{"# adaptive 7*8", "'7*8'"},
+                                           BadLine{"# adaptive 12x3", "'12x3'"}));
+
+}  // namespace
+}  // namespace gq::testing
