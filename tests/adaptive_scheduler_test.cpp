@@ -164,8 +164,9 @@ TEST(Dealing, ANewPlayerStartsWithTheFirstTablesAndAtMostFourNewFacts) {
   for (const Problem& p : dealt) {
     if (!IsOpeningProblem(p)) later.insert(p);
   }
-  // The new ones are the first of the teaching order after the opening: the 2s.
-  EXPECT_EQ(later, (std::set<Problem>{Mul(0, 2), Mul(1, 2), Mul(2, 2), Mul(3, 2)}));
+  // The new ones are the first of the teaching order after the opening: the 9s (3 x 9, not
+  // 2 x 9, which the 2s teach).
+  EXPECT_EQ(later, (std::set<Problem>{Mul(3, 9), Mul(4, 9), Mul(6, 9), Mul(7, 9)}));
   EXPECT_TRUE(IsOpeningProblem(dealt.front()));
   ExpectNoRepeatWithin(dealt, kNoRepeatWithin);
   // No two ships on the field with the same answer while the pools allow it.
@@ -231,43 +232,44 @@ TEST(Dealing, AWaveIsMostlyDueFactsThenKnownThenNew) {
 }
 
 TEST(Dealing, NewFactsFollowTheTeachingOrderAndADivisionItsProduct) {
-  // Everything of the 0, 1 and 2 tables known: the new facts are the 5s, products first.
+  // Everything of the first tables known: the new facts are the 9s, products first.
   std::vector<PlayedGame> games(1);
   games[0].day = 1;
   const Scope scope{9, 0, Ops::Both};
   for (const Problem& p : ScopeProblems(scope)) {
-    if (p.second <= 2) games[0].facts[p] = {1, 1, 1, 0};
+    if (IsOpeningProblem(p)) games[0].facts[p] = {1, 1, 1, 0};
   }
-  Scheduler s = StartSession(scope, games, 2);
-  std::vector<Problem> fresh;
-  for (const Problem& p : DealMany(s, 200)) {
-    if (p.second > 2 && std::find(fresh.begin(), fresh.end(), p) == fresh.end()) {
-      fresh.push_back(p);
+  auto newIn = [](const std::vector<Problem>& dealt, const std::vector<Problem>& before) {
+    std::vector<Problem> fresh;
+    for (const Problem& p : dealt) {
+      if (!IsOpeningProblem(p) && std::find(before.begin(), before.end(), p) == before.end() &&
+          std::find(fresh.begin(), fresh.end(), p) == fresh.end()) {
+        fresh.push_back(p);
+      }
     }
-  }
-  EXPECT_EQ(fresh, (std::vector<Problem>{Mul(0, 5), Mul(1, 5), Mul(2, 5), Mul(3, 5)}));
+    return fresh;
+  };
+  Scheduler s = StartSession(scope, games, 2);
+  const std::vector<Problem> fresh = newIn(DealMany(s, 200), {});
+  EXPECT_EQ(fresh, (std::vector<Problem>{Mul(3, 9), Mul(4, 9), Mul(6, 9), Mul(7, 9)}));
   EXPECT_EQ(s.newDealt, kNewPerSession);
 
-  // A new session the next day takes the next four, and the divisions after their products.
+  // A new session the next day takes the next four, a division once its product was met.
   games.push_back({3, {}});
   for (const Problem& p : fresh) games.back().facts[p] = {1, 1, 1, 0};
   Scheduler next = StartSession(scope, games, 4);
-  std::vector<Problem> fresh2;
-  for (const Problem& p : DealMany(next, 200)) {
-    if (p.second > 2 && std::find(fresh.begin(), fresh.end(), p) == fresh.end() &&
-        std::find(fresh2.begin(), fresh2.end(), p) == fresh2.end()) {
-      fresh2.push_back(p);
-    }
+  EXPECT_EQ(newIn(DealMany(next, 200), fresh),
+            (std::vector<Problem>{Mul(8, 9), Mul(9, 9), Div(3, 9), Div(4, 9)}));
+
+  // With the products of the 9s met, their divisions are next.
+  std::vector<Problem> products;
+  for (int a = 0; a <= 9; ++a) {
+    products.push_back(Mul(a, 9));
+    games.back().facts[Mul(a, 9)] = {1, 1, 1, 0};
   }
-  EXPECT_EQ(fresh2, (std::vector<Problem>{Mul(4, 5), Mul(5, 5), Mul(6, 5), Mul(7, 5)}));
-  // With the products of the 5s met, their divisions are next.
-  for (int a = 0; a <= 9; ++a) games.back().facts[Mul(a, 5)] = {1, 1, 1, 0};
-  Scheduler divide = StartSession({9, 1 << 5, Ops::Both}, games, 4);
-  std::set<Problem> firstNew;
-  for (const Problem& p : DealMany(divide, 200)) {
-    if (p.divide) firstNew.insert(p);
-  }
-  EXPECT_EQ(firstNew, (std::set<Problem>{Div(0, 5), Div(1, 5), Div(2, 5), Div(3, 5)}));
+  Scheduler divide = StartSession({9, 1 << 9, Ops::Both}, games, 4);
+  EXPECT_EQ(newIn(DealMany(divide, 200), products),
+            (std::vector<Problem>{Div(3, 9), Div(4, 9), Div(6, 9), Div(7, 9)}));
 }
 
 }  // namespace

@@ -26,6 +26,10 @@ inline constexpr int kNewPerSession = 4;
 // recalled, not just read off the ship before.
 inline constexpr int kNoRepeatWithin = 3;
 
+// Of the facts being learnt, one missed (last session or in this one) is dealt this many times
+// more than the others before they come again: practice goes where the facts are weakest.
+inline constexpr int kMissedExtraTurns = 2;
+
 // A fact missed in play comes back this many problems after the miss (the aim is two to five:
 // soon enough to fix it, late enough not to be copied from the answer just shown).
 inline constexpr int kComebackAfter = 3;
@@ -35,9 +39,10 @@ inline constexpr int kComebackAfter = 3;
 inline constexpr std::array<int, 10> kTableOrder = {0, 1, 2, 5, 9, 3, 4, 6, 7, 8};
 // The squares of the later tables (6 x 6, 7 x 7, 8 x 8) are taught after this table.
 inline constexpr int kSquaresAfterTable = 4;
-// The first tables of the teaching order (x 0, x 1 and / 1) are what a beginner already knows:
-// a player with no record starts by playing them (as known facts, to be confirmed), not by
-// learning them four at a time.
-inline constexpr int kOpeningTables = 2;
+// The first tables of the teaching order (0, 1, 2 and 5: every fact with one of them as a
+// factor) are what a beginner is expected to know: a player with no record starts by playing
+// them (as known facts, to be confirmed; a miss makes one a fact to learn), not by learning them
+// four at a time.
+inline constexpr int kOpeningTables = 4;
 
 }  // namespace gq::adaptive

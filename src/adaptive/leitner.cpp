@@ -34,6 +34,7 @@ Boxes BoxesFromHistory(const std::vector<PlayedGame>& games, int64_t today) {
         if (day == today) ++b.newToday;
       }
       f.box = NextBox(f.box, o);
+      f.missed = o.found < o.asked || o.confused > 0;
       f.lastSession = session;
       f.lastDay = day;
     }

@@ -37,6 +37,7 @@ struct FactBox {
   int lastSession = -1;  // the session it was last asked in
   int64_t lastDay = 0;   // and that session's day
   int64_t firstDay = 0;  // the day it was first asked
+  bool missed = false;   // not found, or taken for another, in its last session
 };
 
 struct Boxes {

@@ -71,7 +71,9 @@ int TeachingRank(const Problem& p) {
 }
 
 bool IsOpeningProblem(const Problem& p) {
-  return TablePlace(p.second) < kOpeningTables;
+  // 7 x 2 and 14 % 7 are facts of the 2s as much as 2 x 7 is.
+  const int factor = p.divide ? Answer(p) : p.first;
+  return TablePlace(p.second) < kOpeningTables || TablePlace(factor) < kOpeningTables;
 }
 
 std::vector<Problem> ScopeProblems(const Scope& scope) {

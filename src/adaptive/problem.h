@@ -41,7 +41,8 @@ struct Scope {
 std::vector<Problem> ScopeProblems(const Scope& scope);
 // The problem's place in the teaching order (smaller first), whatever the scope.
 int TeachingRank(const Problem& p);
-// A problem of the first tables of the teaching order, which a beginner knows.
+// A problem of the first tables of the teaching order (one of its two factors is), which a
+// beginner is expected to know.
 bool IsOpeningProblem(const Problem& p);
 // The multiplication a division undoes: 56 % 7 undoes 8 x 7.
 Problem MultiplicationOf(const Problem& division);

@@ -48,15 +48,28 @@ bool SharesAnswer(const Scheduler& s, const Problem& p) {
   return false;
 }
 
-// Of the pool's free facts, one whose answer no ship on the field has, then the lowest box, then
-// the one dealt longest ago (the pool's order, the teaching order, breaks ties).
-std::optional<Problem> Pick(const Scheduler& s, const std::vector<Problem>& pool, bool byBox) {
+bool WasMissed(const Scheduler& s, const Problem& p) {
+  auto it = s.boxes.facts.find(p);
+  return it != s.boxes.facts.end() && it->second.missed;
+}
+
+int TimesDealt(const Scheduler& s, const Problem& p) {
+  auto it = s.timesDealt.find(p);
+  return it == s.timesDealt.end() ? 0 : it->second;
+}
+
+// Of the pool's free facts: one whose answer no ship on the field has; then, of the facts being
+// learnt, the one dealt the fewest times this session (a missed one counting kMissedExtraTurns
+// fewer), in the lowest box; then the one dealt longest ago (the pool's order, the teaching
+// order, breaks ties). The facts being learnt all come before any comes again, the weakest most.
+std::optional<Problem> Pick(const Scheduler& s, const std::vector<Problem>& pool, bool learning) {
   std::optional<Problem> best;
-  std::tuple<bool, int, int> bestKey{};
+  std::tuple<bool, int, int, int> bestKey{};
   for (const Problem& p : pool) {
     if (!Free(s, p)) continue;
-    const std::tuple<bool, int, int> key{SharesAnswer(s, p), byBox ? Box(s, p) : 0,
-                                         LastDealt(s, p)};
+    const int turns = TimesDealt(s, p) - (WasMissed(s, p) ? kMissedExtraTurns : 0);
+    const std::tuple<bool, int, int, int> key{SharesAnswer(s, p), learning ? turns : 0,
+                                              learning ? Box(s, p) : 0, LastDealt(s, p)};
     if (!best || key < bestKey) {
       best = p;
       bestKey = key;
@@ -155,6 +168,7 @@ Problem NextProblem(Scheduler& s, int lane) {
     if (!p) p = s.problems.empty() ? Problem{} : s.problems.front();
   }
   s.lastDealt[*p] = s.dealt;
+  ++s.timesDealt[*p];
   ++s.dealt;
   if (lane >= 1 && lane <= 3) s.field[static_cast<std::size_t>(lane)] = *p;
   return *p;
@@ -170,6 +184,7 @@ void Missed(Scheduler& s, const Problem& p) {
   }
   FactBox& f = s.boxes.facts[p];
   f.box = 1;
+  f.missed = true;
   for (const Scheduler::Comeback& c : s.comebacks) {
     if (c.problem == p) return;
   }

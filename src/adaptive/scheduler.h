@@ -27,6 +27,7 @@ struct Scheduler {
   int newDealt = 0;            // new facts brought in this session, with those of the record
   int dealt = 0;               // problems dealt this session
   std::map<Problem, int> lastDealt;
+  std::map<Problem, int> timesDealt;  // this session
   struct Comeback {
     Problem problem;
     int at = 0;  // dealt again once this many problems were dealt

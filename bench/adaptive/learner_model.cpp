@@ -1,0 +1,197 @@
+#include "bench/adaptive/learner_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "adaptive/scheduler.h"
+
+namespace gq::bench {
+
+using adaptive::Problem;
+
+double Difficulty(const Problem& p) {
+  const int b = p.second;
+  const int a = p.divide ? adaptive::Answer(p) : p.first;
+  auto easy = [](int n) { return n == 0 || n == 1; };
+  auto simple = [](int n) { return n == 2 || n == 5; };
+  if (easy(a) || easy(b)) return 0.0;
+  if (simple(a) || simple(b)) return 0.25;
+  if (a == b || a == 9 || b == 9 || a == 3 || b == 3) return 0.5;
+  const int hard = (a >= 6 ? 1 : 0) + (b >= 6 ? 1 : 0);  // 6, 7, 8 (and 4 x 7 and the like)
+  return (p.divide ? 0.1 : 0.0) + (hard == 2 ? 0.9 : 0.7);
+}
+
+Learner MakeLearner(const adaptive::Scope& scope, std::mt19937& random) {
+  Learner l;
+  l.facts = adaptive::ScopeProblems(scope);
+  std::normal_distribution<double> spread(0.0, 0.12);
+  for (const Problem& p : l.facts) {
+    const double d = std::clamp(Difficulty(p) + spread(random), 0.0, 1.0);
+    l.difficulty.push_back(d);
+    l.prior.push_back(std::clamp(0.98 - 0.95 * d, 0.02, 0.98));
+    l.stability.push_back(0);
+    l.lastMet.push_back(0);
+  }
+  return l;
+}
+
+namespace {
+
+double Recall(const Learner& l, std::size_t i, double now) {
+  if (l.stability[i] <= 0) return l.prior[i];
+  return std::exp(-(now - l.lastMet[i]) / l.stability[i]);
+}
+
+bool AllKnown(const Learner& l, double at, double knownAt) {
+  for (std::size_t i = 0; i < l.facts.size(); ++i) {
+    if (Recall(l, i, at) < knownAt) return false;
+  }
+  return true;
+}
+
+double SessionDay(const LearnerNumbers& n, int session) {
+  const int perWeek = static_cast<int>(n.sessionDays.size());
+  return 7.0 * (session / perWeek) + n.sessionDays[static_cast<std::size_t>(session % perWeek)];
+}
+
+}  // namespace
+
+LearnerResult Practise(const adaptive::Scope& scope, Draw draw, int maxSessions, uint32_t seed,
+                       const LearnerNumbers& n) {
+  std::mt19937 random(seed);
+  Learner l = MakeLearner(scope, random);
+  // The learner's own draws come from a stream of their own, so that the adaptive and the
+  // uniform run of one learner meet the same learner.
+  std::mt19937 chance(seed * 2654435761u + 1);
+  std::mt19937 uniform(seed + 7);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<std::size_t> byDifficulty(l.facts.size());
+  std::iota(byDifficulty.begin(), byDifficulty.end(), 0);
+  std::stable_sort(byDifficulty.begin(), byDifficulty.end(),
+                   [&](std::size_t x, std::size_t y) { return l.prior[x] < l.prior[y]; });
+  std::vector<bool> hardest(l.facts.size(), false);
+  for (std::size_t k = 0; k < std::min<std::size_t>(10, byDifficulty.size()); ++k) {
+    hardest[byDifficulty[k]] = true;
+  }
+  auto index = [&](const Problem& p) {
+    return static_cast<std::size_t>(std::find(l.facts.begin(), l.facts.end(), p) - l.facts.begin());
+  };
+
+  LearnerResult r;
+  std::vector<adaptive::PlayedGame> record;
+  int problems = 0, toHardest = 0, problemsMet = 0, toHardestMet = 0;
+  std::vector<bool> met(l.facts.size(), false);
+  bool allMet = false;
+  for (int session = 0; session < maxSessions; ++session) {
+    const double day = SessionDay(n, session);
+    std::optional<adaptive::Scheduler> s;
+    if (draw == Draw::Adaptive)
+      s = adaptive::StartSession(scope, record, static_cast<int64_t>(day));
+    adaptive::PlayedGame game;
+    game.day = static_cast<int64_t>(day);
+    double seconds = 0;
+    int found = 0, dealt = 0;
+    while (seconds < n.sessionSeconds) {
+      const double now = day + 0.4 + seconds / 86400.0;
+      Problem p;
+      if (s) {
+        p = adaptive::NextProblem(*s, dealt % 3 + 1);
+      } else {
+        p = l.facts[std::uniform_int_distribution<std::size_t>(0, l.facts.size() - 1)(uniform)];
+      }
+      const std::size_t i = index(p);
+      const double recall = Recall(l, i, now);
+      const bool atOnce = unit(chance) < recall;
+      adaptive::Outcome& o = game.facts[p];
+      ++o.asked;
+      ++o.found;  // found at last: late, or after the answer was shown
+      if (atOnce) {
+        ++o.firstChance;
+        ++found;
+        const double growth = n.growth * (1.0 - (1.0 - n.hardGrowth) * l.difficulty[i]);
+        l.stability[i] =
+            std::max(l.stability[i], n.startStability) * (1.0 + growth * (n.massed + 1.0 - recall));
+        seconds += n.firstSeconds;
+      } else {
+        if (unit(chance) >= n.lateShare) {
+          ++o.confused;
+          if (s) adaptive::Missed(*s, p);
+        }
+        l.stability[i] = std::max(n.startStability, l.stability[i] * n.missKeeps);
+        seconds += n.missedSeconds;
+      }
+      l.lastMet[i] = now;
+      met[i] = true;
+      ++dealt;
+      ++problems;
+      toHardest += hardest[i] ? 1 : 0;
+      if (allMet) {
+        ++problemsMet;
+        toHardestMet += hardest[i] ? 1 : 0;
+      }
+    }
+    allMet = std::all_of(met.begin(), met.end(), [](bool m) { return m; });
+    record.push_back(std::move(game));
+    r.success.push_back(dealt > 0 ? static_cast<double>(found) / dealt : 0);
+    const double next = SessionDay(n, session + 1);
+    if (AllKnown(l, next, n.knownAt)) {
+      r.sessionsToMastery = session + 1;
+      int kept = 0;
+      const double later = day + 0.5 + 28;
+      for (std::size_t i = 0; i < l.facts.size(); ++i) kept += Recall(l, i, later) >= n.knownAt;
+      r.retainedAt28Days = static_cast<double>(kept) / static_cast<double>(l.facts.size());
+      break;
+    }
+  }
+  r.hardestShare = problems > 0 ? static_cast<double>(toHardest) / problems : 0;
+  r.hardestShareMet = problemsMet > 0 ? static_cast<double>(toHardestMet) / problemsMet : 0;
+  return r;
+}
+
+namespace {
+
+double Quantile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const double at = q * static_cast<double>(v.size() - 1);
+  const std::size_t lo = static_cast<std::size_t>(at);
+  const std::size_t hi = std::min(lo + 1, v.size() - 1);
+  return v[lo] + (v[hi] - v[lo]) * (at - static_cast<double>(lo));
+}
+
+}  // namespace
+
+Summary Summarise(const std::vector<LearnerResult>& results, int maxSessions) {
+  Summary s;
+  s.learners = static_cast<int>(results.size());
+  std::vector<double> sessions, success;
+  int mastered = 0, within20 = 0, inBand = 0;
+  double retained = 0, hardest = 0;
+  for (const LearnerResult& r : results) {
+    sessions.push_back(r.sessionsToMastery < 0 ? maxSessions + 1 : r.sessionsToMastery);
+    if (r.sessionsToMastery >= 0) {
+      ++mastered;
+      retained += r.retainedAt28Days;
+      within20 += r.sessionsToMastery <= 20 ? 1 : 0;
+    }
+    for (double x : r.success) {
+      success.push_back(x);
+      inBand += x >= 0.80 && x <= 0.92 ? 1 : 0;
+    }
+    hardest += r.hardestShare;
+    s.hardestShareMet += r.hardestShareMet;
+  }
+  if (!results.empty()) s.hardestShareMet /= static_cast<double>(results.size());
+  s.medianSessions = Quantile(sessions, 0.5);
+  s.p90Sessions = Quantile(sessions, 0.9);
+  s.mastered = results.empty() ? 0 : static_cast<double>(mastered) / results.size();
+  s.within20 = results.empty() ? 0 : static_cast<double>(within20) / results.size();
+  s.retained = mastered > 0 ? retained / mastered : 0;
+  s.medianSuccess = Quantile(success, 0.5);
+  s.successInBand = success.empty() ? 0 : static_cast<double>(inBand) / success.size();
+  s.hardestShare = results.empty() ? 0 : hardest / results.size();
+  return s;
+}
+
+}  // namespace gq::bench

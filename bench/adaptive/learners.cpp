@@ -1,0 +1,101 @@
+// bench/adaptive: simulated learners through the adaptive scheduler against the uniform draw.
+//   gorbel_learners [--learners N] [--sessions N] [--range N] [--tables LIST] [--ops OPS]
+// prints the table of the README and exits 1 when a goal is missed.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "bench/adaptive/learner_model.h"
+
+using gq::bench::Draw;
+using gq::bench::Practise;
+using gq::bench::Summarise;
+using gq::bench::Summary;
+
+int main(int argc, char** argv) {
+  int learners = 1000, sessions = 60;
+  gq::adaptive::Scope scope{9, 0, gq::adaptive::Ops::Multiply};
+  std::string tablesText = "all", opsText = "multiply";
+  gq::bench::LearnerNumbers numbers;
+  for (int i = 1; i + 1 < argc; i += 2) {
+    const std::string name = argv[i], value = argv[i + 1];
+    if (name == "--learners") {
+      learners = std::atoi(value.c_str());
+    } else if (name == "--sessions") {
+      sessions = std::atoi(value.c_str());
+    } else if (name == "--range") {
+      scope.range = std::atoi(value.c_str());
+    } else if (name == "--tables") {
+      tablesText = value;
+      scope.tables = 0;
+      for (char c : value) {
+        if (c >= '1' && c <= '9')
+          scope.tables = static_cast<uint16_t>(scope.tables | 1u << (c - '0'));
+      }
+    } else if (name == "--ops") {
+      opsText = value;
+      scope.ops = value == "both"     ? gq::adaptive::Ops::Both
+                  : value == "divide" ? gq::adaptive::Ops::Divide
+                                      : gq::adaptive::Ops::Multiply;
+    } else if (name == "--growth") {
+      numbers.growth = std::atof(value.c_str());
+    } else if (name == "--massed") {
+      numbers.massed = std::atof(value.c_str());
+    } else if (name == "--start") {
+      numbers.startStability = std::atof(value.c_str());
+    } else if (name == "--keeps") {
+      numbers.missKeeps = std::atof(value.c_str());
+    } else if (name == "--hard") {
+      numbers.hardGrowth = std::atof(value.c_str());
+    } else {
+      std::fprintf(stderr, "unknown option %s\n", name.c_str());
+      return 2;
+    }
+  }
+  std::vector<gq::bench::LearnerResult> adaptive, uniform;
+  for (int k = 0; k < learners; ++k) {
+    const uint32_t seed = 1000u + static_cast<uint32_t>(k);
+    adaptive.push_back(Practise(scope, Draw::Adaptive, sessions, seed, numbers));
+    uniform.push_back(Practise(scope, Draw::Uniform, sessions, seed, numbers));
+  }
+  const Summary a = Summarise(adaptive, sessions), u = Summarise(uniform, sessions);
+  const std::size_t facts = gq::adaptive::ScopeProblems(scope).size();
+  const double uniformHardest = 10.0 / static_cast<double>(facts);
+
+  std::printf("%d learners, range %d, tables %s, ops %s (%zu facts), at most %d sessions\n\n",
+              learners, scope.range, tablesText.c_str(), opsText.c_str(), facts, sessions);
+  std::printf("| figure | adaptive | uniform | goal | met |\n|---|---|---|---|---|\n");
+  bool all = true;
+  auto row = [&](const char* figure, const std::string& av, const std::string& uv,
+                 const std::string& goal, bool met) {
+    all = all && met;
+    std::printf("| %s | %s | %s | %s | %s |\n", figure, av.c_str(), uv.c_str(), goal.c_str(),
+                met ? "yes" : "no");
+  };
+  auto fmt = [](const char* f, double v) {
+    char b[64];
+    std::snprintf(b, sizeof b, f, v);
+    return std::string(b);
+  };
+  row("median sessions to mastery", fmt("%.1f", a.medianSessions), fmt("%.1f", u.medianSessions),
+      fmt("at most 60%% of uniform: %.1f", 0.6 * u.medianSessions),
+      a.medianSessions <= 0.6 * u.medianSessions);
+  row("90th percentile sessions to mastery", fmt("%.1f", a.p90Sessions), fmt("%.1f", u.p90Sessions),
+      "at most 20", a.p90Sessions <= 20);
+  row("learners mastered within 20 sessions", fmt("%.0f %%", 100 * a.within20),
+      fmt("%.0f %%", 100 * u.within20), "at least 90 %", a.within20 >= 0.9);
+  row("facts still known 28 days after mastery", fmt("%.1f %%", 100 * a.retained),
+      fmt("%.1f %%", 100 * u.retained), "at least 90 %", a.retained >= 0.9);
+  row("success per session, median", fmt("%.1f %%", 100 * a.medianSuccess),
+      fmt("%.1f %%", 100 * u.medianSuccess), "", true);
+  row("sessions with success in 80..92 %", fmt("%.0f %%", 100 * a.successInBand),
+      fmt("%.0f %%", 100 * u.successInBand), "at least 90 %", a.successInBand >= 0.9);
+  row("problems given to the learner's ten hardest facts", fmt("%.1f %%", 100 * a.hardestShare),
+      fmt("%.1f %%", 100 * u.hardestShare),
+      fmt("at least 3x the uniform share: %.1f %%", 300 * uniformHardest),
+      a.hardestShare >= 3 * uniformHardest);
+  std::printf("| the same, in the sessions after every fact was met | %.1f %% | %.1f %% | | |\n",
+              100 * a.hardestShareMet, 100 * u.hardestShareMet);
+  return all ? 0 : 1;
+}

@@ -1,0 +1,26 @@
+// A handful of the simulated learners of bench/adaptive: through the adaptive scheduler they
+// know every fact sooner than through the uniform draw, and practise their hardest facts more.
+#include <gtest/gtest.h>
+
+#include "bench/adaptive/learner_model.h"
+
+namespace gq::bench {
+namespace {
+
+TEST(SimulatedLearners, AdaptivePracticeBeatsTheUniformDraw) {
+  const adaptive::Scope scope{9, 0, adaptive::Ops::Multiply};
+  constexpr int kSessions = 40;
+  std::vector<LearnerResult> adaptive, uniform;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    adaptive.push_back(Practise(scope, Draw::Adaptive, kSessions, seed));
+    uniform.push_back(Practise(scope, Draw::Uniform, kSessions, seed));
+  }
+  const Summary a = Summarise(adaptive, kSessions), u = Summarise(uniform, kSessions);
+  EXPECT_LE(a.medianSessions, 0.75 * u.medianSessions);
+  EXPECT_EQ(a.mastered, 1.0);
+  EXPECT_GT(a.hardestShareMet, 1.5 * u.hardestShareMet);
+  EXPECT_GE(a.retained, 0.9);
+}
+
+}  // namespace
+}  // namespace gq::bench
