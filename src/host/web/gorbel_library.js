@@ -58,6 +58,12 @@ mergeInto(LibraryManager.library, {
   gq_web_picture: function(atMs) {
     Module.gorbelPage.picture(atMs);
   },
+  gq_web_answer: function(text) {
+    Module.gorbelPage.answer(UTF8ToString(text));
+  },
+  gq_web_notice: function(text) {
+    Module.gorbelPage.notice(UTF8ToString(text));
+  },
   gq_web_trace: function(text, length) {
     Module.gorbelPage.trace(UTF8ToString(text, length));
   },

@@ -45,6 +45,10 @@ void gq_web_input(const char* line);
 // The game has put a new picture, at emulated time atMs: the page fetches it at once
 // (gq_web_frame) and draws it.
 void gq_web_picture(double atMs);
+// Adaptive practice: the asked problem with its answer after a miss ("7 X 8 = 56"), shown over
+// the picture for a moment; and a notice for the person playing.
+void gq_web_answer(const char* text);
+void gq_web_notice(const char* text);
 // One line of the run's trace (JSON, without the line end).
 void gq_web_trace(const char* text, int length);
 

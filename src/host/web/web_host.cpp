@@ -45,6 +45,18 @@ void WebHost::Record(Nanos at, const std::string& event) {
   gq_web_input(line.c_str());
 }
 
+void WebHost::ShowAnswer(const std::string& text) {
+  gq_web_answer(text.c_str());
+}
+
+void WebHost::Notify(const std::string& text) {
+  gq_web_notice(text.c_str());
+}
+
+void WebHost::RecordComment(const std::string& text) {
+  gq_web_input(("# " + text).c_str());
+}
+
 void WebHost::TakeInput(Nanos at) {
   for (int key = gq_web_take_key(); key != kWebNoKey; key = gq_web_take_key()) {
     if (key == kWebBreak) {

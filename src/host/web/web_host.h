@@ -51,6 +51,10 @@ class WebHost : public Host {
   void SilenceTone() override;
   bool ButtonHeld() override;
   void ProgramEnded(int status, const char* error) override;
+  void ShowAnswer(const std::string& text) override;
+  void Notify(const std::string& text) override;
+  // Into the page's script of the run, among its input lines.
+  void RecordComment(const std::string& text) override;
 
   // The picture as RGBA when it changed since the last call, else null.
   const uint32_t* TakeFrame();

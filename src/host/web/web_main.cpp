@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 
+#include "adaptive_run.h"
 #include "host/web/trace_sink.h"
 #include "host/web/web_bridge.h"
 #include "host/web/web_host.h"
@@ -30,13 +31,26 @@ int main() {
     gq::WebHost host(*pc);
     pc->host = &host;
     activeHost = &host;
+    const gq::StartingValues start = gq::PageStartingValues();
+    // Adaptive practice on the page keeps no record of its own yet: each run plays as for a new
+    // player.
+    std::unique_ptr<gq::adaptive::AdaptivePlay> adaptive;
+    gq::ProblemSource problems;
+    if (start.adaptive) {
+      adaptive = gq::ScheduleAdaptive(start, {});
+      problems = gq::AttachAdaptive(*adaptive, *pc, host);
+      host.Notify(
+          "Adaptive practice: the page keeps no record for it yet, so it plays as for a new "
+          "player; missed facts come back, and the answer shows after a miss.");
+    }
     try {
-      gq::RunOnHost(*pc, host, gq::PageStartingValues());
+      gq::RunOnHost(*pc, host, start, std::move(problems));
     } catch (const std::exception& e) {
       // Not a failure of the emulated PC but of this program: shown the same way.
       gq_web_ended(3, e.what());
     }
     gq_web_wait_restart();
+    pc->trace.listeners.clear();
     activeHost = nullptr;
     pc->host = nullptr;
   }

@@ -1,11 +1,18 @@
 // Notes for grown-ups under the picture: what the page wants a parent or teacher to know (a
 // setting it could not use, a record it could not keep). Each note has a key, so a part can
 // replace or clear its own:  GorbelQex.notes.show('settings', 'text'), .clear('settings').
+// In adaptive practice, .answer('7 X 8 = 56') shows the answer after a miss over the picture for
+// kAnswerMs (never drawn into the game's picture); gorbel.answer is the one shown, or ''.
 'use strict';
 
 (function(GQ) {
   const area = document.getElementById('notes');
   const shown = new Map();
+  // Long enough to read a problem and its answer, short enough to be gone before the next shot.
+  const kAnswerMs = 2000;
+  let answerBox = null;
+  let answerTimer = 0;
+  GQ.view.answer = '';
 
   GQ.notes = {
     show(key, text) {
@@ -25,6 +32,22 @@
       p.remove();
       shown.delete(key);
       area.hidden = shown.size === 0;
+    },
+    answer(text) {
+      if (!answerBox) {
+        answerBox = document.createElement('p');
+        answerBox.id = 'answer';
+        answerBox.setAttribute('role', 'status');
+        document.getElementById('frame').appendChild(answerBox);
+      }
+      answerBox.textContent = text;
+      answerBox.hidden = false;
+      GQ.view.answer = text;
+      window.clearTimeout(answerTimer);
+      answerTimer = window.setTimeout(() => {
+        answerBox.hidden = true;
+        GQ.view.answer = '';
+      }, kAnswerMs);
     },
     // The notes shown now, by key (for tests).
     list() {

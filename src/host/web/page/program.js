@@ -218,6 +218,8 @@
     silence: (atMs) => GQ.Silence(atMs),
     ended: Ended,
     trace: (line) => GQ.TraceLine(line),
+    answer: (text) => GQ.notes.answer(text),
+    notice: (text) => GQ.notes.show('adaptive', text),
   };
 
   window.Module = {

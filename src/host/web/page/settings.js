@@ -1,7 +1,7 @@
 // Settings for a class. A run starts from the values chosen in the game's options menu, which
 // the page remembers in the browser's local storage, and over them the page's address:
 // ?skill=3&range=6&minutes=2&joystick=n&tables=2,5&ops=multiply (so a teacher can share one
-// link). ?classic starts with the original's values and remembers nothing. The program checks
+// link), and ?adaptive=1 for adaptive practice. ?classic starts with the original's values and remembers nothing. The program checks
 // every value; a refused one becomes a note under the picture. While the title is up the page
 // shows the starting values and the practice set when they are not the original's.
 // gorbel.settings holds the starting values of the latest run (from its "startup" event).
@@ -60,6 +60,10 @@
     for (const name of kNames) {
       if (params.has(name)) add(name, params.get(name), 'address');
     }
+    if (params.has('adaptive')) {
+      const v = params.get('adaptive');
+      add('adaptive', /^(1|y|yes|)$/i.test(v) ? 'y' : /^(0|n|no)$/i.test(v) ? 'n' : v, 'address');
+    }
     return fields.join(' ');
   }
 
@@ -92,13 +96,14 @@
           'the ' + s.tables + ' table');
     }
     if (s.ops !== 'both') practice.push(s.ops === 'multiply' ? 'multiplying only' : 'dividing only');
+    if (s.adaptive) practice.push('adaptive');
     return `Skill level ${s.skill}, problem range ${s.range}, ` +
         `${Plural(s.minutes, 'minute', 'minutes')} a game, joystick ${s.joystick ? 'on' : 'off'}.` +
         (practice.length ? ` Practice: ${practice.join(', ')}.` : '');
   }
 
   function IsOriginal(s) {
-    return kNames.every((name) => s[name] === kOriginal[name]);
+    return !s.adaptive && kNames.every((name) => s[name] === kOriginal[name]);
   }
 
   function Update() {
@@ -111,12 +116,15 @@
     if (ev.ev === 'startup') {
       const s = {};
       for (const name of kNames) s[name] = ev[name];
+      if (ev.mode === 'adaptive') s.adaptive = true;
       view.settings = s;
       shown.textContent = Describe(s);
       const run = view.runs[view.runs.length - 1];
       if (run && !IsOriginal(s)) {
         run.settings = kNames.map((name) => name + '=' +
-            (name === 'joystick' ? (s[name] ? 'y' : 'n') : s[name])).join(' ');
+            (name === 'joystick' ? (s[name] ? 'y' : 'n') :
+             name === 'tables' && !s[name] ? 'all' : s[name])).join(' ') +
+            (s.adaptive ? ' adaptive=y' : '');
       }
       Update();
     } else if (ev.ev === 'setting' && !classic && kMenu[ev.name]) {
