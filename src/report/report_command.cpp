@@ -9,6 +9,7 @@
 #include "record/store_sqlite.h"
 #include "report/fact_standing.h"
 #include "report/grid_picture.h"
+#include "report/practise_next.h"
 #include "report/report_files.h"
 
 namespace gq {
@@ -111,6 +112,9 @@ int RunReport(const CommandLine& c) {
   }
   std::cout << "Wrote:\n";
   for (const auto& file : files) std::cout << "  " << (out / file.first).string() << "\n";
+  std::vector<Fact> weak;
+  for (const auto& [f, t] : weakest) weak.push_back(f);
+  if (auto next = SuggestPractice(weak, player)) std::cout << PractiseNextText(*next);
   return 0;
 }
 

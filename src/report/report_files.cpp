@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "report/fact_standing.h"
+#include "report/practise_next.h"
 
 namespace gq {
 namespace {
@@ -319,7 +320,11 @@ std::string ReportHtml(const ReportInput& in) {
          "</td><td class=\"n\">" + std::to_string(r.hits) + "</td><td class=\"n\">" +
          std::to_string(r.misses) + "</td></tr>\n";
   }
-  h += "</table></div>\n<footer>Made by gorbel report on " + Html(in.madeAt) + " from " +
+  h += "</table></div>\n";
+  std::vector<Fact> weak;
+  for (const auto& [f, t] : weakest) weak.push_back(f);
+  if (auto next = SuggestPractice(weak, in.player)) h += PractiseNextHtml(*next);
+  h += "<footer>Made by gorbel report on " + Html(in.madeAt) + " from " +
        Html(in.source) + ". The record is kept on this computer only.</footer>\n</body>\n</html>\n";
   return h;
 }
