@@ -9,6 +9,7 @@
 
 #include "game_fixture.h"
 #include "record/store_sqlite.h"
+#include "settings/setting_values.h"
 
 namespace gq::testing {
 namespace {
@@ -148,6 +149,41 @@ TEST(AdaptivePlay, AnUnreadableRecordPlaysAsForANewPlayerAndSaysSoOnce) {
     EXPECT_EQ(said, 1u) << r.errors;
     EXPECT_GT(EventsNamed(ParseTrace(r.trace), "problem").size(), 10u);
   }
+}
+
+TEST(AdaptivePlay, ChosenOnTheCommandLineOrInASettingsFileNeverByDefault) {
+  SyntheticData data;
+  TempDir work;
+  {
+    std::ofstream out(work.path() / "class.conf");
+    out << "# adaptive practice for the class\nadaptive = yes\ntables = 7\n";
+  }
+  struct Run {
+    std::string args;
+    int status;
+    bool adaptive;
+  };
+  for (const Run& run :
+       {Run{"", 0, false}, Run{"--adaptive", 0, true}, Run{"--settings-file class.conf", 0, true},
+        Run{"--classic --adaptive", 2, false}}) {
+    const BinaryRun r = RunBinary(work.path(), "800 key a\n5000 end\n", 5, data.path(), run.args);
+    EXPECT_EQ(r.status, run.status) << run.args << ": " << r.errors;
+    if (r.status != 0) continue;
+    const std::vector<TraceLine> events = ParseTrace(r.trace);
+    EXPECT_EQ(EventsNamed(events, "startup").at(0).Has("mode"), run.adaptive) << run.args;
+  }
+  // The settings line of a recording names it, and reads back.
+  StartingValues start;
+  start.adaptive = true;
+  EXPECT_EQ(SettingsLine(start),
+            "skill=7 range=9 minutes=2 joystick=n tables=all ops=both adaptive=y");
+  SettingsLayer layer;
+  EXPECT_EQ(SetSettingsFromLine(layer, SettingsLine(start)), "");
+  StartingValues back;
+  Overlay(back, layer);
+  EXPECT_TRUE(back.adaptive);
+  EXPECT_TRUE(IsOriginal(StartingValues{}));
+  EXPECT_FALSE(IsOriginal(start));
 }
 
 struct BadLine {
