@@ -1,6 +1,8 @@
 // bench/adaptive: simulated learners through the adaptive scheduler against the uniform draw.
 //   gorbel_learners [--learners N] [--sessions N] [--range N] [--tables LIST] [--ops OPS]
-// prints the table of the README and exits 1 when a goal is missed.
+//                   [--growth X] [--massed X] [--start DAYS] [--keeps X] [--hard X]
+// prints the table of the README and exits 1 when a goal is missed. The last five change the
+// learner model's numbers (LearnerNumbers).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

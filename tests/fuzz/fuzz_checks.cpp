@@ -210,6 +210,12 @@ std::string CheckScript(const uint8_t* data, std::size_t size) {
     const std::optional<Nanos> again = ParseMillis(FormatMillis(ev.t));
     if (!again || *again != ev.t) return "time " + FormatMillis(ev.t) + " does not read back";
   }
+  // A problem of an "# adaptive" line prints back to the same problem.
+  for (const adaptive::Problem& p : script.adaptive) {
+    if (adaptive::ParseScriptText(adaptive::ScriptText(p)) != p) {
+      return "adaptive problem " + adaptive::ScriptText(p) + " does not read back";
+    }
+  }
   return "";
 }
 
