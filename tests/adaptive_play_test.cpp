@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "game_fixture.h"
+#include "record/game_recorder.h"
 #include "record/store_sqlite.h"
 #include "settings/setting_values.h"
 
@@ -101,6 +102,91 @@ TEST(AdaptivePlay, TheMissedTablesComeBackMoreOften) {
   // The same draws in the same order: the first wanted lane (drawn after the three problems) is
   // the classic game's; after it the shots' outcomes differ, and with them the draws.
   EXPECT_EQ(EventsNamed(a, "wanted").at(0).Int("lane"), EventsNamed(c, "wanted").at(0).Int("lane"));
+}
+
+// The record judges the facts that were asked (not only the ships fired at).
+template <typename T>
+constexpr bool kJudgesAsks = requires(T t) {
+  t.asked;
+};
+
+// Plays `games` one-minute games of the 6, 7 and 8 tables at skill 1 in process, and saves them
+// into the record as player's. The player fires at once at every wanted ship but those of the
+// table `weak`: while one of those is asked, the first shot goes at another ship (the fact is
+// taken for another), and only a later look finds it.
+void PlayIntoRecord(const std::filesystem::path& data, const std::filesystem::path& db,
+                    const std::string& player, int weak, int games) {
+  GameRun run(data, TicksForSeed(300));
+  StartingValues start;
+  start.settings.runTimeMinutes = 1;
+  start.settings.skillLevel = 1;
+  start.practice = {(1 << 6) | (1 << 7) | (1 << 8), PracticeOps::Multiply};
+  run.SetStartingValues(start);
+  auto watch = std::make_shared<PlayWatch>();
+  auto played = std::make_shared<int>(0);
+  auto missedOnce = std::make_shared<bool>(false);
+  run.OnEvery([=](GameRun& r, const TraceLine& e) {
+    watch->Observe(e);
+    if (e.ev == "game") ++*played;
+    if (e.ev == "wanted") *missedOnce = false;
+    if (e.ev == "score" && *played < games) r.KeyAt(e.t + 1001, "space");
+    if (e.ev != "head" || watch->head == 0) return;
+    bool weakAsked = false;
+    for (int lane = 1; lane <= 3; ++lane) {
+      const PlayWatch::Lane& l = watch->lanes[static_cast<std::size_t>(lane)];
+      weakAsked = weakAsked || (l.answer == watch->wanted && l.second == weak);
+    }
+    if (watch->FacedIsWanted() && (!weakAsked || *missedOnce)) {
+      r.Key("i");
+    } else if (!watch->FacedIsWanted() && weakAsked && !*missedOnce) {
+      r.Key("i");
+      *missedOnce = true;
+    }
+  });
+  run.KeyAt(800, "a");
+  run.Run();
+  GameRecorder recorder([] { return WallTimeNow(); });
+  std::size_t from = 0;
+  const std::string& text = run.traceText();
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    if (std::optional<TraceRecord> ev =
+            ParseTraceLine(std::string_view(text).substr(from, end - from))) {
+      recorder.Feed(*ev);
+    }
+    from = end + 1;
+  }
+  recorder.EndOfProgram();
+  std::string notice, error;
+  std::unique_ptr<HistoryStore> store = HistoryStore::Open(db.string(), &notice, &error);
+  ASSERT_TRUE(store) << error;
+  const std::vector<GameRecord> finished = recorder.TakeFinished();
+  ASSERT_EQ(static_cast<int>(finished.size()), games);
+  for (const GameRecord& g : finished) ASSERT_TRUE(store->SaveGame(player, g, &error)) << error;
+}
+
+TEST(AdaptivePlay, AfterGamesInWhichAnaMissedTheSevensTheyComeBackMoreOften) {
+  if constexpr (!kJudgesAsks<FactTally>) {
+    GTEST_SKIP() << "the record counts the ships, not the facts asked: Ana's misses do not show";
+  }
+  SyntheticData data;
+  TempDir work;
+  const std::filesystem::path db = work.path() / "history.sqlite";
+  PlayIntoRecord(data.path(), db, "Ana", 7, 3);
+  PlayIntoRecord(data.path(), db, "Bo", -1, 3);
+  // Bo knows them all; Ana took each 7 for another fact before she found it.
+  const std::string history =
+      "--tables 6,7,8 --ops multiply --history '" + db.string() + "' --adaptive --player ";
+  const BinaryRun ana = RunBinary(work.path(), PlayScript(), 4660, data.path(), history + "Ana");
+  const BinaryRun bo = RunBinary(work.path(), PlayScript(), 4660, data.path(), history + "Bo");
+  ASSERT_EQ(ana.status, 0) << ana.errors;
+  ASSERT_EQ(bo.status, 0) << bo.errors;
+  const std::vector<TraceLine> a = ParseTrace(ana.trace), b = ParseTrace(bo.trace);
+  const int sevensAna = CountTable(a, 7), sevensBo = CountTable(b, 7);
+  EXPECT_GE(sevensAna, 2 * std::max(sevensBo, 1))
+      << "Ana " << sevensAna << " of " << EventsNamed(a, "problem").size() << ", Bo " << sevensBo
+      << " of " << EventsNamed(b, "problem").size();
 }
 
 // The problems of a trace as "# adaptive" lines.
