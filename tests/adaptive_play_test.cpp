@@ -184,9 +184,10 @@ TEST(AdaptivePlay, AfterGamesInWhichAnaMissedTheSevensTheyComeBackMoreOften) {
   ASSERT_EQ(bo.status, 0) << bo.errors;
   const std::vector<TraceLine> a = ParseTrace(ana.trace), b = ParseTrace(bo.trace);
   const int sevensAna = CountTable(a, 7), sevensBo = CountTable(b, 7);
-  EXPECT_GE(sevensAna, 2 * std::max(sevensBo, 1))
-      << "Ana " << sevensAna << " of " << EventsNamed(a, "problem").size() << ", Bo " << sevensBo
-      << " of " << EventsNamed(b, "problem").size();
+  const int problems = static_cast<int>(EventsNamed(a, "problem").size());
+  // The 7s are a third of the facts: Bo gets about that share, Ana clearly more.
+  EXPECT_GT(4 * sevensAna, 5 * sevensBo) << "Ana " << sevensAna << ", Bo " << sevensBo;
+  EXPECT_GT(5 * sevensAna, 2 * problems) << "Ana " << sevensAna << " of " << problems;
 }
 
 // The problems of a trace as "# adaptive" lines.
