@@ -60,6 +60,12 @@ TEST(PractiseNext, APlayersNameIsQuotedForTheShellAndTheHtml) {
   ASSERT_TRUE(p);
   EXPECT_EQ(p->commandLine,
             "gorbel --adaptive --player 'Ana'\\''s <class>' --tables 8 --ops multiply");
+  EXPECT_EQ(PractiseNextText(*p).substr(0, 56),
+            "To practise them next, adaptive practice of the 8 table:");
+  const std::optional<PractiseNext> three = SuggestPractice({Mul(3, 9), Div(2, 4), Mul(1, 7)}, "");
+  ASSERT_TRUE(three);
+  EXPECT_EQ(three->commandLine, "gorbel --adaptive --tables 4,7,9 --ops both");
+  EXPECT_NE(PractiseNextText(*three).find("of the 4, 7 and 9 tables:"), std::string::npos);
   const std::string html = PractiseNextHtml(*p);
   EXPECT_EQ(html.find("<class>"), std::string::npos);
   EXPECT_NE(html.find("&lt;class&gt;"), std::string::npos);

@@ -48,6 +48,19 @@ std::string Html(const std::string& text) {
   return out;
 }
 
+// "7", "7 and 8", "3, 4 and 6": the tables in words.
+std::string TablesInWords(const std::string& tables) {
+  std::string words;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    if (tables[i] == ',') {
+      words += tables.find(',', i + 1) == std::string::npos ? " and " : ", ";
+    } else {
+      words += tables[i];
+    }
+  }
+  return words;
+}
+
 }  // namespace
 
 std::optional<PractiseNext> SuggestPractice(const std::vector<Fact>& weakest,
@@ -79,7 +92,9 @@ std::optional<PractiseNext> SuggestPractice(const std::vector<Fact>& weakest,
 }
 
 std::string PractiseNextText(const PractiseNext& p) {
-  std::string text = "To practise them next, adaptive practice of the " + p.tables + " tables:\n";
+  const bool one = p.tables.find(',') == std::string::npos;
+  std::string text = "To practise them next, adaptive practice of the " + TablesInWords(p.tables) +
+                     (one ? " table" : " tables") + ":\n";
   text += "  command line:  " + p.commandLine + "\n";
   text += "  settings file: ";
   for (std::size_t i = 0; i < p.settingsLines.size(); ++i) {
@@ -90,8 +105,10 @@ std::string PractiseNextText(const PractiseNext& p) {
 }
 
 std::string PractiseNextHtml(const PractiseNext& p) {
-  std::string h = "<h2>What to practise next</h2>\n<p>Adaptive practice of the " + Html(p.tables) +
-                  " tables, which the weakest facts belong to:</p>\n<ul class=\"next\">\n";
+  const bool one = p.tables.find(',') == std::string::npos;
+  std::string h = "<h2>What to practise next</h2>\n<p>Adaptive practice of the " +
+                  Html(TablesInWords(p.tables)) + (one ? " table" : " tables") +
+                  ", which the weakest facts belong to:</p>\n<ul class=\"next\">\n";
   h += "<li>on the command line: <code>" + Html(p.commandLine) + "</code></li>\n";
   h += "<li>in a settings file: <code>";
   for (std::size_t i = 0; i < p.settingsLines.size(); ++i) {
