@@ -39,16 +39,13 @@ std::string DaysAgo(int n) {
 }
 
 // A fact's counts in a game: asked twice, found every time (at once when known), or missed.
-template <typename T>
-void SetTally(T& t, bool known) {
+void SetTally(FactTally& t, bool known) {
   t.shown = 2;
   t.hit = known ? 2 : 1;
   t.reachedBuilding = known ? 0 : 1;
-  if constexpr (requires { t.asked, t.found, t.firstChance; }) {
-    t.asked = 2;
-    t.found = known ? 2 : 1;
-    t.firstChance = known ? 2 : 0;
-  }
+  t.asked = 2;
+  t.found = known ? 2 : 1;
+  t.firstChance = known ? 2 : 0;
 }
 
 // Six days of games of every fact; weak facts were missed on each of them.
@@ -103,12 +100,6 @@ TEST(AdaptivePlay, TheMissedTablesComeBackMoreOften) {
   // the classic game's; after it the shots' outcomes differ, and with them the draws.
   EXPECT_EQ(EventsNamed(a, "wanted").at(0).Int("lane"), EventsNamed(c, "wanted").at(0).Int("lane"));
 }
-
-// The record judges the facts that were asked (not only the ships fired at).
-template <typename T>
-constexpr bool kJudgesAsks = requires(T t) {
-  t.asked;
-};
 
 // Plays `games` one-minute games of the 6, 7 and 8 tables at skill 1 in process, and saves them
 // into the record as player's. The player fires at once at every wanted ship but those of the
@@ -167,9 +158,6 @@ void PlayIntoRecord(const std::filesystem::path& data, const std::filesystem::pa
 }
 
 TEST(AdaptivePlay, AfterGamesInWhichAnaMissedTheSevensTheyComeBackMoreOften) {
-  if constexpr (!kJudgesAsks<FactTally>) {
-    GTEST_SKIP() << "the record counts the ships, not the facts asked: Ana's misses do not show";
-  }
   SyntheticData data;
   TempDir work;
   const std::filesystem::path db = work.path() / "history.sqlite";

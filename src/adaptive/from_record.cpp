@@ -2,33 +2,13 @@
 
 namespace gq::adaptive {
 
-namespace {
-
-// A record that judges the facts that were asked (asked, found, first chance, the facts taken
-// for it) is read as it is; one that counts only the ships (shown, hit, fired at wrongly,
-// reached a building) is read as well as it can be: a hit as found, and found at the first
-// chance when the fact lost no ship to a building.
-template <typename T>
-Outcome Read(const T& t) {
+Outcome OutcomeOf(const FactTally& t) {
   Outcome o;
-  if constexpr (requires { t.asked, t.found, t.firstChance, t.takenFor; }) {
-    o.asked = t.asked;
-    o.found = t.found;
-    o.firstChance = t.firstChance;
-    for (const auto& [fact, times] : t.takenFor) o.confused += times;
-  } else {
-    o.asked = t.hit + t.reachedBuilding;
-    o.found = t.hit;
-    o.firstChance = t.reachedBuilding == 0 ? t.hit : 0;
-    o.confused = 0;
-  }
+  o.asked = t.asked;
+  o.found = t.found;
+  o.firstChance = t.firstChance;
+  for (const auto& [fact, times] : t.takenFor) o.confused += times;
   return o;
-}
-
-}  // namespace
-
-Outcome OutcomeOf(const FactTally& tally) {
-  return Read(tally);
 }
 
 Problem ProblemOf(const Fact& fact) {

@@ -1,7 +1,8 @@
 #pragma once
 // The practice record's games as the scheduler reads them. The only place that knows the
 // record's counts: what the scheduler needs of a fact is how often it was asked, found, found at
-// the first chance and taken for another.
+// the first chance and taken for another (games recorded before the record kept asks give
+// nothing).
 #include <vector>
 
 #include "adaptive/leitner.h"
