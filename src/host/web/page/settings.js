@@ -3,8 +3,8 @@
 // ?skill=3&range=6&minutes=2&joystick=n&tables=2,5&ops=multiply (so a teacher can share one
 // link), and ?adaptive=1 for adaptive practice. ?classic starts with the original's values and
 // remembers nothing. The program checks every value; a refused one becomes a note under the
-// picture. While the title is up the page
-// shows the starting values and the practice set when they are not the original's.
+// picture. While the title is up the page shows the starting values and the practice set when
+// they are not the original's.
 // gorbel.settings holds the starting values of the latest run (from its "startup" event).
 'use strict';
 
