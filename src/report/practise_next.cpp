@@ -106,16 +106,14 @@ std::string PractiseNextText(const PractiseNext& p) {
 
 std::string PractiseNextHtml(const PractiseNext& p) {
   const bool one = p.tables.find(',') == std::string::npos;
-  std::string h = "<h2>What to practise next</h2>\n<p>Adaptive practice of the " +
+  std::string h = "<p class=\"next\"><b>What to practise next:</b> adaptive practice of the " +
                   Html(TablesInWords(p.tables)) + (one ? " table" : " tables") +
-                  ", which the weakest facts belong to:</p>\n<ul class=\"next\">\n";
-  h += "<li>on the command line: <code>" + Html(p.commandLine) + "</code></li>\n";
-  h += "<li>in a settings file: <code>";
+                  ", which the weakest facts belong to. On the command line <code>" +
+                  Html(p.commandLine) + "</code>; in a settings file <code>";
   for (std::size_t i = 0; i < p.settingsLines.size(); ++i) {
-    h += (i == 0 ? "" : "<br>") + Html(p.settingsLines[i]);
+    h += (i == 0 ? "" : "</code>, <code>") + Html(p.settingsLines[i]);
   }
-  h += "</code></li>\n<li>on the page, after its address: <code>" + Html(p.pageAddress) +
-       "</code></li>\n</ul>\n";
+  h += "</code>; on the page, after its address <code>" + Html(p.pageAddress) + "</code>.</p>\n";
   return h;
 }
 
