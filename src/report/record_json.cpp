@@ -9,6 +9,7 @@
 #include "platform/trace.h"
 #include "record/game_recorder.h"
 #include "report/fact_standing.h"
+#include "report/practise_next.h"
 #include "report/record_csv.h"
 #include "report/report_files.h"
 
@@ -548,6 +549,12 @@ std::string RecordViewJson(const std::vector<StoredGame>& games) {
     j.Close('}');
   }
   j.Close(']');
+  // What to practise next, as gorbel report prints it ("" when no fact is weak).
+  std::vector<Fact> weak;
+  for (const auto& [f, s] : WeakestFacts(facts)) weak.push_back(f);
+  const std::optional<PractiseNext> next =
+      SuggestPractice(weak, games.empty() ? std::string() : games.back().player);
+  j.Key("practiseNext").Text(next ? PractiseNextText(*next) : std::string());
   j.Key("factsCsv").Text(FactsCsv(games));
   j.Key("gamesCsv").Text(GamesCsv(games));
   j.Close('}');

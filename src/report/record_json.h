@@ -37,6 +37,7 @@ std::optional<std::vector<StoredGame>> GamesFromJson(std::string_view json,
 //   "note": what a cell's mark and number mean, with the rules (as the report says it);
 //   "noWeakest": what to say when no fact is weak;
 //   "weakest": [{first, second, operation, answer, standing, words}];
+//   "practiseNext": what to practise next, in lines as gorbel report prints it ("" for nothing);
 //   "factsCsv", "gamesCsv": facts.csv and games.csv as gorbel report writes them.
 std::string RecordViewJson(const std::vector<StoredGame>& games);
 

@@ -383,6 +383,10 @@
         }
         section.append(list);
       }
+      if (shown.practiseNext) {
+        section.append(El('p', {id: 'record-next', style: 'white-space: pre-line',
+                                text: shown.practiseNext}));
+      }
     } else {
       section.append(El('p', {id: 'record-failure',
                               text: 'The record cannot be shown now: ' + status.error}));
