@@ -78,6 +78,9 @@ struct GameRecord {
 // A game as the record holds it: whose it is, and its number there.
 struct StoredGame {
   int64_t id = 0;
+  // The game's own id, the same in every copy of the record: a game found in two records is
+  // one game.
+  std::string uid;
   std::string player;
   GameRecord game;  // facts filled only where the caller asked for them
 };
