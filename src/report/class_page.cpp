@@ -11,7 +11,10 @@ std::string WholeMinutes(int64_t ms) {
   return std::to_string((ms + 30000) / 60000);
 }
 
+// "Ana, Ben and Cai"; beyond kNamedUpTo children only their number.
+constexpr std::size_t kNamedUpTo = 6;
 std::string Names(const std::vector<std::string>& names) {
+  if (names.size() > kNamedUpTo) return std::to_string(names.size()) + " children";
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i) {
     if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
@@ -44,8 +47,13 @@ a { color: #1d4f91; }
 ol.hardest li { margin: 2px 0; }
 footer { margin-top: 24px; color: #666; font-size: 12px; }
 * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+@page { size: A4 landscape; margin: 12mm; }
 @media print {
-  body { margin: 0; max-width: none; font-size: 12px; }
+  body { margin: 0; max-width: none; font-size: 11px; }
+  .wide { overflow: visible; }
+  table.class { font-size: 11px; }
+  table.class th, table.class td { padding: 1px 4px; }
+  table.class td.t { width: 36px; }
   a { color: inherit; text-decoration: none; }
   h2 { break-after: avoid; }
   table.class tr, ol.hardest li { break-inside: avoid; }
@@ -73,7 +81,7 @@ std::string ClassHtml(const ClassInput& in) {
   int64_t playedMs = 0;
   std::vector<ClassRow> rows;
   for (const ClassChild& child : in.children) {
-    rows.push_back(RowOfChild(child, in.weekFrom));
+    rows.push_back(RowOfChild(child, in.weekFrom, in.madeAt.substr(0, 10)));
     games += rows.back().games;
     playedMs += rows.back().playedMs;
   }

@@ -51,12 +51,14 @@ int PercentKnown(const TableShare& t) {
   return (t.known * 100 + t.asked / 2) / t.asked;
 }
 
-ClassRow RowOfChild(const ClassChild& child, const std::string& weekFrom) {
+ClassRow RowOfChild(const ClassChild& child, const std::string& weekFrom,
+                    const std::string& weekTo) {
   ClassRow row;
   for (const StoredGame& g : child.games) {
     ++row.games;
     row.playedMs += g.game.playedMs;
-    if (!weekFrom.empty() && g.game.startedAt.substr(0, 10) >= weekFrom) {
+    const std::string day = g.game.startedAt.substr(0, 10);
+    if (day >= weekFrom && day <= weekTo) {
       ++row.gamesLastWeek;
       row.playedMsLastWeek += g.game.playedMs;
     }
@@ -106,7 +108,7 @@ std::string ClassCsv(const ClassInput& in) {
   for (int t = kFirstTable; t <= kLastTable; ++t) out += ",table_" + std::to_string(t);
   out += "\n";
   for (const ClassChild& child : in.children) {
-    const ClassRow row = RowOfChild(child, in.weekFrom);
+    const ClassRow row = RowOfChild(child, in.weekFrom, in.madeAt.substr(0, 10));
     out += CsvField(child.player) + "," + std::to_string(row.games) + "," +
            MinutesText(row.playedMs) + "," + std::to_string(row.gamesLastWeek) + "," +
            MinutesText(row.playedMsLastWeek) + "," + CsvField(row.lastPlayed) + "," +

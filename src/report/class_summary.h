@@ -57,7 +57,9 @@ struct ClassRow {
   int factsKnown = 0;
   TableShare tables[kLastTable - kFirstTable + 1];
 };
-ClassRow RowOfChild(const ClassChild& child, const std::string& weekFrom);
+// The last seven days run from weekFrom to weekTo ("YYYY-MM-DD", both included).
+ClassRow RowOfChild(const ClassChild& child, const std::string& weekFrom,
+                    const std::string& weekTo);
 
 struct HardFact {
   Fact fact;
