@@ -92,7 +92,8 @@ std::string ClassHtml(const ClassInput& in) {
   h += " · the last 7 days are " + Html(in.weekFrom) + " to " + Html(in.madeAt.substr(0, 10)) +
        "</p>\n";
 
-  h += "<div class=\"wide\"><table class=\"class\">\n<tr><th rowspan=\"2\">Player</th>"
+  // The header rows in thead, so a printed class repeats them on every page.
+  h += "<div class=\"wide\"><table class=\"class\">\n<thead><tr><th rowspan=\"2\">Player</th>"
        "<th colspan=\"2\">In all</th><th colspan=\"2\">Last 7 days</th>"
        "<th rowspan=\"2\">Last played</th><th colspan=\"2\">Facts</th>"
        "<th colspan=\"" +
@@ -100,7 +101,7 @@ std::string ClassHtml(const ClassInput& in) {
        "\">Tables: share of asked facts known</th></tr>\n<tr><th>games</th><th>minutes</th>"
        "<th>games</th><th>minutes</th><th>asked</th><th>known</th>";
   for (int t = kFirstTable; t <= kLastTable; ++t) h += "<th>" + std::to_string(t) + "</th>";
-  h += "</tr>\n";
+  h += "</tr></thead>\n<tbody>\n";
   for (std::size_t i = 0; i < in.children.size(); ++i) {
     const ClassChild& child = in.children[i];
     const ClassRow& row = rows[i];
@@ -131,7 +132,7 @@ std::string ClassHtml(const ClassInput& in) {
     }
     h += "</tr>\n";
   }
-  h += "</table></div>\n<ul class=\"legend\">";
+  h += "</tbody></table></div>\n<ul class=\"legend\">";
   for (Standing s : kStandingsInOrder) {
     h += "<li><span class=\"" + std::string(StandingClass(s)) + "\">" + StandingMark(s) +
          "</span>" + StandingLabel(s) + "</li>";
