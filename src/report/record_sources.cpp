@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "record/player_name.h"
+#include "record/name_key.h"
 
 namespace gq {
 namespace {
@@ -82,7 +82,7 @@ std::optional<std::vector<RecordPlayer>> PlayersOf(const RecordSources& sources,
       return std::nullopt;
     }
     for (const PlayerSummary& p : *players) {
-      RecordPlayer& r = byName[FoldedName(p.player)];
+      RecordPlayer& r = byName[NameKey(p.player)];
       if (r.name.empty()) r.name = p.player;
       if (std::find(r.spellings.begin(), r.spellings.end(), p.player) == r.spellings.end()) {
         r.spellings.push_back(p.player);

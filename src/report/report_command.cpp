@@ -10,7 +10,7 @@
 #include <set>
 
 #include "files/atomic_file.h"
-#include "record/player_name.h"
+#include "record/name_key.h"
 #include "record/record_session.h"
 #include "record/store_sqlite.h"
 #include "report/class_page.h"
@@ -157,7 +157,7 @@ int Forget(const CommandLine& c) {
     std::cout << "Delete " << what << "? This cannot be undone. Type yes to delete: " << std::flush;
     std::string answer;
     std::getline(std::cin, answer);
-    if (FoldedName(answer) != "yes" && FoldedName(answer) != "y") {
+    if (NameKey(answer) != "yes" && NameKey(answer) != "y") {
       std::cout << "Nothing deleted.\n";
       return 1;
     }
@@ -264,7 +264,7 @@ int RunReport(const CommandLine& c) {
       // Two names that make the same file name (Ana B and Ana_B) each keep their own.
       const std::string base = FileStem(p->name);
       child.stem = base;
-      for (int n = 2; !stems.insert(FoldedName(child.stem)).second; ++n) {
+      for (int n = 2; !stems.insert(NameKey(child.stem)).second; ++n) {
         child.stem = base + "-" + std::to_string(n);
       }
     }

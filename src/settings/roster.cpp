@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "record/name_key.h"
+
 namespace gq {
 namespace {
 
@@ -42,14 +44,6 @@ std::string WhyNotAPlayerName(std::string_view name) {
            " characters";
   }
   return "";
-}
-
-std::string NameKey(std::string_view name) {
-  std::string key(TrimSpaces(name));
-  for (char& c : key) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return key;
 }
 
 std::optional<std::vector<std::string>> ParseRoster(std::string_view text, std::string* why) {

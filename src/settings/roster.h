@@ -15,8 +15,6 @@ inline constexpr int kLongestPlayerName = 40;
 // Why the name cannot be a player's, or "": empty, longer than kLongestPlayerName characters,
 // not UTF-8 text, or holding a control character.
 std::string WhyNotAPlayerName(std::string_view name);
-// The name as names are compared: the spaces around it dropped, A-Z in lower case.
-std::string NameKey(std::string_view name);
 
 // The names of a roster, separated by commas, each without the spaces around it; nullopt with
 // why set when a name is refused (empty, too long, not printable, or given twice).
