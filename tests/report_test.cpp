@@ -501,12 +501,17 @@ TEST(ReportTest, RecordsFromAFolderAreJoinedByNameCopiesCountedOnceDamagedOnesSk
     ASSERT_TRUE(other->SaveGame(" ann ", g, &error)) << error;
   }
   std::ofstream(folder / "notes.txt") << "not a record\n";
+  std::ofstream(folder / "tablet.sqlite") << "damaged on the way\n";
   const std::string before = ReadText(folder / "computer-1.sqlite");
   const Shell r = Gorbel("report --class --history '" + folder.string() + "' --history '" +
                          f.db.string() + "' --out '" + (f.dir.path() / "out").string() + "'");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("gorbel: skipped " + (folder / "notes.txt").string() +
+  EXPECT_NE(r.out.find("gorbel: skipped " + (folder / "tablet.sqlite").string() +
                        ": it is not a practice record"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("gorbel: left out 1 file of " + folder.string() +
+                       " that is no database: notes.txt"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("10 games found in more than one record counted once."), std::string::npos)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -20,6 +21,18 @@ bool EndsWith(const std::string& text, const std::string& end) {
 bool IsCompanionFile(const std::string& name) {
   return EndsWith(name, "-wal") || EndsWith(name, "-shm") || EndsWith(name, "-journal") ||
          name.empty() || name[0] == '.';
+}
+
+// A database file starts so; a file that does not (the report's own pages, a note) is no record
+// at all, unless its name says it was meant to be one.
+bool LooksLikeARecord(const fs::path& file) {
+  static constexpr char kHeader[] = "SQLite format 3";
+  const std::string ext = file.extension().string();
+  if (ext == ".sqlite" || ext == ".db" || ext == ".sqlite3") return true;
+  std::ifstream in(file, std::ios::binary);
+  char head[sizeof kHeader] = {};
+  in.read(head, sizeof head);
+  return in.gcount() == sizeof head && std::equal(head, head + sizeof head, kHeader);
 }
 
 }  // namespace
@@ -42,13 +55,25 @@ RecordSources OpenRecordSources(const std::vector<std::string>& paths) {
       }
       std::sort(files.begin(), files.end());
       const std::size_t before = out.stores.size();
+      std::string others;
+      int otherCount = 0;
       for (const fs::path& file : files) {
+        if (!LooksLikeARecord(file)) {
+          others += (others.empty() ? "" : ", ") + file.filename().string();
+          ++otherCount;
+          continue;
+        }
         std::string why;
         if (auto store = HistoryStore::OpenToRead(file.string(), &why)) {
           out.stores.push_back(std::move(store));
         } else {
           out.skipped.push_back(file.string() + ": " + why);
         }
+      }
+      if (otherCount > 0) {
+        out.leftOut.push_back(std::to_string(otherCount) + (otherCount == 1 ? " file" : " files") +
+                              " of " + path + " that " + (otherCount == 1 ? "is" : "are") +
+                              " no database: " + others);
       }
       if (out.stores.size() == before && out.skipped.empty()) {
         out.error = "there is no practice record in the folder " + path;

@@ -13,12 +13,13 @@ namespace gq {
 
 struct RecordSources {
   std::vector<std::unique_ptr<HistoryStore>> stores;  // the records read, in the order given
-  std::vector<std::string> skipped;  // files of a folder that are no record: "FILE: why"
+  std::vector<std::string> skipped;  // databases of a folder that cannot be read: "FILE: why"
+  std::vector<std::string> leftOut;  // per folder, the files in it that are no database at all
   std::string error;                 // why there is nothing to report from; "" when there is
 };
 // Each path is a record or a folder of records (the files directly in it; write-ahead logs and
-// hidden files left out). A file named on its own that cannot be read is an error; one in a
-// folder is skipped.
+// hidden files left out, and files that are no database, such as the report's own, only
+// listed). A file named on its own that cannot be read is an error; one in a folder is skipped.
 RecordSources OpenRecordSources(const std::vector<std::string>& paths);
 
 struct RecordPlayer {

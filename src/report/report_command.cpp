@@ -195,6 +195,7 @@ int RunReport(const CommandLine& c) {
 
   const RecordSources sources = OpenRecordSources(paths);
   for (const std::string& s : sources.skipped) std::cerr << "gorbel: skipped " << s << "\n";
+  for (const std::string& s : sources.leftOut) std::cerr << "gorbel: left out " << s << "\n";
   if (!sources.error.empty()) {
     std::cerr << "gorbel: " << sources.error << "\n";
     return 1;
