@@ -78,11 +78,11 @@ struct GameRecord {
 // A game as the record holds it: whose it is, and its number there.
 struct StoredGame {
   int64_t id = 0;
-  // The game's own id, the same in every copy of the record: a game found in two records is
-  // one game.
-  std::string uid;
   std::string player;
   GameRecord game;  // facts filled only where the caller asked for them
+  // The game's own id, the same in every copy of the record: a game found in two records is
+  // one game.
+  std::string uid = {};
 };
 
 // "7 x 8", "56 / 7": the fact as the files and the report write it.
