@@ -55,20 +55,29 @@ const char* const kUsage =
     "Settings files, one \"name = value\" a line (skill, range, minutes, joystick, tables,\n"
     "ops, adaptive = yes|no): $XDG_CONFIG_DIRS/gorbel-qex/settings.conf for every user\n"
     "(/etc/xdg by default), then $XDG_CONFIG_HOME/gorbel-qex/settings.conf (~/.config by\n"
-    "default), where the options menu saves the values chosen in it. Headless runs read only\n"
-    "the script's \"# settings\" line and --settings-file, and save only into --settings-file.\n"
+    "default), where the options menu saves the values chosen in it (not when the file for\n"
+    "every user says lock = yes; players = Ana, Ben and new_players = yes|no hold a class's\n"
+    "roster). Headless runs read only the script's \"# settings\" line and --settings-file,\n"
+    "and save only into --settings-file.\n"
     "\n"
     "  --help                show this help\n"
     "  --version             show the version\n"
     "\n"
-    "Usage: gorbel report [--player NAME] [--since YYYY-MM-DD] [--out DIR] [--history FILE]\n"
-    "       gorbel report --forget --player NAME [--history FILE]\n"
+    "Usage: gorbel report [--player NAME]... [--class] [--since YYYY-MM-DD] [--out DIR]\n"
+    "                     [--history FILE|DIR]...\n"
+    "       gorbel report --forget [--yes] --player NAME [--history FILE]\n"
     "Writes report.html, grids.png, facts.csv and games.csv of a player's record into DIR\n"
-    "(default: the current folder) and prints the five weakest facts; --forget deletes the\n"
-    "player's record instead. A fact is asked when the wanted answer is on its ship; it is\n"
-    "known when found at the first chance (the first shot, while the head first faces its\n"
-    "ship) in more than 50% of its last 10 or so asks, asked 3 times or more in 2 games or\n"
-    "more; not known when found so in at most 25%; learning in between; too few under 3 asks.\n";
+    "(default: the current folder) and prints the five weakest facts. With several --player,\n"
+    "each child's page is report-NAME.html (and grids-NAME.png), facts.csv and games.csv hold\n"
+    "them all; --class does so for every player (or those given) and adds class.html and\n"
+    "class.csv. --history may be given several times and may name a folder: every record in\n"
+    "it is read (never changed), players joined by name, a game copied twice counted once.\n"
+    "Names match without regard to case. --forget deletes the player's record instead,\n"
+    "after asking (--yes: without asking). A fact is asked when the wanted answer is on its\n"
+    "ship; it is known when found at the first chance (the first shot, while the head first\n"
+    "faces its ship) in more than 50% of its last 10 or so asks, asked 3 times or more in 2\n"
+    "games or more; not known when found so in at most 25%; learning in between; too few\n"
+    "under 3 asks.\n";
 
 namespace {
 
@@ -234,9 +243,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     } else if (arg == "--player") {
       if (!next(c.player)) return std::nullopt;
       if (!IsPlayerName(c.player)) return bad(c.player);
+      c.players.push_back(c.player);
     } else if (arg == "--history") {
       if (!next(c.history)) return std::nullopt;
       if (c.history.empty()) return bad(c.history);
+      c.histories.push_back(c.history);
     } else if (arg == "--no-history") {
       if (!flag(c.noHistory)) return std::nullopt;
     } else if (arg == "--since") {
@@ -247,6 +258,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       if (c.out.empty()) return bad(c.out);
     } else if (arg == "--forget") {
       if (!flag(c.forget)) return std::nullopt;
+    } else if (arg == "--yes") {
+      if (!flag(c.yes)) return std::nullopt;
+    } else if (arg == "--class") {
+      if (!flag(c.classReport)) return std::nullopt;
     } else {
       error = "unknown option '" + args[i] + "'";
       return std::nullopt;
@@ -259,12 +274,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     return false;
   };
   for (const std::string& name : given) {
-    if (c.report &&
-        !in(name, {"--help", "-h", "--player", "--history", "--since", "--out", "--forget"})) {
+    if (c.report && !in(name, {"--help", "-h", "--player", "--history", "--since", "--out",
+                               "--forget", "--yes", "--class"})) {
       error = name + " is not an option of gorbel report";
       return std::nullopt;
     }
-    if (!c.report && in(name, {"--since", "--out", "--forget"})) {
+    if (!c.report && in(name, {"--since", "--out", "--forget", "--yes", "--class"})) {
       error = name + " is an option of gorbel report";
       return std::nullopt;
     }
@@ -274,11 +289,26 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       error = "--forget needs --player NAME (whose record to delete)";
       return std::nullopt;
     }
-    if (c.forget && (!c.since.empty() || !c.out.empty())) {
-      error = "--forget deletes the whole record; it takes no --since or --out";
+    if (c.forget && (!c.since.empty() || !c.out.empty() || c.classReport)) {
+      error = "--forget deletes the whole record; it takes no --since, --out or --class";
+      return std::nullopt;
+    }
+    if (c.forget && (c.players.size() > 1 || c.histories.size() > 1)) {
+      error =
+          "--forget deletes one player's record from one file: give --player and --history "
+          "once";
+      return std::nullopt;
+    }
+    if (c.yes && !c.forget) {
+      error = "--yes confirms --forget; there is nothing else to confirm";
       return std::nullopt;
     }
     return c;
+  }
+  if (c.players.size() > 1 || c.histories.size() > 1) {
+    error = std::string(c.players.size() > 1 ? "--player" : "--history") +
+            " is given once for a game (gorbel report takes several)";
+    return std::nullopt;
   }
   if (c.noHistory && !c.history.empty()) {
     error = "--no-history and --history FILE exclude each other";

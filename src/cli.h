@@ -26,12 +26,18 @@ struct CommandLine {
   bool mute = false;
   std::string renderer;
   // The practice record.
-  std::string player;      // --player NAME; "" is the account's user name
-  std::string history;     // --history FILE; "" is the default database (window runs only)
+  std::string player;   // --player NAME; "" is the account's user name
+  std::string history;  // --history FILE; "" is the default database (window runs only)
+  // Every --player and --history given, in order (gorbel report takes several; a game one).
+  std::vector<std::string> players;
+  std::vector<std::string> histories;
   bool noHistory = false;  // --no-history
-  // gorbel report [--player NAME] [--since DATE] [--out DIR] [--history FILE] [--forget]
+  // gorbel report [--player NAME]... [--class] [--since DATE] [--out DIR] [--history FILE|DIR]...
+  //               [--forget [--yes]]
   bool report = false;
+  bool classReport = false;  // --class
   bool forget = false;
+  bool yes = false;   // --yes: --forget asks nothing
   std::string since;  // YYYY-MM-DD
   std::string out;
   SettingsLayer settings;    // --skill, --range, --minutes, --joystick, --tables, --ops

@@ -10,6 +10,12 @@ add_test(NAME record.report_in_chromium
 set_tests_properties(record.report_in_chromium PROPERTIES TIMEOUT 300 PROCESSORS 2
   SKIP_REGULAR_EXPRESSION "chromium cannot start")
 
+add_test(NAME record.class_in_chromium
+  COMMAND ${CMAKE_CURRENT_LIST_DIR}/record_page/class_check.sh $<TARGET_FILE:gorbel>
+          ${CMAKE_SOURCE_DIR}/data)
+set_tests_properties(record.class_in_chromium PROPERTIES TIMEOUT 300 PROCESSORS 2
+  SKIP_REGULAR_EXPRESSION "chromium cannot start")
+
 # The page's record (the browser build from web.cmake's fixture).
 add_test(NAME web.record_in_chromium
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/record_page/web_record.sh ${CMAKE_BINARY_DIR}/web

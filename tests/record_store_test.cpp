@@ -171,6 +171,67 @@ TEST(HistoryStoreTest, MigratesAVersion1DatabaseKeepingItsGames) {
   sqlite3_close(h);
 }
 
+std::string ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A report reads records it must not change (a teacher's copies, a read-only stick): an older
+// one is brought up to date in memory only, and copies of it, read or migrated, give each game
+// the same id.
+TEST(HistoryStoreTest, ARecordOpenedToReadIsNeverChangedAndItsCopiesGiveTheSameGameIds) {
+  TempDir dir;
+  const fs::path db = dir.path() / "old.sqlite", copy = dir.path() / "copy.sqlite";
+  Sql(db, std::string(kVersion1) +
+              "INSERT INTO games VALUES(2, 'Ann', 1797000600, '2026-12-11 09:40:00', 5, 6, 3, 1, "
+              "'time', 9, 1);");
+  fs::copy_file(db, copy);
+  const std::string before = ReadBytes(db);
+  std::string error;
+  auto read = HistoryStore::OpenToRead(db.string(), &error);
+  ASSERT_TRUE(read) << error;
+  const auto games = Games(*read, "Ann");
+  ASSERT_EQ(games.size(), 2u);
+  EXPECT_FALSE(games[0].uid.empty());
+  EXPECT_NE(games[0].uid, games[1].uid);
+  // Read-only data, so a save goes nowhere but into memory.
+  EXPECT_TRUE(read->SaveGame("Ann", MakeGame(3), &error)) << error;
+  read.reset();
+  EXPECT_EQ(ReadBytes(db), before);
+  EXPECT_FALSE(fs::exists(db.string() + "-wal"));
+
+  auto migrated = OpenOrFail(copy);
+  ASSERT_TRUE(migrated);
+  const auto copied = Games(*migrated, "Ann");
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copied[0].uid, games[0].uid);
+  EXPECT_EQ(copied[1].uid, games[1].uid);
+  ASSERT_TRUE(migrated->SaveGame("Ann", MakeGame(4), &error)) << error;
+  ASSERT_TRUE(migrated->SaveGame("Ann", MakeGame(5), &error)) << error;
+  const auto more = Games(*migrated, "Ann");
+  ASSERT_EQ(more.size(), 4u);
+  EXPECT_NE(more[2].uid, more[3].uid);
+  EXPECT_EQ(more[2].uid.size(), 32u);
+
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  } bad[] = {{"text", "player,games\nAnn,3\n", "not a practice record"},
+             {"empty", "", "holds no practice record"}};
+  for (const auto& b : bad) {
+    const fs::path file = dir.path() / b.name;
+    WriteBytes(file, b.bytes);
+    EXPECT_FALSE(HistoryStore::OpenToRead(file.string(), &error)) << b.name;
+    EXPECT_NE(error.find(b.says), std::string::npos) << b.name << ": " << error;
+    EXPECT_EQ(ReadBytes(file), b.bytes) << b.name;
+  }
+  const fs::path foreign = dir.path() / "foreign.sqlite";
+  Sql(foreign, "CREATE TABLE notes(x); INSERT INTO notes VALUES(1);");
+  EXPECT_FALSE(HistoryStore::OpenToRead(foreign.string(), &error));
+  EXPECT_NE(error.find("another program's database"), std::string::npos) << error;
+}
+
 TEST(HistoryStoreTest, AMigrationThatFailsPartWayChangesNothing) {
   TempDir dir;
   const fs::path db = dir.path() / "old.sqlite";

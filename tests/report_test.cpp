@@ -354,9 +354,23 @@ TEST(ReportTest, PlayersWithoutGamesForgettingAndBadCommandLines) {
       << r.out;
   EXPECT_FALSE(fs::exists(f.Out("report.html")));
 
-  r = Gorbel("report --forget --player Ann --history '" + f.db.string() + "'");
+  // Without a terminal to ask on, --forget deletes only with --yes; an unknown name fails.
+  const std::string forget = "report --forget --history '" + f.db.string() + "' ";
+  r = Gorbel(forget + "--player Ann </dev/null");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("would delete 4 games of Ann"), std::string::npos) << r.out;
+  r = Gorbel(forget + "--player Nobody --yes");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("no player Nobody in " + f.db.string() +
+                       " (players there: Ann (4) Bo (1)); nothing deleted"),
+            std::string::npos)
+      << r.out;
+  r = Gorbel(forget + "--player ann --yes");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(r.out, "Deleted the practice record of Ann (4 games) from " + f.db.string() + ".\n");
+  EXPECT_EQ(r.out,
+            "gorbel: ann is taken as Ann (names match without regard to case)\n"
+            "Deleted the practice record of Ann (4 games) from " +
+                f.db.string() + ".\n");
   EXPECT_EQ(Gorbel(f.Report("--player Ann")).status, 1);
   EXPECT_EQ(Gorbel(f.Report("--player Bo")).status, 0);
 
@@ -368,7 +382,10 @@ TEST(ReportTest, PlayersWithoutGamesForgettingAndBadCommandLines) {
       {"report --since 2026-02-30", "bad value '2026-02-30' for --since"},
       {"report --fullscreen", "--fullscreen is not an option of gorbel report"},
       {"--since 2026-01-01", "--since is an option of gorbel report"},
-      {"report --forget --player Ann --out x", "takes no --since or --out"},
+      {"report --forget --player Ann --out x", "takes no --since, --out or --class"},
+      {"report --forget --player Ann --player Bo", "give --player and --history once"},
+      {"report --yes --player Ann", "--yes confirms --forget"},
+      {"--player Ann --player Bo", "--player is given once for a game"},
       {"report --history /nonexistent/h.sqlite", "there is no practice record at"},
   };
   for (const auto& b : bad) {
@@ -376,6 +393,134 @@ TEST(ReportTest, PlayersWithoutGamesForgettingAndBadCommandLines) {
     EXPECT_NE(r.status, 0) << b.args;
     EXPECT_NE(r.out.find(b.says), std::string::npos) << b.args << ": " << r.out;
   }
+}
+
+// ---- Several players, the class, and records from several computers --------------------
+
+std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(ReportTest, WithoutAPlayerARecordOfSeveralListsThemAndNamesMatchWithoutCase) {
+  Fixture f;
+  Shell r = Gorbel(f.Report(""));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("holds the games of 2 players: Ann (4) Bo (1)\nName whose report to make "
+                       "with --player NAME (repeated for several), or make the class's with "
+                       "--class."),
+            std::string::npos)
+      << r.out;
+  r = Gorbel(f.Report("--player ANN"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("ANN is taken as Ann"), std::string::npos) << r.out;
+  EXPECT_TRUE(fs::exists(f.Out("report.html")));
+  // Several players: each child's page has its own name, the CSV files hold them all.
+  fs::remove_all(f.dir.path() / "out");
+  r = Gorbel(f.Report("--player Ann --player bo"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* name : {"report-Ann.html", "grids-Ann.png", "report-Bo.html", "grids-Bo.png",
+                           "facts.csv", "games.csv"}) {
+    EXPECT_TRUE(fs::exists(f.Out(name))) << name;
+  }
+  EXPECT_FALSE(fs::exists(f.Out("report.html")));
+  EXPECT_FALSE(fs::exists(f.Out("class.html")));
+  EXPECT_NE(ReadText(f.Out("games.csv")).find(",Bo,"), std::string::npos);
+  r = Gorbel(f.Report("--player Ann --player Cy --player Di"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("no games of Cy in " + f.db.string() + " (players there: Ann (4) Bo (1))"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("no games of Di"), std::string::npos) << r.out;
+}
+
+TEST(ReportTest, TheClassHasARowAChildWithTheirTablesAndLinksToTheirOwnPages) {
+  Fixture f;
+  {
+    // A child whose name is no file name, and one who knows table 1 and not table 2.
+    std::string error;
+    auto store = HistoryStore::Open(f.db.string(), nullptr, &error);
+    ASSERT_TRUE(store) << error;
+    GameRecord g;
+    g.startedAt = "2026-12-17 10:00:00";
+    g.settings = {7, 9, 2, false, "", "both"};
+    g.ending = "time";
+    g.playedMs = 120000;
+    g.facts = {{{kX, 3, 1}, Tally(3, 3, 0, 0, 3, 3, 3)},
+               {{kX, 4, 2}, Tally(3, 0, 2, 0, 3, 0, 0, {}, {{{kX, 4, 3}, 2}})},
+               {{kX, 7, 8}, Tally(3, 0, 0, 0, 3, 0, 0)}};
+    ASSERT_TRUE(store->SaveGame("Cy / 3b", g, &error)) << error;
+    g.startedAt = "2026-12-18 10:00:00";
+    ASSERT_TRUE(store->SaveGame("Cy / 3b", g, &error)) << error;
+  }
+  const Shell r = Gorbel(f.Report("--class"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string csv = ReadText(f.Out("class.csv"));
+  EXPECT_EQ(csv.substr(0, csv.find('\n')),
+            "player,games,minutes,games_last_7_days,minutes_last_7_days,last_played,facts_asked,"
+            "facts_known,table_1,table_2,table_3,table_4,table_5,table_6,table_7,table_8,table_9");
+  // Cy: table 1 known, table 2 and 8 not (the last seven days follow the clock, so they are
+  // left out here).
+  EXPECT_NE(csv.find("\nCy / 3b,2,4.0,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",2026-12-18 10:00,3,1,100,0,,,,,,0,\n"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("\nBo,1,2.0,"), std::string::npos) << csv;
+  const std::string html = ReadText(f.Out("class.html"));
+  for (const char* link :
+       {"href=\"report-Ann.html\"", "href=\"report-Bo.html\"", "href=\"report-Cy___3b.html\""}) {
+    EXPECT_NE(html.find(link), std::string::npos) << link;
+  }
+  EXPECT_TRUE(fs::exists(f.Out("report-Cy___3b.html")));
+  EXPECT_NE(ReadText(f.Out("report-Ann.html")).find("href=\"class.html\""), std::string::npos);
+  // 7 x 8 is not known by Ann and by Cy: the class's hardest fact.
+  const std::size_t hardest = html.find("<ol class=\"hardest\">");
+  ASSERT_NE(hardest, std::string::npos);
+  EXPECT_NE(html.find("<li><b>7 × 8 = 56</b>: not known by Ann and Cy / 3b", hardest),
+            std::string::npos)
+      << html.substr(hardest, 400);
+  EXPECT_NE(r.out.find("1. 7 x 8: not known by 2"), std::string::npos) << r.out;
+  for (const char* outside : {"http:", "https:", "src=", "<link", "@import", "url("}) {
+    EXPECT_EQ(html.find(outside), std::string::npos) << outside;
+  }
+}
+
+TEST(ReportTest, RecordsFromAFolderAreJoinedByNameCopiesCountedOnceDamagedOnesSkipped) {
+  Fixture f;
+  const fs::path folder = f.dir.path() / "collected";
+  fs::create_directories(folder);
+  fs::copy_file(f.db, folder / "computer-1.sqlite");
+  fs::copy_file(f.db, folder / "computer-1 copy.sqlite");
+  {
+    std::string error;
+    auto other = HistoryStore::Open((folder / "computer-2.sqlite").string(), nullptr, &error);
+    ASSERT_TRUE(other) << error;
+    GameRecord g;
+    g.startedAt = "2026-12-19 11:00:00";
+    g.settings = {7, 9, 2, false, "", "both"};
+    g.ending = "time";
+    g.hits = 5;
+    ASSERT_TRUE(other->SaveGame(" ann ", g, &error)) << error;
+  }
+  std::ofstream(folder / "notes.txt") << "not a record\n";
+  std::ofstream(folder / "tablet.sqlite") << "damaged on the way\n";
+  const std::string before = ReadText(folder / "computer-1.sqlite");
+  const Shell r = Gorbel("report --class --history '" + folder.string() + "' --history '" +
+                         f.db.string() + "' --out '" + (f.dir.path() / "out").string() + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("gorbel: skipped " + (folder / "tablet.sqlite").string() +
+                       ": it is not a practice record"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("gorbel: left out 1 file of " + folder.string() +
+                       " that is no database: notes.txt"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("10 games found in more than one record counted once."), std::string::npos)
+      << r.out;
+  const std::string games = ReadText(f.Out("games.csv"));
+  EXPECT_EQ(std::count(games.begin(), games.end(), '\n'), 1 + 5 + 1) << games;
+  EXPECT_NE(games.find("2026-12-19 11:00:00,Ann,"), std::string::npos) << games;
+  EXPECT_NE(ReadText(f.Out("class.csv")).find("\nAnn,5,"), std::string::npos);
+  EXPECT_EQ(ReadText(folder / "computer-1.sqlite"), before);
 }
 
 }  // namespace

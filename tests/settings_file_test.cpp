@@ -183,5 +183,37 @@ TEST_F(Precedence, SettingsFileReplacesTheSystemAndUserFiles) {
   EXPECT_EQ(s.saveTo, file);
 }
 
+// A classroom: the roster and the lock in the file for every user; the lock keeps the menu's
+// choices to the run, and a user's file cannot unset it.
+TEST_F(Precedence, TheLockInTheFileForEveryUserKeepsTheMenusChoicesToTheRun) {
+  WriteText(dir.path() / "sys1/gorbel-qex/settings.conf",
+            "skill = 2\nplayers = Ana, Ben, Cai\nnew_players = no\nlock = yes\n");
+  WriteText(dir.path() / "user/gorbel-qex/settings.conf", "skill = 3\nlock = no\n");
+  SettingsRequest request;
+  StartingSettings s = ChooseStartingSettings(request, env);
+  EXPECT_TRUE(s.locked);
+  EXPECT_EQ(s.saveTo, "");
+  EXPECT_EQ(s.players, (std::vector<std::string>{"Ana", "Ben", "Cai"}));
+  EXPECT_FALSE(s.newPlayers);
+  EXPECT_EQ(SettingText(s.values, "skill"), "3");
+  ASSERT_EQ(s.refusals.size(), 1u);
+  EXPECT_EQ(s.refusals[0], (dir.path() / "user/gorbel-qex/settings.conf").string() +
+                               ": lock counts only in the settings file for every user of the "
+                               "machine, so a user cannot unset it (line left out)");
+
+  // Without the lock the choices go to the user's file as before, and a name may be typed.
+  WriteText(dir.path() / "sys1/gorbel-qex/settings.conf", "players = Ana\n");
+  WriteText(dir.path() / "user/gorbel-qex/settings.conf", "players = Ana, Dee, Ana\n");
+  s = ChooseStartingSettings(request, env);
+  EXPECT_FALSE(s.locked);
+  EXPECT_EQ(s.saveTo, (dir.path() / "user/gorbel-qex/settings.conf").string());
+  EXPECT_EQ(s.players, std::vector<std::string>{"Ana"}) << "the refused roster is left out";
+  EXPECT_TRUE(s.newPlayers);
+  ASSERT_EQ(s.refusals.size(), 1u);
+  EXPECT_NE(s.refusals[0].find("settings.conf:1: bad value for players: 'Ana' is given twice"),
+            std::string::npos)
+      << s.refusals[0];
+}
+
 }  // namespace
 }  // namespace gq::testing

@@ -75,9 +75,37 @@ INSTANTIATE_TEST_SUITE_P(
                 "bad value '12' for tables; accepted: tables 1 to 9 separated by commas, such "
                 "as 2,5, or all"},
         Refused{"ops", "add", "bad value 'add' for ops; accepted: both, multiply or divide"},
+        Refused{"players", "Ana, , Cai",
+                "bad value for players: a name cannot be empty; accepted: names separated by "
+                "commas, each of 1 to 40 printable characters, none twice"},
+        Refused{"players", "Ana, Ben, ana ",
+                "bad value for players: 'ana' is given twice; accepted: names separated by "
+                "commas, each of 1 to 40 printable characters, none twice"},
+        Refused{"players", "Ana, Bartholomew Cornelius Fitzwilliam Smythe-Jones",
+                "bad value for players: 'Bartholomew Cornelius Fitzwilliam Smythe-Jones' is longer "
+                "than 40 characters; accepted: names separated by commas, each of 1 to 40 "
+                "printable characters, none twice"},
+        Refused{"players", "Ana\x01",
+                "bad value for players: a name cannot hold a control character; accepted: names "
+                "separated by commas, each of 1 to 40 printable characters, none twice"},
+        Refused{"lock", "on", "bad value 'on' for lock; accepted: yes or no"},
+        Refused{"new_players", "", "bad value '' for new_players; accepted: yes or no"},
         Refused{"speed", "3",
                 "unknown setting 'speed'; the settings are skill, range, minutes, joystick, "
                 "tables and ops"}));
+
+TEST(RosterTest, NamesAreTrimmedKeptAsWrittenAndCountedInCharacters) {
+  SettingsLayer layer;
+  ASSERT_EQ(SetSetting(layer, "players", " Ana ,Ben,  Zoë Ångström-Lind "), "");
+  ASSERT_TRUE(layer.players);
+  EXPECT_EQ(*layer.players, (std::vector<std::string>{"Ana", "Ben", "Zoë Ångström-Lind"}));
+  // Forty letters of two bytes each are forty characters.
+  std::string forty;
+  for (int i = 0; i < 40; ++i) forty += "é";
+  EXPECT_EQ(SetSetting(layer, "players", forty), "");
+  EXPECT_NE(SetSetting(layer, "players", forty + "e"), "");
+  EXPECT_NE(SetSetting(layer, "players", "\xC3"), "") << "a cut UTF-8 letter";
+}
 
 TEST(SettingsLineTest, WritesEveryValueAndReadsBack) {
   StartingValues start;

@@ -80,6 +80,9 @@ struct StoredGame {
   int64_t id = 0;
   std::string player;
   GameRecord game;  // facts filled only where the caller asked for them
+  // The game's own id, the same in every copy of the record: a game found in two records is
+  // one game.
+  std::string uid = {};
 };
 
 // "7 x 8", "56 / 7": the fact as the files and the report write it.

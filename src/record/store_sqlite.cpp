@@ -5,10 +5,12 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <thread>
 
 namespace gq {
@@ -80,8 +82,31 @@ CREATE TABLE confusions(
   WITHOUT ROWID;
 )sql";
 
+// Version 4: each game's own id (uid), kept by every copy of the record so that a game read
+// from two copies counts once. New games get a random one; older games one made of what they
+// hold (player, start, length, hits, misses and their number in the file), so copies of the
+// same older record give the same ids.
+constexpr const char* kMigrationTo4 = R"sql(
+ALTER TABLE games ADD COLUMN uid TEXT NOT NULL DEFAULT '';
+UPDATE games SET uid = 'g' || id || '-' || started_unix || '-' || played_ms || '-' || hits || '-'
+  || misses || '-' || lower(hex(started_at)) || '-' || lower(hex(player));
+CREATE UNIQUE INDEX games_by_uid ON games(uid);
+)sql";
+
 constexpr const char* kMigrations[kHistorySchemaVersion] = {kSchemaVersion1, kMigrationTo2,
-                                                            kMigrationTo3};
+                                                            kMigrationTo3, kMigrationTo4};
+
+// A new game's id: 128 random bits in hex.
+std::string NewGameUid() {
+  std::random_device random;
+  std::string uid;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    std::snprintf(part, sizeof part, "%08x", static_cast<unsigned>(random()));
+    uid += part;
+  }
+  return uid;
+}
 
 std::string JoinMs(const std::vector<int>& ms) {
   std::string text;
@@ -379,6 +404,65 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
   return nullptr;
 }
 
+std::unique_ptr<HistoryStore> HistoryStore::OpenToRead(const std::string& path,
+                                                       std::string* error) {
+  auto fail = [&](sqlite3* db, const std::string& why) {
+    if (error != nullptr) *error = why;
+    sqlite3_close(db);
+    return nullptr;
+  };
+  // Read as it is, write-ahead log included; a folder that cannot be written (a read-only stick)
+  // cannot hold the log's index, so there the file is read as it stands.
+  sqlite3* file = nullptr;
+  const std::string uri = "file:" + path;
+  int rc = sqlite3_open_v2(uri.c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  sqlite3* memory = nullptr;
+  if (rc == SQLITE_OK) rc = sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE, nullptr);
+  if (rc != SQLITE_OK) {
+    const std::string why = Message(file, rc);
+    sqlite3_close(memory);
+    return fail(file, why);
+  }
+  auto copy = [&](sqlite3* from) {
+    sqlite3_backup* b = sqlite3_backup_init(memory, "main", from, "main");
+    if (b == nullptr) return sqlite3_errcode(memory);
+    const int step = sqlite3_backup_step(b, -1);
+    const int done = sqlite3_backup_finish(b);
+    return step == SQLITE_DONE ? done : step;
+  };
+  rc = copy(file);
+  if ((rc & 0xFF) == SQLITE_CANTOPEN || (rc & 0xFF) == SQLITE_READONLY) {
+    sqlite3_close(file);
+    file = nullptr;
+    const std::string fixed = "file:" + path + "?immutable=1";
+    rc = sqlite3_open_v2(fixed.c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) rc = copy(file);
+  }
+  if (rc != SQLITE_OK) {
+    const std::string why = IsUnreadable(rc)
+                                ? "it is not a practice record (" + Message(file, rc) + ")"
+                                : Message(file, rc);
+    sqlite3_close(memory);
+    return fail(file, why);
+  }
+  sqlite3_close(file);
+  std::string why;
+  {
+    int tablesRc = 0;
+    const std::optional<int64_t> tables =
+        ReadInt(memory, "SELECT count(*) FROM sqlite_master", &tablesRc);
+    if (tables && *tables == 0) return fail(memory, "it holds no practice record");
+  }
+  switch (Prepare(memory, &why)) {
+    case Outcome::Ready:
+      return std::unique_ptr<HistoryStore>(new HistoryStore(memory, path));
+    case Outcome::Unreadable:
+      return fail(memory, "it is not a practice record (" + why + ")");
+    default:
+      return fail(memory, why);
+  }
+}
+
 HistoryStore::~HistoryStore() {
   sqlite3_close(db_);
 }
@@ -389,7 +473,7 @@ bool HistoryStore::SaveGame(const std::string& player, const GameRecord& game, s
   Statement insert(db_,
                    "INSERT INTO games(player, started_unix, started_at, skill_level, "
                    "problem_range, run_minutes, joystick, ending, hits, misses, tables, ops, "
-                   "rounds, played_ms, asks_counted) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                   "rounds, played_ms, asks_counted, uid) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   const GameSettingsRecord& s = game.settings;
   insert.Bind(1, player)
       .Bind(2, game.startedUnix)
@@ -405,7 +489,8 @@ bool HistoryStore::SaveGame(const std::string& player, const GameRecord& game, s
       .Bind(12, s.ops)
       .Bind(13, game.rounds)
       .Bind(14, game.playedMs)
-      .Bind(15, game.asksCounted ? 1 : 0);
+      .Bind(15, game.asksCounted ? 1 : 0)
+      .Bind(16, NewGameUid());
   if (!insert.Run()) return SetError(error, insert.Error());
   const int64_t id = sqlite3_last_insert_rowid(db_);
   Statement fact(db_,
@@ -456,7 +541,7 @@ std::optional<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string
       db_,
       "SELECT id, player, started_unix, started_at, skill_level, problem_range, "
       "run_minutes, joystick, ending, hits, misses, tables, ops, rounds, played_ms, "
-      "asks_counted FROM games WHERE player = ? AND started_at >= ? ORDER BY started_at, id");
+      "asks_counted, uid FROM games WHERE player = ? AND started_at >= ? ORDER BY started_at, id");
   g.Bind(1, player).Bind(2, since);
   while (g.Step()) {
     StoredGame s;
@@ -477,6 +562,7 @@ std::optional<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string
     r.rounds = static_cast<int>(g.Int(13));
     r.playedMs = g.Int(14);
     r.asksCounted = g.Int(15) != 0;
+    s.uid = g.Text(16);
     games.push_back(std::move(s));
   }
   if (g.rc() != SQLITE_DONE) {

@@ -14,7 +14,7 @@ struct sqlite3;
 namespace gq {
 
 // The schema this program writes; older databases are brought up to it when opened.
-inline constexpr int kHistorySchemaVersion = 3;
+inline constexpr int kHistorySchemaVersion = 4;
 
 struct PlayerSummary {
   std::string player;
@@ -28,6 +28,10 @@ class HistoryStore {
   // where) and a new one started. nullptr when no usable database can be had; error says why.
   static std::unique_ptr<HistoryStore> Open(const std::string& path, std::string* notice,
                                             std::string* error);
+  // Opens a record only to read it: the file is never written, moved or migrated (an older
+  // schema is brought up to date in a copy in memory). nullptr when it is not a record this
+  // program can read; error says why.
+  static std::unique_ptr<HistoryStore> OpenToRead(const std::string& path, std::string* error);
   ~HistoryStore();
   HistoryStore(const HistoryStore&) = delete;
   HistoryStore& operator=(const HistoryStore&) = delete;

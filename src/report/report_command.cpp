@@ -1,39 +1,118 @@
 #include "report/report_command.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <iostream>
+#include <map>
+#include <set>
 
 #include "files/atomic_file.h"
+#include "record/name_key.h"
 #include "record/record_session.h"
 #include "record/store_sqlite.h"
+#include "report/class_page.h"
+#include "report/class_summary.h"
 #include "report/fact_standing.h"
 #include "report/grid_picture.h"
 #include "report/practise_next.h"
+#include "report/record_sources.h"
 #include "report/report_files.h"
 
 namespace gq {
 namespace {
 
-std::string LocalNow() {
-  const std::time_t now = std::time(nullptr);
+namespace fs = std::filesystem;
+
+// Local time "YYYY-MM-DD HH:MM", days before now.
+std::string LocalTime(int daysBefore, const char* format) {
+  std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
+  local.tm_mday -= daysBefore;
+  local.tm_isdst = -1;
+  now = std::mktime(&local);
+  localtime_r(&now, &local);
   char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  std::strftime(text, sizeof text, format, &local);
   return text;
 }
 
-}  // namespace
+std::string Games(int n) {
+  return std::to_string(n) + (n == 1 ? " game" : " games");
+}
 
-int RunReport(const CommandLine& c) {
-  namespace fs = std::filesystem;
+std::string Absolute(const std::string& path) {
   std::error_code ec;
-  const std::string path =
-      c.history.empty() ? DefaultHistoryPath() : fs::absolute(c.history, ec).string();
-  const std::string player = c.player.empty() ? DefaultPlayerName() : c.player;
+  return fs::absolute(path, ec).string();
+}
+
+// " (players there: Ann (4) Bo (1))", with the games when the players come from one record.
+std::string PlayersThere(const std::vector<RecordPlayer>& players, bool oneRecord) {
+  if (players.empty()) return "";
+  std::string text = " (players there:";
+  for (const RecordPlayer& p : players) {
+    text += " " + p.name;
+    if (oneRecord) text += " (" + std::to_string(p.games) + ")";
+  }
+  return text + ")";
+}
+
+const RecordPlayer* FindPlayer(const std::vector<RecordPlayer>& players, const std::string& name) {
+  for (const RecordPlayer& p : players) {
+    if (SameName(p.name, name)) return &p;
+  }
+  return nullptr;
+}
+
+// A player's name as part of a file name: letters, digits, - _ and any non-ASCII character
+// kept, everything else (spaces, slashes, dots) made _.
+std::string FileStem(const std::string& name) {
+  std::string stem;
+  for (unsigned char c : name) {
+    const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '_' || c >= 0x80;
+    stem += keep ? static_cast<char>(c) : '_';
+  }
+  return stem;
+}
+
+bool WriteAll(const fs::path& out, const std::vector<std::pair<std::string, std::string>>& files) {
+  for (const auto& [name, contents] : files) {
+    const std::string target = (out / name).string();
+    if (contents.empty()) {
+      std::cerr << "gorbel: cannot make " << target << "\n";
+      return false;
+    }
+    if (const std::string failure = WriteFileAtomically(target, contents); !failure.empty()) {
+      std::cerr << "gorbel: " << failure << "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+void PrintWeakest(const std::map<Fact, FactSummary>& facts, const char* indent) {
+  const auto weakest = WeakestFacts(facts);
+  if (weakest.empty()) {
+    std::cout << indent << "No fact asked " << kJudgedAfter
+              << " times or more is learning or not known yet.\n";
+    return;
+  }
+  std::cout << indent << "The five weakest facts:\n";
+  int n = 0;
+  for (const auto& [f, s] : weakest) {
+    std::cout << indent << "  " << ++n << ". " << FactInWords(f, s) << "\n";
+  }
+}
+
+int Forget(const CommandLine& c) {
+  const std::string path = c.history.empty() ? DefaultHistoryPath() : Absolute(c.history);
+  std::error_code ec;
   if (!fs::exists(path, ec)) {
-    std::cerr << "gorbel: there is no practice record at " << path << " yet\n";
+    std::cerr << "gorbel: there is no practice record at " << path << "\n";
     return 1;
   }
   std::string notice, error;
@@ -43,78 +122,226 @@ int RunReport(const CommandLine& c) {
     std::cerr << "gorbel: " << error << "\n";
     return 1;
   }
-
-  if (c.forget) {
-    const std::optional<int> deleted = store->ForgetPlayer(player, &error);
-    if (!deleted) {
-      std::cerr << "gorbel: cannot delete the record of " << player << " in " << path << ": "
-                << error << "\n";
-      return 1;
-    }
-    std::cout << "Deleted the practice record of " << player << " (" << *deleted
-              << (*deleted == 1 ? " game" : " games") << ") from " << path << ".\n";
-    return 0;
-  }
-
-  const std::optional<std::vector<StoredGame>> games = store->LoadGames(player, c.since, &error);
-  if (!games) {
+  const std::optional<std::vector<PlayerSummary>> players = store->Players(&error);
+  if (!players) {
     std::cerr << "gorbel: cannot read " << path << ": " << error << "\n";
     return 1;
   }
-  if (games->empty()) {
-    std::cerr << "gorbel: no games of " << player << (c.since.empty() ? "" : " since " + c.since)
-              << " in " << path;
-    if (const auto players = store->Players(&error); players && !players->empty()) {
-      std::cerr << " (players there:";
-      for (const PlayerSummary& p : *players) {
-        std::cerr << " " << p.player << " (" << p.games << ")";
-      }
-      std::cerr << ")";
-    }
-    std::cerr << "\n";
+  std::vector<std::string> spellings;
+  int games = 0;
+  std::string listed;
+  for (const PlayerSummary& p : *players) {
+    listed += " " + p.player + " (" + std::to_string(p.games) + ")";
+    if (!SameName(p.player, c.player)) continue;
+    spellings.push_back(p.player);
+    games += p.games;
+  }
+  if (spellings.empty()) {
+    std::cerr << "gorbel: no player " << c.player << " in " << path
+              << (listed.empty() ? " (it holds no games)" : " (players there:" + listed + ")")
+              << "; nothing deleted\n";
     return 1;
   }
+  const std::string who = spellings.front();
+  if (who != c.player) {
+    std::cerr << "gorbel: " << c.player << " is taken as " << who
+              << " (names match without regard to case)\n";
+  }
+  const std::string what = Games(games) + " of " + who + " from " + path;
+  if (!c.yes) {
+    if (isatty(STDIN_FILENO) == 0) {
+      std::cerr << "gorbel: --forget would delete " << what
+                << "; there is no terminal to ask on, so nothing was deleted (add --yes to "
+                   "delete them)\n";
+      return 1;
+    }
+    std::cout << "Delete " << what << "? This cannot be undone. Type yes to delete: " << std::flush;
+    std::string answer;
+    std::getline(std::cin, answer);
+    if (NameKey(answer) != "yes" && NameKey(answer) != "y") {
+      std::cout << "Nothing deleted.\n";
+      return 1;
+    }
+  }
+  int deleted = 0;
+  for (const std::string& spelling : spellings) {
+    const std::optional<int> n = store->ForgetPlayer(spelling, &error);
+    if (!n) {
+      std::cerr << "gorbel: cannot delete the record of " << spelling << " in " << path << ": "
+                << error << "\n";
+      return 1;
+    }
+    deleted += *n;
+  }
+  std::cout << "Deleted the practice record of " << who << " (" << Games(deleted) << ") from "
+            << path << ".\n";
+  return 0;
+}
 
+struct Child {
+  const RecordPlayer* player;
+  std::vector<StoredGame> games;
+  std::string stem;  // "" for the single player's report.html
+};
+
+}  // namespace
+
+int RunReport(const CommandLine& c) {
+  if (c.forget) return Forget(c);
+  std::vector<std::string> paths;
+  for (const std::string& h : c.histories) paths.push_back(Absolute(h));
+  if (paths.empty()) paths.push_back(DefaultHistoryPath());
+  std::string source;
+  for (const std::string& p : paths) source += (source.empty() ? "" : ", ") + p;
+
+  const RecordSources sources = OpenRecordSources(paths);
+  for (const std::string& s : sources.skipped) std::cerr << "gorbel: skipped " << s << "\n";
+  for (const std::string& s : sources.leftOut) std::cerr << "gorbel: left out " << s << "\n";
+  if (!sources.error.empty()) {
+    std::cerr << "gorbel: " << sources.error << "\n";
+    return 1;
+  }
+  std::string error;
+  const std::optional<std::vector<RecordPlayer>> players = PlayersOf(sources, &error);
+  if (!players) {
+    std::cerr << "gorbel: " << error << "\n";
+    return 1;
+  }
+  const bool oneRecord = sources.stores.size() == 1;
+
+  // Whose report: the players named, or the class, or the record's only player.
+  std::vector<const RecordPlayer*> chosen;
+  if (c.players.empty()) {
+    if (c.classReport) {
+      for (const RecordPlayer& p : *players) chosen.push_back(&p);
+    } else if (players->size() == 1) {
+      chosen.push_back(&players->front());
+    }
+    if (chosen.empty()) {
+      if (players->empty()) {
+        std::cerr << "gorbel: there are no games in " << source << " yet\n";
+      } else {
+        std::cerr << "gorbel: " << source << " holds the games of " << players->size()
+                  << " players:";
+        for (const RecordPlayer& p : *players) {
+          std::cerr << " " << p.name;
+          if (oneRecord) std::cerr << " (" << p.games << ")";
+        }
+        std::cerr << "\nName whose report to make with --player NAME (repeated for several), "
+                     "or make the class's with --class.\n";
+      }
+      return 1;
+    }
+  }
+  bool unknown = false;
+  for (const std::string& name : c.players) {
+    const RecordPlayer* p = FindPlayer(*players, name);
+    if (p == nullptr) {
+      std::cerr << "gorbel: no games of " << name << " in " << source
+                << PlayersThere(*players, oneRecord) << "\n";
+      unknown = true;
+      continue;
+    }
+    if (p->name != name) {
+      std::cerr << "gorbel: " << name << " is taken as " << p->name
+                << " (names match without regard to case)\n";
+    }
+    if (std::find(chosen.begin(), chosen.end(), p) == chosen.end()) chosen.push_back(p);
+  }
+  if (unknown) return 1;
+  const bool single = chosen.size() == 1 && !c.classReport;
+
+  std::vector<Child> children;
+  std::set<std::string> stems;
+  int duplicates = 0;
+  for (const RecordPlayer* p : chosen) {
+    std::optional<std::vector<StoredGame>> games =
+        GamesOf(sources, *p, c.since, &duplicates, &error);
+    if (!games) {
+      std::cerr << "gorbel: " << error << "\n";
+      return 1;
+    }
+    Child child{p, std::move(*games), ""};
+    if (!single) {
+      // Two names that make the same file name (Ana B and Ana_B) each keep their own.
+      const std::string base = FileStem(p->name);
+      child.stem = base;
+      for (int n = 2; !stems.insert(NameKey(child.stem)).second; ++n) {
+        child.stem = base + "-" + std::to_string(n);
+      }
+    }
+    if (child.games.empty() && single) {
+      std::cerr << "gorbel: no games of " << p->name << (c.since.empty() ? "" : " since " + c.since)
+                << " in " << source << PlayersThere(*players, oneRecord) << "\n";
+      return 1;
+    }
+    children.push_back(std::move(child));
+  }
+  if (duplicates > 0) {
+    std::cout << Games(duplicates) << " found in more than one record counted once.\n";
+  }
+
+  std::error_code ec;
   const fs::path out = c.out.empty() ? fs::current_path(ec) : fs::absolute(c.out, ec);
   fs::create_directories(out, ec);
-  ReportInput in{player, c.since, path, LocalNow(), *games};
-  const std::map<Fact, FactSummary> facts = SummariseFacts(in.games);
-  const std::string png = EncodePng(DrawGrids(facts));
-  const std::pair<const char*, std::string> files[] = {{"report.html", ReportHtml(in)},
-                                                       {"grids.png", png},
-                                                       {"facts.csv", FactsCsv(in.games)},
-                                                       {"games.csv", GamesCsv(in.games)}};
-  for (const auto& [name, contents] : files) {
-    const std::string target = (out / name).string();
-    if (contents.empty()) {
-      std::cerr << "gorbel: cannot make " << target << "\n";
-      return 1;
+  const std::string madeAt = LocalTime(0, "%Y-%m-%d %H:%M");
+  std::vector<std::pair<std::string, std::string>> files;
+  ClassInput classInput{{}, c.since, LocalTime(6, "%Y-%m-%d"), source, madeAt};
+  std::vector<StoredGame> all;
+  std::vector<Fact> suggestWeak;  // the single player's weakest facts, for what to practise next
+  for (const Child& child : children) {
+    const std::string page = single ? "report.html" : "report-" + child.stem + ".html";
+    classInput.children.push_back(
+        {child.player->name, child.games.empty() ? "" : page, child.games});
+    all.insert(all.end(), child.games.begin(), child.games.end());
+    if (child.games.empty()) {
+      std::cout << child.player->name << ": no games"
+                << (c.since.empty() ? "" : " since " + c.since) << "\n";
+      continue;
     }
-    if (const std::string failure = WriteFileAtomically(target, contents); !failure.empty()) {
-      std::cerr << "gorbel: " << failure << "\n";
-      return 1;
+    ReportInput in{child.player->name, c.since, source, madeAt, child.games, ""};
+    if (c.classReport) in.backLink = "class.html";
+    const std::map<Fact, FactSummary> facts = SummariseFacts(in.games);
+    files.emplace_back(page, ReportHtml(in));
+    files.emplace_back(single ? "grids.png" : "grids-" + child.stem + ".png",
+                       EncodePng(DrawGrids(facts)));
+    std::cout << (single ? "Practice record of " : "") << child.player->name << ": "
+              << Games(static_cast<int>(in.games.size())) << ", "
+              << in.games.front().game.startedAt.substr(0, 10) << " to "
+              << in.games.back().game.startedAt.substr(0, 10) << "\n";
+    if (single) {
+      PrintWeakest(facts, "");
+      for (const auto& [f, summary] : WeakestFacts(facts)) suggestWeak.push_back(f);
     }
   }
-
-  std::cout << "Practice record of " << player << ": " << in.games.size()
-            << (in.games.size() == 1 ? " game" : " games") << ", "
-            << in.games.front().game.startedAt.substr(0, 10) << " to "
-            << in.games.back().game.startedAt.substr(0, 10) << "\n";
-  const auto weakest = WeakestFacts(facts);
-  if (weakest.empty()) {
-    std::cout << "No fact asked " << kJudgedAfter
-              << " times or more is learning or not known yet.\n";
-  } else {
-    std::cout << "The five weakest facts:\n";
-    int n = 0;
-    for (const auto& [f, s] : weakest)
-      std::cout << "  " << ++n << ". " << FactInWords(f, s) << "\n";
+  if (all.empty()) {
+    std::cerr << "gorbel: no games" << (c.since.empty() ? "" : " since " + c.since) << " in "
+              << source << "\n";
+    return 1;
   }
+  files.emplace_back("facts.csv", FactsCsv(all));
+  files.emplace_back("games.csv", GamesCsv(all));
+  if (c.classReport) {
+    files.emplace(files.begin(), "class.csv", ClassCsv(classInput));
+    files.emplace(files.begin(), "class.html", ClassHtml(classInput));
+    const std::vector<HardFact> hardest = HardestFacts(classInput);
+    if (!hardest.empty()) {
+      std::cout << "The facts hardest for the class:\n";
+      int n = 0;
+      for (const HardFact& h : hardest) {
+        std::cout << "  " << ++n << ". " << FactText(h.fact) << ": not known by "
+                  << h.notKnownBy.size() << ", learning for " << h.learningBy.size() << "\n";
+      }
+    }
+  }
+  if (!WriteAll(out, files)) return 1;
   std::cout << "Wrote:\n";
   for (const auto& file : files) std::cout << "  " << (out / file.first).string() << "\n";
-  std::vector<Fact> weak;
-  for (const auto& [f, t] : weakest) weak.push_back(f);
-  if (auto next = SuggestPractice(weak, player)) std::cout << PractiseNextText(*next);
+  if (single) {
+    if (auto next = SuggestPractice(suggestWeak, children.front().player->name)) {
+      std::cout << PractiseNextText(*next);
+    }
+  }
   return 0;
 }
 

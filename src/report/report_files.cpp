@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "report/fact_standing.h"
+#include "report/page_parts.h"
 #include "report/practise_next.h"
 
 namespace gq {
-namespace {
 
 std::string Html(std::string_view text) {
   std::string out;
@@ -48,10 +48,6 @@ const char* StandingClass(Standing s) {
   return "";
 }
 
-// The standings from the weakest, as the legends list them.
-constexpr Standing kStandingsInOrder[] = {Standing::NotKnown, Standing::Learning, Standing::Known,
-                                          Standing::TooFew, Standing::NotAsked};
-
 std::string StandingStyles() {
   std::string css;
   for (Standing s : kStandingsInOrder) {
@@ -65,6 +61,8 @@ std::string PrettyFact(const Fact& f) {
   return std::to_string(f.first) + (f.operation == FactOperation::Multiply ? " × " : " ÷ ") +
          std::to_string(f.second);
 }
+
+namespace {
 
 std::string Percent(int part, int whole) {
   if (whole <= 0) return "–";
@@ -208,6 +206,8 @@ svg.chart circle { fill: #2a6fb0; }
 table.games { border-collapse: collapse; font-size: 13px; }
 table.games th, table.games td { border-bottom: 1px solid #ddd; padding: 3px 8px; text-align: left; }
 table.games td.n { text-align: right; font-variant-numeric: tabular-nums; }
+.back { margin: 0 0 8px; font-size: 13px; }
+@media print { .back { display: none; } }
 footer { margin-top: 24px; color: #666; font-size: 12px; }
 * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
 @media print {
@@ -273,6 +273,9 @@ std::string ReportHtml(const ReportInput& in) {
        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   h += "<title>Practice record of " + Html(in.player) + "</title>\n<style>" + kStyle +
        StandingStyles() + "</style>\n</head>\n<body>\n";
+  if (!in.backLink.empty()) {
+    h += "<p class=\"back\"><a href=\"" + Html(in.backLink) + "\">The class</a></p>\n";
+  }
   h += "<h1>Practice record of " + Html(in.player) + "</h1>\n<p class=\"summary\">";
   h += from == to ? "On " + from : "From " + from + " to " + to;
   if (!in.since.empty()) h += " (games since " + Html(in.since) + ")";

@@ -15,6 +15,7 @@ struct ReportInput {
   std::string source;             // the database it was made from
   std::string madeAt;             // local time "YYYY-MM-DD HH:MM"
   std::vector<StoredGame> games;  // oldest first
+  std::string backLink;           // the class page beside it, linked from the top; "" for none
 };
 
 std::string ReportHtml(const ReportInput& in);

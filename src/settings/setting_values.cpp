@@ -1,5 +1,6 @@
 #include "settings/setting_values.h"
 
+#include "settings/roster.h"
 #include "settings/setting_text.h"
 
 namespace gq {
@@ -75,6 +76,21 @@ std::string SetSetting(SettingsLayer& layer, std::string_view name, std::string_
     accepted = "both, multiply or divide";
   } else if (name == "adaptive") {
     ok = Store(layer.adaptive, YesNo(v));
+    accepted = "yes or no";
+  } else if (name == "players") {
+    std::string why;
+    if (auto roster = ParseRoster(v, &why)) {
+      layer.players = std::move(*roster);
+      return "";
+    }
+    return "bad value for " + std::string(shown) + ": " + why + "; accepted: names separated by " +
+           "commas, each of 1 to " + std::to_string(kLongestPlayerName) +
+           " printable characters, none twice";
+  } else if (name == "new_players") {
+    ok = Store(layer.newPlayers, YesNo(v));
+    accepted = "yes or no";
+  } else if (name == "lock") {
+    ok = Store(layer.lock, YesNo(v));
     accepted = "yes or no";
   } else {
     return "unknown setting '" + std::string(shown) +

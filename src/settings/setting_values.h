@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "resources/startup.h"
 
@@ -19,6 +20,12 @@ struct SettingsLayer {
   std::optional<uint16_t> tables;  // bits as in PracticeSet; 0 is "all"
   std::optional<PracticeOps> ops;
   std::optional<bool> adaptive;  // "adaptive": yes or no (not one of the six: see SettingsLine)
+  // A class's settings, only in settings files (and the page's address): the roster
+  // ("players = Ana, Ben, Cai"), whether a name not on it may be typed ("new_players = yes"),
+  // and "lock = yes" (in the file for every user): the menu's choices are kept to the run.
+  std::optional<std::vector<std::string>> players;
+  std::optional<bool> newPlayers;
+  std::optional<bool> lock;
 };
 
 // The six names, in the order they are written.

@@ -58,7 +58,21 @@ StartingSettings ChooseStartingSettings(const SettingsRequest& request, const En
     if (!s.saveTo.empty()) files.push_back(s.saveTo);
   }
   if (request.headless) Overlay(s.values, request.script);
-  for (const std::string& file : files) Overlay(s.values, ReadSettingsFile(file, s.refusals));
+  const std::string usersFile = request.settingsFile.empty() ? s.saveTo : "";
+  for (const std::string& file : files) {
+    const SettingsLayer layer = ReadSettingsFile(file, s.refusals);
+    Overlay(s.values, layer);
+    if (layer.players) s.players = *layer.players;
+    if (layer.newPlayers) s.newPlayers = *layer.newPlayers;
+    if (layer.lock && file == usersFile) {
+      s.refusals.push_back(file +
+                           ": lock counts only in the settings file for every user of the "
+                           "machine, so a user cannot unset it (line left out)");
+    } else if (layer.lock) {
+      s.locked = *layer.lock;
+    }
+  }
+  if (s.locked) s.saveTo.clear();
   Overlay(s.values, request.commandLine);
   return s;
 }

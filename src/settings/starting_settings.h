@@ -30,6 +30,11 @@ struct StartingSettings {
   StartingValues values;
   std::string saveTo;                 // empty: the menu's choices are not saved
   std::vector<std::string> refusals;  // the files' refused lines, each naming file and line
+  // A class's settings from the files: the roster (empty: none), whether a name not on it may be
+  // typed, and the lock (the menu's choices are then kept to the run: saveTo is empty).
+  std::vector<std::string> players;
+  bool newPlayers = true;
+  bool locked = false;
 };
 
 // Looks up an environment variable (std::getenv, or a table in tests); null when unset.
@@ -42,6 +47,8 @@ std::vector<std::string> SystemSettingsFiles(const Environment& env);
 // The user's file; empty when neither XDG_CONFIG_HOME nor HOME gives a folder.
 std::string UserSettingsFile(const Environment& env);
 
+// "lock = yes" counts only in the files for every user (or --settings-file); in the user's own
+// file it is refused, so a user cannot unset it.
 StartingSettings ChooseStartingSettings(const SettingsRequest& request, const Environment& env);
 
 }  // namespace gq
