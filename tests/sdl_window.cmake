@@ -12,10 +12,13 @@ if(TARGET gorbel_sdl)
     find_package(X11 REQUIRED)
     add_executable(gorbel_x11_probe ${CMAKE_CURRENT_SOURCE_DIR}/sdl/x11_probe.c)
     target_link_libraries(gorbel_x11_probe PRIVATE X11::X11 PNG::PNG)
-    add_test(NAME sdl_window
-             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sdl/window_test.sh $<TARGET_FILE:gorbel>
-                     ${CMAKE_SOURCE_DIR}/data $<TARGET_FILE:gorbel_x11_probe>)
-    # Exit status 77: Xvfb cannot start here, so nothing was tested.
-    set_tests_properties(sdl_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+    # In parts, each under a display of its own, so that they run side by side.
+    foreach(part picture pause keys game endings faults fullscreen openbox)
+      add_test(NAME sdl_window.${part}
+               COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sdl/window_test.sh $<TARGET_FILE:gorbel>
+                       ${CMAKE_SOURCE_DIR}/data $<TARGET_FILE:gorbel_x11_probe> ${part})
+      # Exit status 77: Xvfb cannot start here, so nothing was tested.
+      set_tests_properties(sdl_window.${part} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+    endforeach()
   endif()
 endif()

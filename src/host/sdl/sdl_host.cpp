@@ -6,6 +6,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "host/common/session.h"
 #include "host/common/signals.h"
 #include "host/sdl/overlay.h"
 #include "host/sdl/pacing.h"
@@ -31,14 +32,6 @@ constexpr Nanos kIdleWake = 250 * kNanosPerMilli;
 constexpr Nanos kStarvedPicture = 100 * kNanosPerMilli;
 // The last stretch of a sleep is slept precisely rather than in the event wait.
 constexpr Nanos kPreciseStretch = 2 * kNanosPerMilli;
-// How long a short notice (sound on or off, a screenshot saved) stays in the window.
-constexpr Nanos kNoticeTime = 3 * kNanosPerSecond;
-// How long adaptive practice's answer after a miss stays over the picture: long enough to read
-// a problem and its answer, short enough to be gone before the next shot.
-constexpr Nanos kAnswerTime = 2 * kNanosPerSecond;
-// The game is taken to be in joystick mode this long after it last read the button: long
-// enough to cover a shot or a crash, in which it reads nothing.
-constexpr Nanos kJoystickMemory = 5 * kNanosPerSecond;
 
 int CeilMillis(Nanos d) {
   return static_cast<int>(std::clamp<Nanos>((d + kNanosPerMilli - 1) / kNanosPerMilli, 0, 1000));
@@ -76,11 +69,9 @@ class SdlHost final : public Host {
   void Present();
   void PresentIfDue(Nanos now, Nanos deadline);
   void WaitAfterError();
-  // The host's own keys, which never reach the game; false for any other key.
-  bool HostKey(KeyRole role);
-  void Pause();
+  // The host's own keys (fullscreen, screenshots, mute), done at once.
+  void HostAction(KeyRole role);
   void HoldWhilePaused();
-  void HandlePaused(const SDL_Event& ev);
   void ToggleMute();
   void SaveScreenshot(bool raw);
   void Notice(std::string text);
@@ -115,22 +106,12 @@ class SdlHost final : public Host {
   int textKeyCode_ = -1;
 
   // The host's own state, shown in panels over the picture.
-  bool paused_ = false;
-  bool helpShown_ = false;  // paused, with the help in place of the pause panel
+  Session session_;
+  SessionPanels panelsShown_;  // what the panels in the window say
   bool muted_ = false;
   bool audioStarted_ = false;  // after --mute, once M has turned the sound on
-  std::string notice_;
-  Nanos noticeUntil_ = 0;                   // real time
-  std::string answer_;                      // adaptive practice's answer after a miss
-  Nanos answerUntil_ = 0;                   // real time
-  Nanos buttonAskedAt_ = -kJoystickMemory;  // real time the game last read the button
-  bool buttonAsked_ = false;                // since the last wait returned
+  bool buttonAsked_ = false;   // since the last wait returned
   std::string errorDetail_;
-  bool errorShown_ = false;
-  struct PanelsShown {
-    bool paused = false, help = false, joystick = false, error = false;
-    std::string notice, answer;
-  } panelsShown_;  // what the panels in the window say
 
   uint64_t shownVersion_ = 0;
   bool redraw_ = true;
@@ -239,30 +220,25 @@ void SdlHost::TakeRepeats() {
   }
 }
 
-bool SdlHost::HostKey(KeyRole role) {
+void SdlHost::HostAction(KeyRole role) {
   switch (role) {
     case KeyRole::Fullscreen:
       ToggleFullscreen(video_);
       redraw_ = true;
-      return true;
+      return;
     case KeyRole::Screenshot:
     case KeyRole::RawScreenshot:
       SaveScreenshot(role == KeyRole::RawScreenshot);
-      return true;
+      return;
     case KeyRole::Mute:
       ToggleMute();
-      return true;
-    case KeyRole::Pause:
-    case KeyRole::Help:
-      if (ended_) return false;
-      helpShown_ = role == KeyRole::Help;
-      Pause();
-      return true;
+      return;
     default:
-      return false;
+      return;
   }
 }
 
+// Running or paused alike: the session says where the key goes.
 void SdlHost::KeyDown(const SDL_KeyboardEvent& k) {
   if (k.repeat != 0) {
     textAllowed_ = false;
@@ -270,9 +246,15 @@ void SdlHost::KeyDown(const SDL_KeyboardEvent& k) {
   }
   StopRepeat(typematic_);
   const KeyMeaning m = MeaningOfKey(k.keysym);
-  textAllowed_ = m.role == KeyRole::Text;
+  const Outcome outcome = PressKey(session_, SessionKeyOf(m, k.keysym.scancode));
+  // Only a key that goes to the game may type the character that follows it.
+  textAllowed_ = outcome == Outcome::ToGame && m.role == KeyRole::Text;
   textKeyCode_ = textAllowed_ ? static_cast<int>(k.keysym.scancode) : -1;
-  if (HostKey(m.role)) return;
+  if (outcome == Outcome::HostAction) HostAction(m.role);
+  if (outcome != Outcome::ToGame) {
+    UpdatePanels();
+    return;
+  }
   switch (m.role) {
     case KeyRole::None:
     case KeyRole::Text:
@@ -321,58 +303,42 @@ void SdlHost::ToggleMute() {
 }
 
 void SdlHost::Notice(std::string text) {
-  notice_ = std::move(text);
-  noticeUntil_ = RealNow() + kNoticeTime;
+  ShowNotice(session_, std::move(text), RealNow());
   UpdatePanels();
 }
 
 void SdlHost::ShowAnswer(const std::string& text) {
-  answer_ = text;
-  answerUntil_ = RealNow() + kAnswerTime;
+  ShowAnswerAfterMiss(session_, text, RealNow());
   UpdatePanels();
 }
 
 bool SdlHost::ButtonHeld() {
   buttonAsked_ = true;
-  buttonAskedAt_ = RealNow();
+  ReadButton(session_, RealNow());
   return buttonHeld_;
 }
 
 // The panels the window shows now; their textures are made again only when the text changes.
 void SdlHost::UpdatePanels() {
-  const Nanos now = RealNow();
-  if (!notice_.empty() && now >= noticeUntil_) notice_.clear();
-  if (!answer_.empty() && now >= answerUntil_) answer_.clear();
-  const bool noController = pads_.controllers.empty() && pads_.joysticks.empty();
-  const bool joystickNotice = !ended_ && noController && now - buttonAskedAt_ < kJoystickMemory;
-  PanelsShown& was = panelsShown_;
-  if (was.paused == paused_ && was.help == helpShown_ && was.joystick == joystickNotice &&
-      was.error == errorShown_ && was.notice == notice_ && was.answer == answer_) {
-    return;
-  }
-  was = {paused_, helpShown_, joystickNotice, errorShown_, notice_, answer_};
+  const bool controller = !pads_.controllers.empty() || !pads_.joysticks.empty();
+  const SessionPanels want = PanelsOf(session_, RealNow(), controller);
+  if (want == panelsShown_) return;
+  panelsShown_ = want;
   std::vector<Panel> panels;
-  if (joystickNotice && !paused_) panels.push_back(MakePanel(JoystickText(), PanelPlace::Top));
-  if (!answer_.empty() && !paused_ && !errorShown_) {
-    panels.push_back(MakePanel({{answer_, true}}, PanelPlace::Top));
-  }
-  if (errorShown_) {
+  if (want.joystick) panels.push_back(MakePanel(JoystickText(), PanelPlace::Top));
+  if (!want.answer.empty()) panels.push_back(MakePanel({{want.answer, true}}, PanelPlace::Top));
+  if (want.error) {
     // Away from the game's own message, which starts at the text cursor.
     const bool low = pc_.screen.cursorRow > kTextRows / 2;
     panels.push_back(
         MakePanel(ErrorText(errorDetail_), low ? PanelPlace::Top : PanelPlace::Bottom));
   }
-  if (paused_) {
-    panels.push_back(MakePanel(helpShown_ ? HelpText() : PausedText(), PanelPlace::Centre));
+  if (want.paused) {
+    panels.push_back(MakePanel(want.help ? HelpText() : PausedText(), PanelPlace::Centre));
   }
-  if (!notice_.empty()) panels.push_back(MakePanel({{notice_}}, PanelPlace::Bottom));
+  if (!want.notice.empty()) panels.push_back(MakePanel({{want.notice}}, PanelPlace::Bottom));
   SetPanels(video_, std::move(panels));
   redraw_ = true;
-}
-
-void SdlHost::Pause() {
-  paused_ = true;
-  UpdatePanels();
 }
 
 // The game stands still: nothing reaches it and its clock does not move. The schedule moves on
@@ -382,54 +348,19 @@ void SdlHost::HoldWhilePaused() {
   SilenceAudio(audio_);
   StopRepeat(typematic_);
   textAllowed_ = false;
-  while (paused_) {
+  while (ClockHeld(session_)) {
     EndOnSignal();
     RestAudioIfQuiet(audio_, RealNow());
     UpdatePanels();
-    if (Dirty()) Present();
+    // The trace is complete up to the pause before the pause is seen.
     FlushTrace(RealNow(), true);
+    if (Dirty()) Present();
     SDL_Event ev;
-    if (SDL_WaitEventTimeout(&ev, CeilMillis(kIdleWake)) != 0) HandlePaused(ev);
+    if (SDL_WaitEventTimeout(&ev, CeilMillis(kIdleWake)) != 0) Handle(ev);
   }
   schedule_.base += RealNow() - from;
   WakeAudio(audio_);
   UpdatePanels();
-}
-
-void SdlHost::HandlePaused(const SDL_Event& ev) {
-  switch (ev.type) {
-    case SDL_KEYDOWN: {
-      if (ev.key.repeat != 0) return;
-      const KeyMeaning m = MeaningOfKey(ev.key.keysym);
-      if (m.role == KeyRole::Help && !helpShown_) {
-        helpShown_ = true;  // in place of the pause panel
-        UpdatePanels();
-        return;
-      }
-      if (m.role == KeyRole::Break) return;  // Ctrl-Break waits for the game to run
-      const bool pauseKey = m.role == KeyRole::Pause || m.role == KeyRole::Help;
-      if (!pauseKey && HostKey(m.role)) return;
-      // Any other key goes on, P and F1 included.
-      if (!IsModifier(ev.key.keysym.scancode)) paused_ = false;
-      return;
-    }
-    case SDL_MOUSEBUTTONDOWN:
-      paused_ = false;
-      return;
-    case SDL_TEXTINPUT:
-    case SDL_KEYUP:
-      return;
-    default:
-      break;
-  }
-  // Everything else as when running: the window, closing it, controllers (a controller's
-  // button goes on as a click does).
-  if (ev.type == SDL_CONTROLLERBUTTONDOWN || ev.type == SDL_JOYBUTTONDOWN) {
-    HandleGamepadEvent(pads_, ev);
-    paused_ = false;
-    return;
-  }
-  Handle(ev);
 }
 
 void SdlHost::Text(const char* text) {
@@ -455,6 +386,9 @@ void SdlHost::Handle(const SDL_Event& ev) {
     case SDL_TEXTINPUT:
       Text(ev.text.text);
       return;
+    case SDL_MOUSEBUTTONDOWN:
+      Click(session_);  // ends a pause
+      return;
     case SDL_WINDOWEVENT:
       switch (ev.window.event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
@@ -462,10 +396,8 @@ void SdlHost::Handle(const SDL_Event& ev) {
         case SDL_WINDOWEVENT_HIDDEN:
           // The player has gone elsewhere: the game waits for them.
           StopRepeat(typematic_);
-          if (!ended_) {
-            helpShown_ = false;
-            Pause();
-          }
+          LoseFocus(session_);
+          UpdatePanels();
           redraw_ = true;
           break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -486,8 +418,12 @@ void SdlHost::Handle(const SDL_Event& ev) {
       redraw_ = true;
       return;
     default:
-      if (paused_) {
+      if (ClockHeld(session_)) {
+        // A controller's button goes on as a click does; nothing reaches the game.
         HandleGamepadEvent(pads_, ev);
+        if (ev.type == SDL_CONTROLLERBUTTONDOWN || ev.type == SDL_JOYBUTTONDOWN) {
+          PressButton(session_);
+        }
         return;
       }
       if (HandleGamepadEvent(pads_, ev) && ButtonPressed(pads_) != buttonHeld_) {
@@ -512,7 +448,7 @@ void SdlHost::EndOnSignal() {
 void SdlHost::Pump() {
   EndOnSignal();
   SDL_Event ev;
-  while (!paused_ && SDL_PollEvent(&ev) != 0) Handle(ev);
+  while (!ClockHeld(session_) && SDL_PollEvent(&ev) != 0) Handle(ev);
 }
 
 void SdlHost::Present() {
@@ -554,7 +490,7 @@ void SdlHost::SleepUntil(Nanos t) {
   Nanos deadline = Deadline(schedule_, t);
   UpdatePanels();
   Pump();
-  if (paused_) {
+  if (ClockHeld(session_)) {
     HoldWhilePaused();
     deadline = Deadline(schedule_, t);
   }
@@ -573,7 +509,7 @@ void SdlHost::SleepUntil(Nanos t) {
         Handle(ev);
         Pump();
       }
-      if (paused_) {
+      if (ClockHeld(session_)) {
         HoldWhilePaused();
         deadline = Deadline(schedule_, t);
       }
@@ -594,10 +530,10 @@ Nanos SdlHost::WaitForInput() {
   const bool joystickWait = buttonAsked_;
   buttonAsked_ = false;
   for (;;) {
-    if (joystickWait) buttonAskedAt_ = RealNow();
+    if (joystickWait) ReadButton(session_, RealNow());
     UpdatePanels();
     Pump();
-    if (paused_) {
+    if (ClockHeld(session_)) {
       HoldWhilePaused();
       // Input taken in before the pause keeps its time (as recorded); else the time is now.
       if (!inputArrived_) stamp_ = EmulatedAt(schedule_, RealNow(), pc_.clock.now);
@@ -628,7 +564,7 @@ void SdlHost::SilenceTone() {
 }
 
 void SdlHost::WaitAfterError() {
-  errorShown_ = true;
+  EndSession(session_, true);
   UpdatePanels();
   std::cerr << "gorbel: press a key or close the window to quit\n";
   Present();
@@ -647,12 +583,9 @@ void SdlHost::WaitAfterError() {
       case SDL_KEYDOWN: {
         if (ev.key.repeat != 0) break;
         const KeyMeaning m = MeaningOfKey(ev.key.keysym);
-        if (m.role == KeyRole::Fullscreen || m.role == KeyRole::Screenshot ||
-            m.role == KeyRole::RawScreenshot) {
-          HostKey(m.role);
-          break;
-        }
-        if (!IsModifier(ev.key.keysym.scancode)) return;
+        const Outcome outcome = PressKey(session_, SessionKeyOf(m, ev.key.keysym.scancode));
+        if (outcome == Outcome::Quit) return;
+        if (outcome == Outcome::HostAction) HostAction(m.role);
         break;
       }
       case SDL_WINDOWEVENT:
@@ -662,7 +595,8 @@ void SdlHost::WaitAfterError() {
         }
         break;
       case SDL_CONTROLLERBUTTONDOWN:
-        return;
+        if (PressButton(session_) == Outcome::Quit) return;
+        break;
       default:
         break;
     }
@@ -674,6 +608,7 @@ void SdlHost::WaitAfterError() {
 void SdlHost::ProgramEnded(int status, const char* error) {
   if (ended_) return;
   ended_ = true;
+  EndSession(session_, false);
   (void)status;
   SilenceAudio(audio_);
   // A window closed ends the run at the moment the close came in. A program that ended by

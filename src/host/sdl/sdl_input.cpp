@@ -56,6 +56,30 @@ bool IsModifier(SDL_Scancode sc) {
          sc == SDL_SCANCODE_SCROLLLOCK;
 }
 
+SessionKey SessionKeyOf(const KeyMeaning& m, SDL_Scancode sc) {
+  switch (m.role) {
+    case KeyRole::Break:
+      return SessionKey::Quit;
+    case KeyRole::Key:
+      return m.key == "\x03" ? SessionKey::Quit : SessionKey::Game;
+    case KeyRole::Pause:
+      return SessionKey::Pause;
+    case KeyRole::Help:
+      return SessionKey::Help;
+    case KeyRole::Mute:
+      return SessionKey::Mute;
+    case KeyRole::Fullscreen:
+    case KeyRole::Screenshot:
+    case KeyRole::RawScreenshot:
+      return SessionKey::Window;
+    case KeyRole::None:
+      return IsModifier(sc) ? SessionKey::Modifier : SessionKey::Game;
+    case KeyRole::Text:
+      break;
+  }
+  return SessionKey::Game;
+}
+
 KeyMeaning MeaningOfKey(const SDL_Keysym& k) {
   const bool ctrl = (k.mod & KMOD_CTRL) != 0;
   const bool alt = (k.mod & KMOD_ALT) != 0;

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "host/common/session.h"
 #include "host/sdl/sdl_include.h"
 
 namespace gq {
@@ -30,6 +31,8 @@ struct KeyMeaning {
 KeyMeaning MeaningOfKey(const SDL_Keysym& k);
 // Shift, Ctrl, Alt and the like, and the lock keys.
 bool IsModifier(SDL_Scancode sc);
+// What the key is to the host's session.
+SessionKey SessionKeyOf(const KeyMeaning& m, SDL_Scancode sc);
 
 // The characters of a text input that the PC can type (ASCII 32..126).
 std::string PrintableText(const char* utf8);
