@@ -38,7 +38,7 @@ cmake -S "$tree" -B "$tree/build" -DGORBEL_BENCH=OFF >"$work/configure.log" 2>&1
 # At a lower priority, to leave the processors first to the timed tests running beside it.
 nice -n 10 cmake --build "$tree/build" -j "$jobs" >"$work/build.log" 2>&1 ||
   { tail -n 50 "$work/build.log"; fail "building the unpacked tree"; }
-(cd "$tree/build" && ctest -j "$jobs" --output-on-failure -E '^(web\.|sdl_window$|release\.)' \
+(cd "$tree/build" && ctest -j "$jobs" --output-on-failure -E '^(web\.|sdl_window\.|release\.)' \
   </dev/null >"$work/ctest.log" 2>&1) || { cat "$work/ctest.log"; fail "the unpacked tree's tests"; }
 grep 'tests passed' "$work/ctest.log" || true
 echo "ok: $(basename "$tarball") builds and passes its tests in $tree"

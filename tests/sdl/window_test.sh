@@ -241,13 +241,29 @@ part_keys() {
 part_game() {
   start game --data "$DATA" --trace trace.jsonl --ticks 4660
   to_play
-  # Fire twice a second: every miss pushes the faced ship on, so a ship soon reaches the buildings.
-  for _ in $(seq 240); do
+  # Aimed from the trace: one hit on the wanted lane, then misses on one other lane (1, or 3
+  # while 1 is wanted), each of which pushes that lane's ship on, so that it soon reaches the
+  # buildings. The head may move on between a look and a shot: the trace tells what happened.
+  last() { trace_now | grep -F "\"ev\":\"$1\"" | tail -1 | sed -n "s/.*\"$2\":\([0-9]*\).*/\1/p"; }
+  more_than() { [ "$(trace_count "$1")" -gt "$2" ]; }
+  local frame lane wanted target fires
+  for _ in $(seq 1200); do
     trace_now | grep -qF '"ev":"attack"' && trace_now | grep -qF '"hit":true' &&
       trace_now | grep -qF '"hit":false' && break
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended during play"
-    key i
-    sleep 0.5
+    frame=$(last head frame)
+    lane=$((${frame:-0} == 4 ? 2 : ${frame:-0}))  # the head sweeps 1, 2, 3 and back over 2
+    wanted=$(last wanted lane)
+    target=$((${wanted:-0} == 1 ? 3 : 1))
+    if { [ "$(trace_count '"hit":true')" -eq 0 ] && [ "$lane" = "$wanted" ]; } ||
+      { [ "$(trace_count '"hit":true')" -gt 0 ] && [ "$lane" = "$target" ]; }; then
+      fires=$(trace_count '"ev":"fire"')
+      key i
+      # The shot and its effects, before the next look (keys are thrown away at a new round).
+      until_true 10 more_than '"ev":"fire"' "$fires" &&
+        until_true 10 more_than '"ev":"head"' "$(trace_count '"ev":"head"')"
+    fi
+    sleep 0.1
   done
   wait_for '"ev":"round","n":2'
   for what in '"hit":true' '"hit":false' '"ev":"advance"' '"ev":"attack"'; do
