@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "host/sdl/sdl_input.h"
 
 namespace gq {
@@ -19,6 +21,10 @@ struct KeyCase {
   O outcome;
   S after;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SessionKeyTest : public testing::TestWithParam<KeyCase> {};
 

@@ -28,6 +28,31 @@ TEST(TypematicTest, RepeatsAfterTheDelayThenAtTheRate) {
   EXPECT_NEAR(static_cast<double>(kNanosPerSecond) / kTypematicPeriod, 10.9, 0.01);
 }
 
+// Taken as the game loop takes them, once a pass: each repeat comes at the first pass at or after
+// its time, so that from one to the next is the period to within a pass, and none drifts.
+TEST(TypematicTest, TakenEachPassTheyKeepTheRate) {
+  constexpr Nanos kPass = 8 * kMs;
+  Typematic k;
+  StartRepeat(k, 7, "x", 0);
+  std::vector<Nanos> at;
+  for (Nanos t = 0; t <= 10 * kNanosPerSecond; t += kPass) {
+    for (const std::string& key : TakeAll(k, t)) {
+      EXPECT_EQ(key, "x");
+      at.push_back(t);
+    }
+  }
+  ASSERT_EQ(at.size(), 104u);  // 1 + (10 s - 500 ms) / the period
+  EXPECT_GE(at[0], kTypematicDelay);
+  EXPECT_LT(at[0], kTypematicDelay + kPass);
+  for (std::size_t i = 1; i < at.size(); ++i) {
+    const Nanos due = kTypematicDelay + static_cast<Nanos>(i) * kTypematicPeriod;
+    EXPECT_GE(at[i], due) << i;
+    EXPECT_LT(at[i], due + kPass) << i;
+    EXPECT_GT(at[i] - at[i - 1], kTypematicPeriod - kPass) << i;
+    EXPECT_LT(at[i] - at[i - 1], kTypematicPeriod + kPass) << i;
+  }
+}
+
 TEST(TypematicTest, RepeatsDueWhileTheGameWasBusyAllArrive) {
   Typematic k;
   StartRepeat(k, 7, std::string("\0H", 2), 0);
