@@ -17,6 +17,16 @@ TEST(PacingTest, FallingFarBehindMovesTheScheduleInsteadOfRushing) {
   EXPECT_EQ(Deadline(s, 1000 * kMs), 11'000 * kMs + kMaxBehind + 1);
 }
 
+TEST(PacingTest, TimeUntilDueWaitsOnTimeAndMovesOnFarBehind) {
+  Schedule s{10'000 * kMs};
+  EXPECT_EQ(TimeUntilDue(s, 1000 * kMs, 10'900 * kMs), 100 * kMs);
+  EXPECT_EQ(TimeUntilDue(s, 1000 * kMs, 11'000 * kMs + kMaxBehind), 0);  // late, within reach
+  EXPECT_EQ(s.base, 10'000 * kMs);
+  EXPECT_EQ(TimeUntilDue(s, 1000 * kMs, 12'000 * kMs), 0);
+  EXPECT_EQ(s.base, 11'000 * kMs);  // t is due now
+  EXPECT_EQ(TimeUntilDue(s, 1008 * kMs, 12'000 * kMs), 8 * kMs);
+}
+
 TEST(PacingTest, EmulatedTimeNeverRunsBackwards) {
   Schedule s{1000 * kMs};
   EXPECT_EQ(EmulatedAt(s, 1500 * kMs, 0), 500 * kMs);

@@ -33,17 +33,6 @@ void SleepPreciselyUntil(Nanos when) {
 #endif
 }
 
-bool CatchUp(Schedule& s, Nanos t, Nanos now) {
-  Nanos late = now - Deadline(s, t);
-  if (late <= kMaxBehind) return false;
-  s.base += late;
-  return true;
-}
-
-Nanos EmulatedAt(const Schedule& s, Nanos now, Nanos floor) {
-  return std::max(floor, now - s.base);
-}
-
 namespace {
 constexpr Nanos kLateBucket = 50'000;
 }  // namespace

@@ -1,10 +1,11 @@
 #pragma once
-// Emulated time on the real clock: real = base + t. The game keeps to that absolute schedule;
-// only when it has fallen far behind (a suspended machine, a debugger) does base move on.
+// The window host's side of keeping to real time: the real clock, precise sleeps, and how well
+// the sleeps kept to the schedule (host/common/schedule.h).
 #include <array>
 #include <cstdint>
 #include <string>
 
+#include "host/common/schedule.h"
 #include "platform/clock.h"
 
 namespace gq {
@@ -13,23 +14,6 @@ namespace gq {
 Nanos RealNow();
 // Sleeps until the real time `when`, to well under a millisecond.
 void SleepPreciselyUntil(Nanos when);
-
-inline constexpr Nanos kMaxBehind = 250 * kNanosPerMilli;
-
-struct Schedule {
-  Nanos base = 0;  // real time of emulated time 0
-};
-
-inline Nanos Deadline(const Schedule& s, Nanos t) {
-  return s.base + t;
-}
-
-// Called when the game reaches emulated time t at real time `now`: if that is more than
-// kMaxBehind late, base moves forward so that t is due now. Returns whether it moved.
-bool CatchUp(Schedule& s, Nanos t, Nanos now);
-
-// The emulated time at real time `now`, never before `floor` (the game's own clock).
-Nanos EmulatedAt(const Schedule& s, Nanos now, Nanos floor);
 
 // What GORBEL_HOST_STATS=1 reports: how well the sleeps kept to the schedule.
 struct PacingStats {

@@ -24,16 +24,6 @@ Nanos WebRealNow() {
   return static_cast<Nanos>(std::llround(gq_web_now() * kNanosPerMilli));
 }
 
-Nanos TimeUntilDue(WebSchedule& s, Nanos t, Nanos now) {
-  const Nanos late = now - (s.base + t);
-  if (late > kMaxBehind) {
-    s.base += late;
-    ++s.rebases;
-    return 0;
-  }
-  return std::max<Nanos>(0, -late);
-}
-
 WebHost::WebHost(Pc& pc) : pc_(pc), pixels_(kScreenWidth * kScreenHeight) {
   const Nanos now = WebRealNow();
   schedule_.base = now - pc.clock.now;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/schedule.h"
 #include "host/host.h"
 
 namespace gq {
@@ -25,21 +26,8 @@ inline constexpr Nanos kShortestPictureWait = 1 * kNanosPerMilli;
 inline constexpr Nanos kDisplayFrame = 16 * kNanosPerMilli;
 // The longest the game keeps the processor without giving the page its turn.
 inline constexpr Nanos kLongestRun = 12 * kNanosPerMilli;
-// Further behind than this (a hidden tab, a debugger), the schedule moves on instead of
-// hurrying to catch up.
-inline constexpr Nanos kMaxBehind = 250 * kNanosPerMilli;
 // A wait for input looks at the gamepad this often, while the page has one.
 inline constexpr Nanos kInputPoll = 16 * kNanosPerMilli;
-
-// Emulated time on the real clock.
-struct WebSchedule {
-  Nanos base = 0;       // real time of emulated time 0
-  int64_t rebases = 0;  // times base moved on
-};
-
-// Emulated t is due at real time `now` or later; when it is more than kMaxBehind late, base
-// moves so that t is due now. Returns how long to wait (0 when due).
-Nanos TimeUntilDue(WebSchedule& s, Nanos t, Nanos now);
 
 class WebHost : public Host {
  public:
@@ -74,7 +62,7 @@ class WebHost : public Host {
   void Record(Nanos at, const std::string& event);
 
   Pc& pc_;
-  WebSchedule schedule_;
+  Schedule schedule_;
   Nanos lastTurn_ = 0;
   Nanos handedAt_ = 0;    // emulated time of the picture last handed over
   Nanos handedReal_ = 0;  // and the real time it was handed over
