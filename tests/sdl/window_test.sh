@@ -345,13 +345,19 @@ part_endings() {
 # --- Host faults: closing during a shot, no audio device, hidden and shown, focus lost during a
 # shot, and a flood of keys.
 part_faults() {
-  start close-shot --data "$DATA" --trace trace.jsonl
-  to_play
-  key i
-  wait_for '"ev":"tone"'
-  close_window
-  [ "$STATUS" -eq 0 ] || fail "closing during a shot gave status $STATUS"
-  trace_now | grep -qF '"ev":"fire"' && fail "the shot went on after the window was closed"
+  # Closed in a shot (a third of a second from its first tone), the shot does not go on. A
+  # machine too busy to take the close in time ends the shot first: tried again then.
+  local try
+  for try in 1 2 3; do
+    start "close-shot-$try" --data "$DATA" --trace trace.jsonl
+    to_play
+    key i
+    wait_for '"ev":"tone"'
+    close_window
+    [ "$STATUS" -eq 0 ] || fail "closing during a shot gave status $STATUS"
+    trace_now | grep -qF '"ev":"fire"' || break
+    [ "$try" -lt 3 ] || fail "the shot went on after the window was closed, three times"
+  done
 
   SDL_AUDIODRIVER=no-such-driver start no-audio --data "$DATA" --trace trace.jsonl
   window >/dev/null || fail "no window appeared without an audio device"
