@@ -38,7 +38,7 @@ function PageFakes() {
   const create = BaseAudioContext.prototype.createOscillator;
   BaseAudioContext.prototype.createOscillator = function() {
     const osc = create.call(this);
-    const record = {type: '', frequency: 0, start: null, stop: null};
+    const record = {type: '', frequency: 0, start: null, stop: null, now: null};
     window.__oscillators.push(record);
     const start = osc.start.bind(osc);
     const stop = osc.stop.bind(osc);
@@ -46,6 +46,7 @@ function PageFakes() {
       record.type = osc.type;
       record.frequency = osc.frequency.value;
       record.start = when;
+      record.now = osc.context.currentTime;  // the audio clock when the tone was started
       return start(when);
     };
     osc.stop = (when) => {
@@ -515,9 +516,12 @@ describe('the page', {concurrency: false}, () => {
            if (i === 0) continue;
            const prev = played[i - 1];
            assert.ok(o.start >= prev.stop - 1e-9, `tone ${i} starts after tone ${i - 1}`);
-           // PlayTone waited for the tone in progress: the next one joins on without a gap.
+           // PlayTone waited for the tone in progress: the next one joins on without a gap, unless
+           // the page came to it only after that tone had ended (a busy machine).
            const follows = Math.abs(tones[i].t - (tones[i - 1].t + tones[i - 1].units * kToneUnitMs)) < 0.002;
-           if (follows) assert.ok(Math.abs(o.start - prev.stop) < 1e-9, `tone ${i} follows on`);
+           if (follows && prev.stop >= o.now) {
+             assert.ok(Math.abs(o.start - prev.stop) < 1e-9, `tone ${i} follows on`);
+           }
          }
        });
 
