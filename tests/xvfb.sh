@@ -13,6 +13,9 @@
 set -u
 
 WORK=$(mktemp -d)
+# The practice record of the person running the tests stays out of it: the window's runs keep
+# theirs in the work folder.
+export XDG_DATA_HOME="$WORK/data-home"
 XVFB_PID=""
 GAME_PID=""
 OTHER_PIDS=()  # a window manager, a second window
