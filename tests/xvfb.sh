@@ -65,11 +65,11 @@ start_xvfb() {
   export DISPLAY=":$(cat "$dir/display")"
 }
 
-# need_display: a display of the test's own, with xdotool to type at it; skips (77) where Xvfb
-# is not there or cannot start.
+# need_display: a display of the test's own, with xdotool to type at it; skips (77) only where
+# Xvfb is not there or cannot start.
 need_display() {
   command -v Xvfb >/dev/null || skip "Xvfb is not installed"
-  command -v xdotool >/dev/null || skip "xdotool is not installed"
+  command -v xdotool >/dev/null || fail "xdotool is not installed"
   start_xvfb "$WORK" || skip "Xvfb cannot start: $(tail -2 "$WORK/xvfb.log" | tr '\n' ' ')"
   until_true "$SHOW_LIMIT" eval 'xdotool getdisplaygeometry >/dev/null 2>&1' ||
     fail "Xvfb started on $DISPLAY but does not answer"
