@@ -486,10 +486,18 @@ part_fullscreen() {
 # --- Under a window manager (openbox): fullscreen and back, and minimised. -------------------
 part_openbox() {
   command -v openbox >/dev/null || fail "openbox is not installed"
-  openbox >"$WORK/openbox.log" 2>&1 &
-  OTHER_PIDS+=($!)
-  until_true "$SHOW_LIMIT" eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' ||
-    fail "openbox did not start: $(tail -3 "$WORK/openbox.log")"
+  # Started again when it gives up at once (a busy display can refuse a connection).
+  local wm try
+  wm_up() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+  wm_trying() { wm_up || ! kill -0 "$wm" 2>/dev/null; }
+  for try in 1 2 3; do
+    openbox >"$WORK/openbox.log" 2>&1 &
+    wm=$!
+    OTHER_PIDS+=("$wm")
+    until_true "$SHOW_LIMIT" wm_trying
+    wm_up && break
+    [ "$try" -lt 3 ] || fail "openbox did not start: $(tail -3 "$WORK/openbox.log")"
+  done
   start openbox --data "$DATA" --trace trace.jsonl --record rec.txt
   W=$(window) || fail "no window appeared under openbox"
   wait_for '"name":"title"'
