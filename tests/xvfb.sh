@@ -8,8 +8,9 @@
 # late. Intervals are checked in the game's own time (the trace's "t", the recording's stamps),
 # which no load can change.
 #
-# The test sets GORBEL (the program) and TITLE (the start of the window's title) before it starts
-# a run; FAIL_SHOW may name a function that prints what helps when it fails.
+# The test sets GORBEL (the program), DATA (the game files) and TITLE (the start of the window's
+# title) before it starts a run; FAIL_SHOW may name a function that prints what helps when it
+# fails.
 set -u
 
 WORK=$(mktemp -d)
