@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@ inline constexpr int kTypeAheadCapacity = 15;
 struct Keyboard {
   std::deque<std::string> keys;
   bool breakPending = false;
+  // Keys the game has read from the buffer: a host learns from it whether a key it pushed was
+  // read or thrown away unread.
+  uint64_t taken = 0;
 };
 
 void PushKey(Keyboard& k, std::string key);

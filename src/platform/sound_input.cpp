@@ -62,6 +62,7 @@ std::string PollKey(Pc& pc) {
   if (pc.keyboard.keys.empty()) return "";
   std::string key = std::move(pc.keyboard.keys.front());
   pc.keyboard.keys.pop_front();
+  ++pc.keyboard.taken;
   return key;
 }
 

@@ -130,3 +130,26 @@ export async function StartBrowser(dir) {
     },
   };
 }
+
+// A page of the game at `url` + `query` in a context of its own, loaded: {context, page,
+// errors}, errors the page's uncaught errors.
+export async function OpenGame(browser, url, options = {}, query = '?ticks=3000') {
+  const context = await IsolatedContext(browser, url, options);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (err) => errors.push(err.message));
+  await page.goto(url + query);
+  await page.waitForFunction(() => window.gorbel && gorbel.ready, null, {timeout: 30000});
+  return {context, page, errors};
+}
+
+// The page's first run so far, replayed by the native program to just after its latest
+// event, is the same run.
+export async function AssertPageReplays(page, binary, dataDir, workDir, name) {
+  const web = await page.evaluate(() => gorbel.trace.filter((e) => e.run === 0).map((e) => e.line));
+  const last = JSON.parse(web.at(-1)).t;
+  const script = await page.evaluate(() => gorbel.script(0)) + `${(last + 0.001).toFixed(3)} end\n`;
+  const native = ReplayNative(binary, dataDir, script, workDir, name);
+  assert.equal(JSON.parse(native.at(-1)).ev, 'exit');
+  AssertSameTrace(web, native.slice(0, -1));
+}

@@ -28,6 +28,12 @@ mergeInto(LibraryManager.library, {
   gq_web_take_key: function() {
     return Module.gorbelPage.takeKey();
   },
+  gq_web_button_taken: function() {
+    Module.gorbelPage.buttonTaken();
+  },
+  gq_web_button_lost: function() {
+    return Module.gorbelPage.buttonLost() ? 1 : 0;
+  },
   gq_web_keys_waiting: function() {
     return Module.gorbelPage.keysWaiting() ? 1 : 0;
   },
@@ -55,8 +61,8 @@ mergeInto(LibraryManager.library, {
   gq_web_input: function(line) {
     Module.gorbelPage.input(UTF8ToString(line));
   },
-  gq_web_picture: function(atMs) {
-    Module.gorbelPage.picture(atMs);
+  gq_web_picture: function(atMs, dueMs) {
+    Module.gorbelPage.picture(atMs, dueMs);
   },
   gq_web_answer: function(text) {
     Module.gorbelPage.answer(UTF8ToString(text));

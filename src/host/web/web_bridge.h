@@ -19,8 +19,14 @@ void gq_web_wait_start();
 void gq_web_wait_restart();
 
 // The oldest key the page has queued: a character code 0..255, kWebExtendedKey plus a scan
-// code, kWebBreak for Ctrl-Break, or kWebNoKey.
+// code, kWebBreak for Ctrl-Break, or kWebNoKey; plus kWebButtonKey for a key of one of the
+// page's buttons, which must reach the game.
 int gq_web_take_key();
+// The game has read the oldest key of the page's buttons that it had not read yet.
+void gq_web_button_taken();
+// The game has thrown that key away unread: returns 1 when the page still wants it delivered
+// again, 0 when its button has been let go.
+int gq_web_button_lost();
 // Whether the page has keys queued.
 int gq_web_keys_waiting();
 // The gamepad's south button is held.
@@ -42,9 +48,9 @@ void gq_web_silence(double atMs);
 void gq_web_ended(int status, const char* error);
 // An input event the program took, as a line of a headless script ("<ms> key x").
 void gq_web_input(const char* line);
-// The game has put a new picture, at emulated time atMs: the page fetches it at once
-// (gq_web_frame) and draws it.
-void gq_web_picture(double atMs);
+// The game has put a new picture, at emulated time atMs, due at real time dueMs: the page
+// fetches it at once (gq_web_frame) and draws it.
+void gq_web_picture(double atMs, double dueMs);
 // Adaptive practice: the asked problem with its answer after a miss ("7 X 8 = 56"), shown over
 // the picture for a moment; and a notice for the person playing.
 void gq_web_answer(const char* text);
@@ -62,5 +68,6 @@ namespace gq {
 inline constexpr int kWebNoKey = -1;
 inline constexpr int kWebExtendedKey = 256;
 inline constexpr int kWebBreak = 512;
+inline constexpr int kWebButtonKey = 1024;
 
 }  // namespace gq

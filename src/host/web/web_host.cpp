@@ -28,6 +28,7 @@ WebHost::WebHost(Pc& pc) : pc_(pc), pixels_(kScreenWidth * kScreenHeight) {
   const Nanos now = WebRealNow();
   schedule_.base = now - pc.clock.now;
   lastTurn_ = now;
+  drawnAt_ = pc.clock.now;
 }
 
 void WebHost::Record(Nanos at, const std::string& event) {
@@ -47,34 +48,89 @@ void WebHost::RecordComment(const std::string& text) {
   gq_web_input(("# " + text).c_str());
 }
 
+void WebHost::Deliver(Nanos at, const std::string& pcKey, bool fromButton) {
+  const size_t before = pc_.keyboard.keys.size();
+  Record(at, "key " + KeyName(pcKey));
+  PushKey(pc_.keyboard, pcKey);
+  if (!fromButton) return;
+  // A full buffer drops the key, as the PC does: its button then waits for the next turn.
+  const bool dropped = pc_.keyboard.keys.size() == before;
+  buttonKeys_.push_back({pcKey, dropped ? kDroppedKey : before});
+}
+
+bool WebHost::BufferEmptied() const {
+  // Between two calls of the host the game only reads keys from the front of the buffer and
+  // empties it; once empty it stays so. It was emptied when it holds fewer than were left
+  // after the keys read.
+  return pc_.keyboard.keys.size() + (pc_.keyboard.taken - takenMark_) < sizeMark_;
+}
+
+bool WebHost::ButtonKeysLost() const {
+  const uint64_t read = pc_.keyboard.taken - takenMark_;
+  return std::any_of(buttonKeys_.begin(), buttonKeys_.end(), [&](const ButtonKey& b) {
+    return b.place == kDroppedKey || (b.place >= read && BufferEmptied());
+  });
+}
+
+void WebHost::FollowButtonKeys(Nanos at) {
+  if (buttonKeys_.empty()) return;
+  // A key at place p was read when more than p keys were.
+  const uint64_t read = pc_.keyboard.taken - takenMark_;
+  const bool emptied = BufferEmptied();
+  std::vector<ButtonKey> waiting;
+  std::vector<std::string> again;
+  for (ButtonKey& b : buttonKeys_) {
+    if (b.place != kDroppedKey && b.place < read) {
+      gq_web_button_taken();
+    } else if (b.place == kDroppedKey || emptied) {
+      if (gq_web_button_lost() != 0) again.push_back(b.key);
+    } else {
+      b.place -= read;
+      waiting.push_back(b);
+    }
+  }
+  buttonKeys_ = std::move(waiting);
+  for (const std::string& key : again) Deliver(at, key, true);
+  MarkBuffer();
+}
+
+void WebHost::MarkBuffer() {
+  takenMark_ = pc_.keyboard.taken;
+  sizeMark_ = pc_.keyboard.keys.size();
+}
+
 void WebHost::TakeInput(Nanos at) {
+  FollowButtonKeys(at);
   for (int key = gq_web_take_key(); key != kWebNoKey; key = gq_web_take_key()) {
     if (key == kWebBreak) {
       Record(at, "break");
       PressBreak(pc_);
       continue;
     }
-    const std::string pcKey = key >= kWebExtendedKey ? ExtendedKey(key - kWebExtendedKey)
-                                                     : std::string(1, static_cast<char>(key));
-    Record(at, "key " + KeyName(pcKey));
-    PushKey(pc_.keyboard, pcKey);
+    const bool fromButton = (key & kWebButtonKey) != 0;
+    key &= ~kWebButtonKey;
+    Deliver(at,
+            key >= kWebExtendedKey ? ExtendedKey(key - kWebExtendedKey)
+                                   : std::string(1, static_cast<char>(key)),
+            fromButton);
   }
+  MarkBuffer();
 }
 
 bool WebHost::PictureIsNew() const {
   return !noticedAny_ || pc_.screen.version != noticedVersion_;
 }
 
-void WebHost::NoticePicture() {
+void WebHost::NoticePicture(Nanos at) {
   if (!PictureIsNew()) return;
   noticedVersion_ = pc_.screen.version;
   noticedAny_ = true;
-  handedAt_ = pc_.clock.now;
+  handedAt_ = at;
   handedReal_ = WebRealNow();
-  gq_web_picture(ToMillis(pc_.clock.now));
+  gq_web_picture(ToMillis(at), ToMillis(schedule_.base + at));
 }
 
-void WebHost::HandOverPicture() {
+void WebHost::HandOverPicture(Nanos at) {
   if (!PictureIsNew()) return;
   // Running ahead of the clock, the game can put several pictures between two turns of the
   // page, and all but the last would never be seen (the lines of a shot stand for 20 ms). So
@@ -83,14 +139,14 @@ void WebHost::HandOverPicture() {
   // own time.
   if (noticedAny_) {
     const Nanos now = WebRealNow();
-    const Nanos stood = pc_.clock.now - handedAt_;
+    const Nanos stood = at - handedAt_;
     const Nanos missing = stood - (now - handedReal_);
     if (stood >= kDisplayFrame && missing >= kShortestPictureWait && missing * 4 >= stood) {
-      const Nanos wait = std::min(missing, TimeUntilDue(schedule_, pc_.clock.now, now));
+      const Nanos wait = std::min(missing, TimeUntilDue(schedule_, at, now));
       if (wait >= kShortestPictureWait) GiveTurn(wait);
     }
   }
-  NoticePicture();
+  NoticePicture(at);
 }
 
 void WebHost::GiveTurn(Nanos wait) {
@@ -99,7 +155,9 @@ void WebHost::GiveTurn(Nanos wait) {
 }
 
 void WebHost::SleepUntil(Nanos t) {
-  HandOverPicture();
+  // The game has already moved the clock to t: its picture is of the time before the wait.
+  HandOverPicture(drawnAt_);
+  drawnAt_ = t;
   TakeInput(t);
   const Nanos now = WebRealNow();
   const Nanos wait = TimeUntilDue(schedule_, t, now);
@@ -114,12 +172,16 @@ void WebHost::SleepUntil(Nanos t) {
 }
 
 Nanos WebHost::WaitForInput() {
-  HandOverPicture();
-  if (!gq_web_keys_waiting()) {
+  HandOverPicture(pc_.clock.now);
+  // A button's key thrown away unread is delivered again at once, though after the emptying
+  // of the buffer, so that a replay delivers its first copy before that too.
+  const bool again = ButtonKeysLost();
+  if (!again && !gq_web_keys_waiting()) {
     gq_web_wait_input(ToMillis(kInputPoll));
     lastTurn_ = WebRealNow();
   }
-  const Nanos arrived = std::max(pc_.clock.now, WebRealNow() - schedule_.base);
+  const Nanos arrived = std::max(pc_.clock.now + (again ? 1 : 0), WebRealNow() - schedule_.base);
+  drawnAt_ = arrived;
   TakeInput(arrived);
   return arrived;
 }
@@ -140,7 +202,7 @@ bool WebHost::ButtonHeld() {
 }
 
 void WebHost::ProgramEnded(int status, const char* error) {
-  NoticePicture();
+  NoticePicture(pc_.clock.now);
   gq_web_ended(status, error != nullptr ? error : "");
 }
 

@@ -50,20 +50,33 @@ class WebHost : public Host {
  private:
   // Moves the keys the page queued into the type-ahead buffer, as arrived at emulated time at.
   void TakeInput(Nanos at);
+  // Pushes a key into the buffer and records it; fromButton: a key of the page's buttons.
+  void Deliver(Nanos at, const std::string& pcKey, bool fromButton);
+  // The keys of the page's buttons are read by the game, not lost to its emptying the buffer
+  // (after a hit, at a new round, on the score screen): each one the game threw away unread is
+  // delivered again, while the page still wants it, until the game reads it.
+  void FollowButtonKeys(Nanos at);
+  // Notes what the buffer holds as the game goes on, for FollowButtonKeys.
+  void MarkBuffer();
+  // Whether the game has emptied the buffer since MarkBuffer.
+  bool BufferEmptied() const;
+  // Whether a key of the page's buttons has been thrown away unread since MarkBuffer.
+  bool ButtonKeysLost() const;
   void GiveTurn(Nanos wait);
   // Whether the picture has changed since the page was last told.
   bool PictureIsNew() const;
-  // Tells the page when the picture has changed since it was last told.
-  void NoticePicture();
-  // Tells the page of a new picture, first waiting while the one before has not been shown for
-  // most of the time it stood.
-  void HandOverPicture();
+  // Tells the page when the picture (of emulated time at) has changed since it was last told.
+  void NoticePicture(Nanos at);
+  // Tells the page of a new picture of emulated time at, first waiting while the one before has
+  // not been shown for most of the time it stood.
+  void HandOverPicture(Nanos at);
   // Tells the page an input event as a line of a headless script, so a run can be replayed.
   void Record(Nanos at, const std::string& event);
 
   Pc& pc_;
   Schedule schedule_;
   Nanos lastTurn_ = 0;
+  Nanos drawnAt_ = 0;     // emulated time when the game last went on: that of its picture
   Nanos handedAt_ = 0;    // emulated time of the picture last handed over
   Nanos handedReal_ = 0;  // and the real time it was handed over
   uint64_t shownVersion_ = 0;
@@ -72,6 +85,15 @@ class WebHost : public Host {
   bool shownAny_ = false;
   bool buttonHeld_ = false;
   std::vector<uint32_t> pixels_;
+
+  static constexpr size_t kDroppedKey = static_cast<size_t>(-1);
+  struct ButtonKey {
+    std::string key;
+    size_t place;  // in the buffer from its front, or kDroppedKey: the full buffer dropped it
+  };
+  std::vector<ButtonKey> buttonKeys_;  // delivered, not yet read, in the order delivered
+  uint64_t takenMark_ = 0;             // pc.keyboard.taken and the buffer's size when the
+  size_t sizeMark_ = 0;                // game last went on
 };
 
 // Real time in nanoseconds on the page's clock.

@@ -8,6 +8,7 @@
   const kExtended = 256;
   const kBreak = 512;
   const kSpace = 32;
+  const kButtonKey = 1024;  // a key of the page's buttons: it must reach the game
   const kMaxQueuedKeys = 64;
 
   const kCharacterCodes = {Enter: 13, Escape: 27, Backspace: 8};
@@ -51,6 +52,11 @@
   // ---- What the program takes --------------------------------------------------------------
 
   const queue = [];
+  // The buttons whose keys the game has not read yet, oldest first: {element, screen}.
+  const waiting = [];
+  function LetGo(w) {
+    if (w && w.element) w.element.classList.remove('waiting');
+  }
   GQ.input = {
     arrived: null,  // the program's wait for input, woken when a key or the button comes
     TakeKey() {
@@ -61,6 +67,18 @@
     },
     Clear() {
       queue.length = 0;
+      for (const w of waiting.splice(0)) LetGo(w);
+    },
+    // The game has read the oldest button's key.
+    ButtonTaken() {
+      LetGo(waiting.shift());
+    },
+    // The game threw the oldest button's key away unread: it is delivered again while the game
+    // shows the screen the button was pressed on.
+    ButtonLost() {
+      if (waiting.length > 0 && waiting[0].screen === view.screen) return true;
+      LetGo(waiting.shift());
+      return false;
     },
     // Asked only where joystick control is on. Only then does the page look at gamepads: once a
     // page does, the browser keeps polling them.
@@ -82,7 +100,10 @@
   }
 
   // A key or a tap (key null: a tap that is no key). Returns whether it reached the game.
-  GQ.Press = function(key) {
+  // fromButton: the key of a button of the page (element, or null for the picture), which the
+  // game is to read, not throw away while it empties its buffer; the button looks pressed
+  // until then.
+  GQ.Press = function(key, fromButton = undefined) {
     if (view.paused) {
       GQ.Resume();
       return false;
@@ -97,7 +118,13 @@
     }
     if (view.state !== 'running' || key === null) return false;
     if (queue.length >= kMaxQueuedKeys) return true;
-    queue.push(key);
+    if (fromButton !== undefined) {
+      queue.push(key | kButtonKey);
+      waiting.push({element: fromButton, screen: view.screen});
+      if (fromButton) fromButton.classList.add('waiting');
+    } else {
+      queue.push(key);
+    }
     view.keys.push(key);
     Arrived();
     return true;
@@ -153,13 +180,15 @@
     GQ.Press(key);
   }, true);
 
-  // A tap or click on the picture is the space bar, and holds the button while it lasts.
+  // A tap or click on the picture is the space bar, and holds the button while it lasts. Off
+  // the play screen it is the page's "any key", which the game is to read.
   const frame = document.getElementById('frame');
   frame.addEventListener('pointerdown', function(e) {
     if (e.button > 0 || view.failure) return;
     e.preventDefault();
     GQ.StartAudio();
-    if (GQ.Press(kSpace)) GQ.HoldButton(e.pointerId);
+    const pressed = view.screen === 'play' ? GQ.Press(kSpace) : GQ.Press(kSpace, null);
+    if (pressed) GQ.HoldButton(e.pointerId);
   });
   // Elsewhere on the page (not on a control), a tap starts, starts again or goes on.
   window.addEventListener('pointerdown', function(e) {

@@ -30,15 +30,17 @@
     const key = Number(button.dataset.key);
     const hold = button.hasAttribute('data-hold');
     // Pressed at once by a finger or the mouse (and not left with the focus, so that the game's
-    // keys stay the game's); from the keyboard (Tab, then Enter or Space) by its click.
+    // keys stay the game's); from the keyboard (Tab, then Enter or Space) by its click. Fire is
+    // the space bar, as the PC's; the others' keys are read by the game, never thrown away.
+    const Press = () => (hold ? GQ.Press(key) : GQ.Press(key, button));
     button.addEventListener('pointerdown', function(e) {
       if (e.button > 0) return;
       e.preventDefault();
       GQ.StartAudio();
-      if (GQ.Press(key) && hold) GQ.HoldButton(e.pointerId);
+      if (Press() && hold) GQ.HoldButton(e.pointerId);
     });
     button.addEventListener('click', function(e) {
-      if (e.detail === 0) GQ.Press(key);
+      if (e.detail === 0) Press();
     });
   }
 

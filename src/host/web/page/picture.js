@@ -123,13 +123,14 @@
     Redraw(x0, y0, x1, y1);
     ++view.presents;
   }
-  // atMs: the game's time of the picture.
-  GQ.PictureChanged = function(atMs) {
+  // atMs: the game's time of the picture; dueMs: when that is on the game's clock (GQ.Now).
+  GQ.PictureChanged = function(atMs, dueMs) {
     if (!view.ready) return;
     const pixels = Module._gq_web_frame();
     if (pixels === 0) return;
     if (view.pictures.length >= kMaxPictureTimes) view.pictures.splice(0, kMaxPictureTimes / 2);
-    view.pictures.push({t: atMs, real: performance.now()});
+    const real = performance.now();
+    view.pictures.push({t: atMs, real, due: dueMs + real - GQ.Now()});
     pending.set(Module.HEAPU32.subarray(pixels / 4, pixels / 4 + kWidth * kHeight));
     if (framePending) return;
     if (performance.now() - lastPresent >= kFrameMs) {

@@ -205,12 +205,14 @@
     },
     takeKey: () => GQ.input.TakeKey(),
     keysWaiting: () => GQ.input.KeysWaiting(),
+    buttonTaken: () => GQ.input.ButtonTaken(),
+    buttonLost: () => GQ.input.ButtonLost(),
     buttonHeld: () => GQ.input.ButtonHeld(),
     input(line) {
       const run = view.runs[view.runs.length - 1];
       if (run) run.input.push(line);
     },
-    picture: (atMs) => GQ.PictureChanged(atMs),
+    picture: (atMs, dueMs) => GQ.PictureChanged(atMs, dueMs),
     startTicks: StartTicks,
     startSettings: () => GQ.settings.StartFields(),
     settingRefused: (field, message) => GQ.settings.Refused(field, message),

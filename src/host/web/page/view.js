@@ -15,7 +15,8 @@
     keys: [],          // every key value queued for the program
     runs: [],          // each run of the program: {ticks, input: [script lines], settings}
     presents: 0,       // pictures put on the canvas
-    pictures: [],      // the latest pictures the game handed over: {t, real} as in trace
+    pictures: [],      // the latest pictures the game handed over: {t, real} as in trace, and
+                       // due, the real time of t on the game's schedule
     exitStatus: null,
     error: '',
     failure: '',       // why the program could not be loaded, in the page's words
