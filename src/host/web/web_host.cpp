@@ -135,14 +135,14 @@ void WebHost::HandOverPicture(Nanos at) {
   // Running ahead of the clock, the game can put several pictures between two turns of the
   // page, and all but the last would never be seen (the lines of a shot stand for 20 ms). So
   // the one before, if it stood for a display frame or more, stays on the page for at least
-  // three-quarters of that time, the game waiting for it, though never past the new picture's
-  // own time.
+  // three-quarters of that time, the game waiting for it, though never more than a display
+  // frame past the new picture's own time.
   if (noticedAny_) {
     const Nanos now = WebRealNow();
     const Nanos stood = at - handedAt_;
     const Nanos missing = stood - (now - handedReal_);
     if (stood >= kDisplayFrame && missing >= kShortestPictureWait && missing * 4 >= stood) {
-      const Nanos wait = std::min(missing, TimeUntilDue(schedule_, at, now));
+      const Nanos wait = std::min(missing, schedule_.base + at + kDisplayFrame - now);
       if (wait >= kShortestPictureWait) GiveTurn(wait);
     }
   }

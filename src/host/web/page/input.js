@@ -104,6 +104,7 @@
   // game is to read, not throw away while it empties its buffer; the button looks pressed
   // until then.
   GQ.Press = function(key, fromButton = undefined) {
+    if (GQ.sheet.open) return false;
     if (view.paused) {
       GQ.Resume();
       return false;
@@ -165,6 +166,10 @@
   }
 
   window.addEventListener('keydown', function(e) {
+    if (GQ.sheet.open) {
+      GQ.sheet.Key(e);
+      return;
+    }
     if (e.altKey && e.key === 'Enter' && !e.ctrlKey && !e.metaKey) {
       e.preventDefault();
       if (!e.repeat) GQ.ToggleFullscreen();
@@ -190,9 +195,11 @@
     const pressed = view.screen === 'play' ? GQ.Press(kSpace) : GQ.Press(kSpace, null);
     if (pressed) GQ.HoldButton(e.pointerId);
   });
-  // Elsewhere on the page (not on a control), a tap starts, starts again or goes on.
+  // Elsewhere on the page (not on a control), a tap starts, starts again or goes on (though
+  // after a sheet over the page only a tap on the picture goes on).
   window.addEventListener('pointerdown', function(e) {
-    if (frame.contains(e.target) || IsControl(e.target) || view.failure) return;
+    if (frame.contains(e.target) || IsControl(e.target) || view.failure || GQ.sheet.open) return;
+    if (view.paused && GQ.pausedBy === 'sheet') return;
     if (view.paused || view.state !== 'running') GQ.Press(null);
   });
   // Some tablet browsers start sound only at the end of a touch, or at a click.

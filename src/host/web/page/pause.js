@@ -21,20 +21,26 @@
     else wake();
   };
 
-  function Pause() {
+  // reason: 'away' (the page hidden or out of focus), 'sheet' (a sheet over the page: only a
+  // key or a tap on the picture goes on after it).
+  function Pause(reason = 'away') {
+    if (view.paused && reason === 'sheet') GQ.pausedBy = reason;
     if (view.paused || view.state !== 'running') return;
     view.paused = true;
+    GQ.pausedBy = reason;
     heldSince = performance.now();
     GQ.ShowOverlay('Paused', 'Tap or press a key to go on');
     GQ.tell('paused', true);
   }
 
   GQ.Pause = Pause;
+  GQ.pausedBy = '';
 
   GQ.Resume = function() {
     if (!view.paused) return;
     heldFor += performance.now() - heldSince;
     view.paused = false;
+    GQ.pausedBy = '';
     GQ.HideOverlay();
     GQ.tell('paused', false);
     for (const wake of woken.splice(0)) wake();
@@ -43,5 +49,5 @@
   document.addEventListener('visibilitychange', function() {
     if (document.visibilityState === 'hidden') Pause();
   });
-  window.addEventListener('blur', Pause);
+  window.addEventListener('blur', () => Pause());
 })(window.GorbelQex);

@@ -281,8 +281,7 @@
   }
 
   const gate = document.getElementById('grown-ups');
-  const panel = document.getElementById('grown-ups-panel');
-  const section = El('div', {id: 'record'});
+  const section = El('div', {id: 'record', 'aria-label': 'Practice record'});
   const open = El('button', {type: 'button', id: 'record-gate',
                              title: 'Hold for two seconds: the practice record, for grown-ups'});
   open.append(El('span', {class: 'fill'}), El('span', {class: 'label', text: 'Practice record (hold)'}));
@@ -407,17 +406,10 @@
       Show();
     });
     const close = El('button', {type: 'button', id: 'record-close', text: 'Close'});
-    close.addEventListener('click', () => {
-      section.remove();
-      if (!panel.children.length) panel.hidden = true;
-    });
+    close.addEventListener('click', () => GQ.sheet.Close());
     section.append(El('p', {class: 'record-actions'}, facts, ' ', gamesButton, ' ', forget, ' ', close),
                    El('p', {class: 'hint', text: 'Kept in this browser only; nothing is sent anywhere.'}));
-    if (!section.isConnected) {
-      panel.append(section);
-      if (GQ.Pause) GQ.Pause();  // the game waits while the grown-up looks
-    }
-    panel.hidden = false;
+    GQ.sheet.Open(section);  // the game waits while the grown-up looks
     GQ.tell('record-shown');
   }
   // For tests and for people debugging: the CSV texts of the shown player's record.

@@ -1,0 +1,80 @@
+// A sheet over the whole page (the grown-ups' view): while one is open the game is paused, its
+// clock held, and nothing reaches it; keys, taps and scrolling belong to the sheet, the page
+// under it is inert. Escape or the sheet's own Close button closes it; Tab keeps to its
+// controls, and the focus goes back where it was. The game goes on only by the child's key or
+// tap on the picture after that.
+//   GorbelQex.sheet.Open(element)   shows element (position: fixed) as the sheet
+//   GorbelQex.sheet.Close()         closes it
+'use strict';
+
+(function(GQ) {
+  const view = GQ.view;
+  const page = document.getElementById('page');
+  const kFocusable = 'button, [href], input, select, textarea, summary, [tabindex]:not([tabindex="-1"])';
+  let shown = null;
+  let focusBefore = null;
+
+  function Focusable() {
+    return [...shown.querySelectorAll(kFocusable)].filter((e) => !e.disabled &&
+                                                                 e.getClientRects().length > 0);
+  }
+
+  function Open(element) {
+    if (shown === element) return;
+    if (shown) Close();
+    focusBefore = document.activeElement;
+    shown = element;
+    element.setAttribute('role', 'dialog');
+    element.setAttribute('aria-modal', 'true');
+    element.tabIndex = -1;
+    document.body.append(element);
+    page.inert = true;
+    view.sheet = element.id || 'sheet';
+    GQ.Pause('sheet');
+    element.focus({preventScroll: true});
+    GQ.tell('sheet', view.sheet);
+  }
+
+  function Close() {
+    if (!shown) return;
+    shown.remove();
+    shown = null;
+    page.inert = false;
+    view.sheet = '';
+    const back = focusBefore && focusBefore.isConnected && focusBefore !== document.body ?
+        focusBefore : document.getElementById('record-gate');
+    focusBefore = null;
+    if (back) back.focus({preventScroll: true});
+    GQ.tell('sheet', '');
+  }
+
+  // Keys while a sheet is open (input.js hands them here before the game could see them).
+  function Key(e) {
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      Close();
+      return;
+    }
+    if (e.key !== 'Tab') return;  // the sheet's own: scrolling, typing, its buttons
+    const all = Focusable();
+    if (all.length === 0) {
+      e.preventDefault();
+      return;
+    }
+    const at = all.indexOf(document.activeElement);
+    const next = e.shiftKey ? (at <= 0 ? all.length - 1 : at - 1) :
+                              (at < 0 || at === all.length - 1 ? 0 : at + 1);
+    e.preventDefault();
+    all[next].focus();
+  }
+
+  GQ.sheet = {
+    Open,
+    Close,
+    Key,
+    get open() {
+      return shown !== null;
+    },
+  };
+  view.sheet = '';
+})(window.GorbelQex);
