@@ -208,4 +208,65 @@ describe('the page around the game', {concurrency: false}, () => {
          await Replays(page, 'end-after-hit');
          await context.close();
        });
+
+  test('the window\'s keys: P and Pause pause, M mutes and is remembered, F1 shows the help',
+       async (t) => {
+         if (started.skip) return t.skip(started.skip);
+         const {context, page, errors} = await Open(kLaptop);
+         await page.keyboard.press('Enter');
+         await WaitForEvent(page, 0, 'screen', {name: 'title'});
+         // M is no key of the game: the title stays.
+         await page.keyboard.press('m');
+         await page.waitForTimeout(300);
+         assert.equal(await page.evaluate(() => gorbel.audio.muted), true);
+         assert.equal(await page.locator('#sound').textContent(), 'Sound: off');
+         assert.deepEqual([await page.evaluate(() => gorbel.keys.length),
+                           await page.evaluate(() => gorbel.screen)], [0, 'title']);
+         await page.keyboard.press('x');
+         await WaitForEvent(page, 0, 'wanted');
+         await WaitForEvent(page, await Length(page), 'head');
+
+         for (const [key, title, back] of [['p', 'Paused', 'p'], ['Pause', 'Paused', 'x'],
+                                           ['F1', 'How to play', 'F1']]) {
+           await page.keyboard.press(key);
+           const held = await Look(page);
+           assert.equal(held.paused, true, key);
+           assert.equal(await page.locator('#overlay-title').textContent(), title, key);
+           if (key === 'p') await Shot(page, 'laptop-paused-dark');
+           await page.waitForTimeout(1000);
+           const later = await Look(page);
+           assert.deepEqual([later.length, later.tones], [held.length, held.tones],
+                            `${key}: the game is held`);
+           await page.keyboard.press(back);
+           const going = await Look(page);
+           assert.equal(going.paused, false, `${back} goes on after ${key}`);
+           assert.equal(going.keys, held.keys, `${key}, ${back}: no key of the game`);
+           const step = await WaitForEvent(page, going.length, 'head');
+           assert.ok(step.t - held.last.t <= 1000, `${key}: on from ${held.last.t} to ${step.t}`);
+         }
+         // Paused, the picture is too dark to read its problems.
+         await page.keyboard.press('p');
+         const alpha = await page.evaluate(() => Number(
+             /rgba\([^)]*,\s*([0-9.]+)\)/.exec(getComputedStyle(
+                 document.getElementById('overlay')).backgroundColor)?.[1] ?? 1));
+         assert.ok(alpha >= 0.9, `the paused picture is darkened by ${alpha}`);
+         await page.keyboard.press('p');
+         await page.keyboard.press('t');
+         await WaitForEvent(page, 0, 'screen', {name: 'score'});
+         assert.deepEqual(errors, []);
+         await Replays(page, 'window-keys');
+
+         // Muting is remembered by the browser; ?mute=1 starts without sound.
+         await page.reload();
+         await page.waitForFunction(() => window.gorbel && gorbel.ready);
+         assert.equal(await page.evaluate(() => gorbel.audio.muted), true, 'remembered');
+         await page.keyboard.press('m');
+         await page.reload();
+         await page.waitForFunction(() => window.gorbel && gorbel.ready);
+         assert.equal(await page.evaluate(() => gorbel.audio.muted), false, 'and unmuting');
+         await page.goto(started.url + '?mute=1');
+         await page.waitForFunction(() => window.gorbel && gorbel.ready);
+         assert.equal(await page.evaluate(() => gorbel.audio.muted), true, '?mute=1');
+         await context.close();
+       });
 });

@@ -375,11 +375,12 @@ describe('the page', {concurrency: false}, () => {
        async (t) => {
          if (skipReason) return t.skip(skipReason);
          const kExtended = 256;
-         // The menu takes only 1..5, so none of these change anything.
+         // The menu takes only 1..5, so none of these change anything. (F1, P and M are the page's:
+         // help, pause and sound, as in the window.)
          const pressed = [
            ['a', 97], ['Shift+A', 65], ['Control+c', 3], ['Control+w', 23], ['Control+p', 16],
            ['Enter', 13], ['Escape', 27], ['Backspace', 8], ['Space', 32],
-           ['F1', kExtended + 59], ['F10', kExtended + 68], ['ArrowUp', kExtended + 72],
+           ['F2', kExtended + 60], ['F10', kExtended + 68], ['ArrowUp', kExtended + 72],
            ['ArrowDown', kExtended + 80], ['ArrowLeft', kExtended + 75],
            ['ArrowRight', kExtended + 77], ['Home', kExtended + 71], ['End', kExtended + 79],
            ['PageUp', kExtended + 73], ['PageDown', kExtended + 81],

@@ -165,6 +165,34 @@
     return target instanceof Element && target.closest('button, summary, a, input, select') !== null;
   }
 
+  // The window's own keys, as the desktop has them: P or Pause pauses, M turns the sound on or
+  // off, F1 shows the help over the picture. None is a key of the game. Paused, P and F1 go on
+  // as any key does (F1 first shows the help in place of "Paused").
+  function WindowKey(e) {
+    if (e.ctrlKey || e.altKey || e.metaKey) return false;
+    const letter = e.key.length === 1 ? e.key.toLowerCase() : '';
+    if (letter === 'm') {
+      e.preventDefault();
+      if (!e.repeat) GQ.ToggleMute();
+      return true;
+    }
+    const pause = letter === 'p' || e.key === 'Pause';
+    if (!pause && e.key !== 'F1') return false;
+    e.preventDefault();
+    if (e.repeat) return true;
+    GQ.StartAudio();
+    if (e.key === 'F1' && view.paused && !view.help) {
+      GQ.ShowHelp();
+    } else if (!view.paused && view.state === 'running') {
+      GQ.Pause(pause ? 'key' : 'help');
+    } else if (e.key === 'F1' && view.state !== 'running' && !view.help) {
+      GQ.ShowHelp();
+    } else {
+      GQ.Press(null);
+    }
+    return true;
+  }
+
   window.addEventListener('keydown', function(e) {
     if (GQ.sheet.open) {
       GQ.sheet.Key(e);
@@ -178,6 +206,7 @@
     if (e.key === 'Tab') return;
     if ((e.key === 'Enter' || e.key === ' ') && IsControl(e.target)) return;
     if (e.target instanceof Element && e.target.closest('input[type=text]')) return;  // typing
+    if (WindowKey(e)) return;
     const key = PcKeyOf(e);
     if (key === null) return;
     if (!kKeptForBrowser.has(e.key)) e.preventDefault();

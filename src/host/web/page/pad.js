@@ -26,7 +26,21 @@
   toggle.addEventListener('mousedown', (e) => e.preventDefault());
   toggle.addEventListener('click', () => Show(pad.hidden));
 
-  for (const button of pad.querySelectorAll('button')) {
+  // Pause holds the game (its clock, its sound); a tap on the picture, or on Pause again, goes on.
+  const pauseButton = document.getElementById('pause-button');
+  pauseButton.addEventListener('pointerdown', function(e) {
+    if (e.button > 0) return;
+    e.preventDefault();
+    if (view.paused || view.state !== 'running') GQ.Press(null);
+    else GQ.Pause('key');
+  });
+  pauseButton.addEventListener('click', function(e) {
+    if (e.detail !== 0) return;
+    if (view.paused) GQ.Press(null);
+    else GQ.Pause('key');
+  });
+
+  for (const button of pad.querySelectorAll('button[data-key]')) {
     const key = Number(button.dataset.key);
     const hold = button.hasAttribute('data-hold');
     // Pressed at once by a finger or the mouse (and not left with the focus, so that the game's

@@ -23,24 +23,43 @@
 
   // reason: 'away' (the page hidden or out of focus), 'sheet' (a sheet over the page: only a
   // key or a tap on the picture goes on after it).
+  // 'key' (P, Pause or the Pause button), 'help' (F1: the help over the picture).
   function Pause(reason = 'away') {
     if (view.paused && reason === 'sheet') GQ.pausedBy = reason;
     if (view.paused || view.state !== 'running') return;
     view.paused = true;
     GQ.pausedBy = reason;
     heldSince = performance.now();
-    GQ.ShowOverlay('Paused', 'Tap or press a key to go on');
+    if (reason === 'help') GQ.ShowHelp();
+    else GQ.ShowOverlay('Paused', 'Tap the picture or press a key to go on');
+    GQ.Darken(true);
     GQ.tell('paused', true);
   }
 
   GQ.Pause = Pause;
   GQ.pausedBy = '';
 
+  // The help over the picture (F1): how to play, and the keys.
+  const touch = navigator.maxTouchPoints > 0;
+  GQ.ShowHelp = function() {
+    GQ.ShowOverlay('How to play', 'Each ship has a problem. The gorbel shows a number: fire ' +
+                   'when it looks at the ship with that answer.',
+                   [touch ? 'Tap the picture or Fire: fire' : 'Space, I or W: fire',
+                    'End game (T): stop this game',
+                    'Options (Ctrl+P, at the title): skill, range, time, joystick',
+                    'P or Pause: pause. M: sound on or off. F1: this help',
+                    'Alt+Enter: full screen', '',
+                    (touch ? 'Tap the picture' : 'Press a key or tap the picture') +
+                        ' to go on.'].join('\n'));
+    GQ.view.help = true;
+  };
+
   GQ.Resume = function() {
     if (!view.paused) return;
     heldFor += performance.now() - heldSince;
     view.paused = false;
     GQ.pausedBy = '';
+    GQ.Darken(false);
     GQ.HideOverlay();
     GQ.tell('paused', false);
     for (const wake of woken.splice(0)) wake();

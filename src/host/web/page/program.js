@@ -19,9 +19,16 @@
     overlayText.textContent = text;
     overlayMore.textContent = more;
     overlay.hidden = false;
+    view.help = false;
   };
   GQ.HideOverlay = function() {
     overlay.hidden = true;
+    view.help = false;
+  };
+  // Paused, the picture is darkened until its problems cannot be read: a child does not think
+  // ahead meanwhile.
+  GQ.Darken = function(on) {
+    overlay.classList.toggle('held', on);
   };
 
   function SetState(state) {

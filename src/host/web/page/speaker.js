@@ -149,12 +149,32 @@
     }
   });
 
+  // Sound on or off: the Sound control or M, remembered in the browser for the next visit;
+  // ?mute=1 in the address starts without sound.
+  const kMuteKey = 'gorbel-qex.mute';
   const button = document.getElementById('sound');
+  function SetMuted(muted, remember) {
+    view.audio.muted = muted;
+    button.textContent = muted ? 'Sound: off' : 'Sound: on';
+    button.setAttribute('aria-pressed', String(!muted));
+    if (audio.gain) audio.gain.gain.value = muted ? 0 : kVolume;
+    if (!remember) return;
+    try {
+      window.localStorage.setItem(kMuteKey, muted ? '1' : '0');
+    } catch (err) {
+      // Not remembered: it lasts until the page is closed.
+    }
+  }
+  GQ.ToggleMute = () => SetMuted(!view.audio.muted, true);
+  const params = new URLSearchParams(window.location.search);
+  let stored = null;
+  try {
+    stored = window.localStorage.getItem(kMuteKey);
+  } catch (err) {
+    // No storage: sound on.
+  }
+  SetMuted(params.has('mute') ? !['0', 'n', 'no', 'off'].includes(params.get('mute')) :
+                                stored === '1', false);
   button.addEventListener('mousedown', (e) => e.preventDefault());
-  button.addEventListener('click', function() {
-    view.audio.muted = !view.audio.muted;
-    button.textContent = view.audio.muted ? 'Sound: off' : 'Sound: on';
-    button.setAttribute('aria-pressed', String(!view.audio.muted));
-    if (audio.gain) audio.gain.gain.value = view.audio.muted ? 0 : kVolume;
-  });
+  button.addEventListener('click', GQ.ToggleMute);
 })(window.GorbelQex);

@@ -8,7 +8,8 @@
   const view = {
     state: 'waiting',  // waiting (for the first key or tap), running, ended
     ready: false,      // the program is loaded
-    paused: false,     // the game's clock is held (the page is hidden or lost focus)
+    paused: false,     // the game's clock is held (the page is hidden or lost focus, P, F1)
+    help: false,       // the help is shown over the picture (F1)
     screen: '',        // the game's screen: title, play, score, menu
     events: {},        // trace events counted by name
     trace: [],         // {run, real, t, ev, line}: real is performance.now() when it came
