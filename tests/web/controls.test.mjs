@@ -269,4 +269,37 @@ describe('the page around the game', {concurrency: false}, () => {
          assert.equal(await page.evaluate(() => gorbel.audio.muted), true, '?mute=1');
          await context.close();
        });
+
+  test('joystick control said: a quick tap fires all the same; the page turns it off',
+       async (t) => {
+         if (started.skip) return t.skip(started.skip);
+         const {context, page, errors} = await Open(kPhone, '?ticks=3000&joystick=y');
+         await page.locator('#frame').tap();
+         await WaitForEvent(page, 0, 'screen', {name: 'title'});
+         assert.equal(await page.locator('#joystick-note').isVisible(), true);
+         assert.equal(await page.locator('#joystick-off').isVisible(), true, 'at the title');
+         await page.waitForTimeout(200);
+         await page.locator('#frame').tap();
+         await WaitForEvent(page, 0, 'wanted');
+         assert.equal(await page.locator('#joystick-off').isVisible(), false, 'not in play');
+         // A tap of 30 ms, too quick for the game's look at the button, fires.
+         const from = await Length(page);
+         const box = await page.locator('#pad button:visible', {hasText: 'Fire'}).boundingBox();
+         await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+         await page.mouse.down();
+         await page.waitForTimeout(30);
+         await page.mouse.up();
+         await WaitForEvent(page, from, 'fire');
+         await page.waitForTimeout(1500);
+         await TapButton(page, 'End game');
+         await WaitForEvent(page, from, 'screen', {name: 'score'});
+         await page.waitForTimeout(1200);
+         await page.locator('#joystick-off').tap();
+         await WaitForEvent(page, from, 'setting', {name: 'joystickControl', value: false});
+         await WaitForEvent(page, from, 'screen', {name: 'title'});
+         assert.equal(await page.locator('#joystick-note').isVisible(), false);
+         assert.deepEqual(errors, []);
+         await Replays(page, 'joystick');
+         await context.close();
+       });
 });

@@ -133,14 +133,23 @@
 
   // ---- Joystick button 1 -------------------------------------------------------------------
 
-  // The pointers (fingers, the mouse) holding the button down.
-  const held = new Set();
+  // The pointers (fingers, the mouse) holding the button down, and since when. A quick tap holds
+  // it for kShortestHoldMs all the same: the game looks at the button only now and then.
+  const kShortestHoldMs = 150;
+  const held = new Map();
   GQ.HoldButton = function(pointerId) {
-    held.add(pointerId);
+    held.set(pointerId, performance.now());
     Arrived();
   };
   GQ.ReleaseButton = function(pointerId) {
-    if (held.delete(pointerId)) Arrived();
+    if (!held.has(pointerId)) return;
+    const left = held.get(pointerId) + kShortestHoldMs - performance.now();
+    if (left > 0) {
+      window.setTimeout(() => GQ.ReleaseButton(pointerId), left + 1);
+      return;
+    }
+    held.delete(pointerId);
+    Arrived();
   };
   for (const name of ['pointerup', 'pointercancel']) {
     window.addEventListener(name, (e) => GQ.ReleaseButton(e.pointerId), true);
