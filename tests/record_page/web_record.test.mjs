@@ -1,7 +1,8 @@
 // The practice record of the browser page, in headless Chromium: a game played on the page gives
 // the same facts.csv and games.csv as gorbel report gives for the same input replayed on the
 // desktop; games kept by an older page are still shown and exported; a game cut off by leaving
-// the page is kept; the grown-ups' view opens only to a two-second hold and offers the CSV files.
+// the page is kept; the grown-ups' view opens only past its gate and offers the CSV
+// files.
 //
 // Environment: GORBEL_WEB_DIR (the built page), GORBEL_BINARY (native gorbel), GORBEL_DATA_DIR,
 // SHOTS_DIR (optional: screenshots of the view).
@@ -12,7 +13,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {IsolatedContext, StartBrowser} from '../web/browser.mjs';
+import {IsolatedContext, PassGate, StartBrowser} from '../web/browser.mjs';
 
 const kWebDir = process.env.GORBEL_WEB_DIR;
 const kBinary = process.env.GORBEL_BINARY;
@@ -97,11 +98,8 @@ test('a game on the page gives the facts.csv and games.csv the desktop gives for
 
   // The view shows the game's facts in the grids, in the colours of the report.
   await page.setViewportSize({width: 390, height: 844});
-  const box = await page.locator('#record-gate').boundingBox();
-  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-  await page.mouse.down();
-  await page.waitForTimeout(2300);
-  await page.mouse.up();
+  await page.locator('#record-gate').click();
+  await PassGate(page);
   await page.locator('#record').waitFor({timeout: 5000});
   // Each fact asked has its cell, marked with its standing in facts.csv; the others are blank.
   const marks = await page.$$eval('table.record-grid', (tables) => {
@@ -161,11 +159,8 @@ test('the desktop\'s trace fed to the page gives gorbel report\'s files and stan
   const day = (rows) => rows.map((r) => r.slice(19));
   assert.deepEqual(day(csv.games.trim().split('\n')), day(games));
   // The view's weakest facts are the report's.
-  const box = await page.locator('#record-gate').boundingBox();
-  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-  await page.mouse.down();
-  await page.waitForTimeout(2300);
-  await page.mouse.up();
+  await page.locator('#record-gate').click();
+  await PassGate(page);
   await page.locator('#record').waitFor({timeout: 5000});
   const report = readFileSync(join(out, 'report.html'), 'utf8');
   const reported = [...report.matchAll(/<ol class="weakest">([\s\S]*?)<\/ol>/g)].flatMap((m) =>
@@ -214,11 +209,8 @@ test('games kept by an older page are shown and exported, judged as older games'
       '7 x 8,multiply,7,8,6,4,0,1,Kim,0,0,0,,learning,\n' +
       '56 / 7,divide,56,7,2,0,2,0,Kim,0,0,0,,too few,\n');
   assert.equal(csv.games.split('\n')[1], '2026-12-20 10:00:00,Kim,7,9,2,n,,both,time,1,6,2,120.0');
-  const box = await page.locator('#record-gate').boundingBox();
-  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-  await page.mouse.down();
-  await page.waitForTimeout(2300);
-  await page.mouse.up();
+  await page.locator('#record-gate').click();
+  await PassGate(page);
   await page.locator('#record').waitFor({timeout: 5000});
   // 7 x 8 is judged from the older game only, and the view says what the mark means.
   assert.equal(await page.locator('table.record-grid td[title^="7 × 8 = 56"] b').textContent(), 'L*');
@@ -240,24 +232,28 @@ test('a game cut off by leaving the page keeps what was played', async (t) => {
   await context.close();
 });
 
-test('the grown-ups view opens to a two-second hold only, also on a phone', async (t) => {
+test('the grown-ups view opens past the gate only, also on a phone', async (t) => {
   if (skip) return t.skip(skip);
   const {page, context, errors} = await NewPage({width: 390, height: 844});
   await page.goto(`${serverUrl}?ticks=7`);
   await page.waitForFunction(() => gorbel.ready, null, {timeout: 30000});
   const gate = page.locator('#record-gate');
-  const box = await gate.boundingBox();
-  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-  // A tap, and a hold let go too soon, open nothing.
+  assert.doesNotMatch(await gate.textContent(), /hold|type|number/i, 'the button says no way in');
+  // A wrong number asks another; Cancel, or Escape, closes the gate; neither opens the view.
   await gate.click();
-  await page.mouse.down();
-  await page.waitForTimeout(1200);
-  await page.mouse.up();
-  await page.waitForTimeout(1200);
+  const first = await page.locator('#gate-words').textContent();
+  await page.fill('#gate-answer', '12');
+  await page.locator('#gate-answer').press('Enter');
+  assert.equal(await page.locator('#gate-wrong').isVisible(), true);
+  assert.notEqual(await page.locator('#gate-words').textContent(), first);
+  if (shots) await page.screenshot({path: join(shots, 'gate-phone.png')});
+  await page.click('#gate-cancel');
+  await gate.click();
+  await page.keyboard.press('Escape');
+  assert.equal(await page.locator('#gate').count(), 0);
   assert.equal(await page.locator('#record').count(), 0);
-  await page.mouse.down();
-  await page.waitForTimeout(2300);
-  await page.mouse.up();
+  await gate.click();
+  await PassGate(page);
   await page.locator('#record').waitFor({timeout: 5000});
   assert.equal(await page.locator('table.record-grid').count(), 2);
   assert.equal(await page.locator('table.record-grid td').count(), 190);

@@ -153,3 +153,31 @@ export async function AssertPageReplays(page, binary, dataDir, workDir, name) {
   assert.equal(JSON.parse(native.at(-1)).ev, 'exit');
   AssertSameTrace(web, native.slice(0, -1));
 }
+
+// A number of 1000..9999 from its words, as the grown-ups' gate writes it.
+export function NumberFromWords(text) {
+  const units = ['zero', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine',
+                 'ten', 'eleven', 'twelve', 'thirteen', 'fourteen', 'fifteen', 'sixteen',
+                 'seventeen', 'eighteen', 'nineteen'];
+  const tens = ['', '', 'twenty', 'thirty', 'forty', 'fifty', 'sixty', 'seventy', 'eighty',
+                'ninety'];
+  let total = 0;
+  let part = 0;
+  for (const word of text.replace(/-/g, ' ').split(/\s+/)) {
+    if (units.includes(word)) part += units.indexOf(word);
+    else if (tens.includes(word)) part += 10 * tens.indexOf(word);
+    else if (word === 'hundred') part *= 100;
+    else if (word === 'thousand') [total, part] = [total + part * 1000, 0];
+    else assert.equal(word, 'and', `a word of a number: ${text}`);
+  }
+  return total + part;
+}
+
+// Passes the grown-ups' gate now shown, as a grown-up does: types the number it writes out.
+export async function PassGate(page) {
+  await page.locator('#gate').waitFor({timeout: 5000});
+  const words = await page.locator('#gate-words').textContent();
+  await page.fill('#gate-answer', String(NumberFromWords(words)));
+  await page.locator('#gate-answer').press('Enter');
+  await page.locator('#gate').waitFor({state: 'detached', timeout: 5000});
+}

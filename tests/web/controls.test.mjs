@@ -11,7 +11,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {AssertPageReplays, OpenGame, StartBrowser, WaitForEvent} from './browser.mjs';
+import {AssertPageReplays, OpenGame, PassGate, StartBrowser, WaitForEvent} from './browser.mjs';
 
 const kSite = process.env.GORBEL_WEB_SITE;
 const kBinary = process.env.GORBEL_BINARY;
@@ -68,13 +68,10 @@ async function FireUntilHit(page) {
   assert.fail('no shot hit');
 }
 
-// Holds the grown-ups' gate down for long enough with the mouse.
+// Opens the grown-ups' view past its gate.
 async function OpenRecordView(page) {
-  const box = await page.locator('#record-gate').boundingBox();
-  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-  await page.mouse.down();
-  await page.waitForTimeout(2300);
-  await page.mouse.up();
+  await page.locator('#record-gate').click();
+  await PassGate(page);
   await page.locator('#record').waitFor({timeout: 5000});
 }
 
@@ -98,6 +95,7 @@ describe('the page around the game', {concurrency: false}, () => {
     await WaitForEvent(page, 0, 'wanted');
     await WaitForEvent(page, await Length(page), 'head');
 
+    const focusBefore = (await Look(page)).focus;
     await OpenRecordView(page);
     const held = await Look(page);
     assert.equal(held.paused, true);
@@ -130,12 +128,12 @@ describe('the page around the game', {concurrency: false}, () => {
     assert.deepEqual([later.paused, later.length, later.keys, later.tones],
                      [true, held.length, held.keys, held.tones], 'nothing reached the game');
 
-    // Escape closes the view; focus goes back to its gate; the game waits for the child.
+    // Escape closes the view and the focus goes back; the game waits for the child.
     await page.keyboard.press('Escape');
     let look = await Look(page);
     assert.equal(look.sheet, '');
     assert.equal(await page.locator('#record').count(), 0);
-    assert.equal(look.focus, 'record-gate');
+    assert.equal(look.focus, focusBefore, 'the focus is back where it was');
     await page.mouse.click(195, 820);  // below everything: no child's tap on the picture
     await page.waitForTimeout(500);
     look = await Look(page);

@@ -11,7 +11,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {AssertPictureLayout, AssertSameTrace, IsolatedContext, StartBrowser,
+import {AssertPictureLayout, AssertSameTrace, IsolatedContext, PassGate, StartBrowser,
         WaitForEvent as WaitForPageEvent} from './browser.mjs';
 
 const kWebDir = process.env.GORBEL_WEB_DIR;
@@ -362,6 +362,7 @@ describe('the page', {concurrency: false}, () => {
     await page.waitForTimeout(1300);  // the score screen throws keys away for a second
     from = await TraceLength();
     await page.keyboard.press('Control+p');
+    await PassGate(page);
     await WaitForEvent(from, 'screen', {name: 'menu'});
     await page.waitForTimeout(200);
     await Snapshot('menu', [[0, 0, 319, 199]]);
@@ -452,6 +453,7 @@ describe('the page', {concurrency: false}, () => {
     await page.waitForTimeout(1300);
     from = await TraceLength();
     await page.keyboard.press('Control+p');
+    await PassGate(page);
     await WaitForEvent(from, 'screen', {name: 'menu'});
     from = await TraceLength();
     await page.keyboard.press('4');

@@ -11,7 +11,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {AssertPictureLayout, AssertSameTrace, IsolatedContext, StartBrowser, ReplayNative,
+import {AssertPictureLayout, AssertSameTrace, IsolatedContext, PassGate, StartBrowser, ReplayNative,
         WaitForEvent} from './browser.mjs';
 
 const kSite = process.env.GORBEL_WEB_SITE;
@@ -104,6 +104,7 @@ describe('the page', {concurrency: false}, () => {
     // The options menu: skill 3, range 6, 2 minutes, joystick on and off again, back.
     from = await Length(page);
     await TapButton(page, 'Options');
+    await PassGate(page);
     await WaitForEvent(page, from, 'screen', {name: 'menu'});
     await Shot(page, 'phone-menu');
     for (const [option, value, name, expected] of [

@@ -12,7 +12,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {IsolatedContext, StartBrowser} from './browser.mjs';
+import {IsolatedContext, PassGate, StartBrowser} from './browser.mjs';
 
 // The bundle's served folder, as a school would serve it.
 const kWebDir = process.env.GORBEL_WEB_SITE || process.env.GORBEL_WEB_DIR;
@@ -73,6 +73,7 @@ async function Shot(page, name) {
 async function Menu(page, keys) {
   const from = await Length(page);
   await page.keyboard.press('Control+p');
+  await PassGate(page);
   await WaitFor(page, from, 'screen', {name: 'menu'});
   for (const k of keys) {
     await page.keyboard.press(k);
@@ -111,6 +112,7 @@ describe('settings on the page', {concurrency: false}, () => {
     await Shot(page, 'page-title');
 
     await page.keyboard.press('Control+p');
+    await PassGate(page);
     await WaitFor(page, 0, 'screen', {name: 'menu'});
     assert.equal(await shown.isVisible(), false, 'shown only at the title');
     await page.keyboard.press('5');

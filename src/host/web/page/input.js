@@ -8,6 +8,7 @@
   const kExtended = 256;
   const kBreak = 512;
   const kSpace = 32;
+  const kCtrlP = 16;
   const kButtonKey = 1024;  // a key of the page's buttons: it must reach the game
   const kMaxQueuedKeys = 64;
 
@@ -118,6 +119,14 @@
       return false;
     }
     if (view.state !== 'running' || key === null) return false;
+    if (key === kCtrlP && ['title', 'score'].includes(view.screen) && !pastGate) {
+      // The options menu is for grown-ups: Ctrl+P reaches the game past the gate.
+      GQ.gate.Ask(() => {
+        GQ.Resume();
+        GQ.PressPastGate(kCtrlP);
+      }, () => GQ.Resume());
+      return false;
+    }
     if (queue.length >= kMaxQueuedKeys) return true;
     if (fromButton !== undefined) {
       queue.push(key | kButtonKey);
@@ -129,6 +138,17 @@
     view.keys.push(key);
     Arrived();
     return true;
+  };
+
+  // Ctrl+P (the options menu) from the page itself, which needs no gate.
+  let pastGate = false;
+  GQ.PressPastGate = function(key) {
+    pastGate = true;
+    try {
+      return GQ.Press(key, null);
+    } finally {
+      pastGate = false;
+    }
   };
 
   // ---- Joystick button 1 -------------------------------------------------------------------

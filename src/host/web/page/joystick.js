@@ -33,7 +33,7 @@
   off.addEventListener('mousedown', (e) => e.preventDefault());
   off.addEventListener('click', function() {
     if (off.hidden) return;
-    for (const key of kMenuSteps) GQ.Press(key, null);
+    for (const key of kMenuSteps) GQ.PressPastGate(key);
   });
 
   GQ.on('trace', function(ev) {

@@ -7,8 +7,8 @@
 // keeps what was played (saved at the next visit). Games kept by older pages, which counted
 // fewer things, are read by the core as recorded before asks were counted.
 //
-// The grown-ups' view opens by holding its button for two seconds; it shows the grids, the
-// weakest facts, the name, and offers facts.csv and games.csv for download.
+// The grown-ups' view opens past the gate (gate.js); it shows the grids, the weakest facts, the
+// name, and offers facts.csv and games.csv for download.
 'use strict';
 
 (function(GQ) {
@@ -18,7 +18,6 @@
   const kCurrentPrefix = 'gorbel-qex-record-current:';
   const kPlayerKey = 'gorbel-qex-player';
   const kOffKey = 'gorbel-qex-record-off';
-  const kHoldMs = 2000;      // the gate a child does not pass by chance
 
   const view = GQ.view;
   const status = {player: '', recording: true, saved: 0, games: 0, error: ''};
@@ -282,42 +281,11 @@
 
   const gate = document.getElementById('grown-ups');
   const section = El('div', {id: 'record', 'aria-label': 'Practice record'});
-  const open = El('button', {type: 'button', id: 'record-gate',
-                             title: 'Hold for two seconds: the practice record, for grown-ups'});
-  open.append(El('span', {class: 'fill'}), El('span', {class: 'label', text: 'Practice record (hold)'}));
+  // The button says only whom the record is for; the gate (gate.js) keeps children out.
+  const open = El('button', {type: 'button', id: 'record-gate', text: 'For grown-ups'});
   gate.append(open);
-  let holding = 0;
-  function Cancel() {
-    window.clearTimeout(holding);
-    holding = 0;
-    open.classList.remove('holding');
-  }
-  open.addEventListener('pointerdown', (e) => {
-    e.preventDefault();
-    Cancel();
-    open.classList.add('holding');
-    holding = window.setTimeout(() => {
-      Cancel();
-      Show();
-    }, kHoldMs);
-  });
-  for (const name of ['pointerup', 'pointerleave', 'pointercancel']) open.addEventListener(name, Cancel);
-  // Space or Enter held on the focused button does the same for a keyboard.
-  open.addEventListener('keydown', (e) => {
-    if ((e.key === ' ' || e.key === 'Enter') && !e.repeat && !holding) {
-      open.classList.add('holding');
-      holding = window.setTimeout(() => {
-        Cancel();
-        Show();
-      }, kHoldMs);
-    }
-    e.stopPropagation();
-  });
-  open.addEventListener('keyup', (e) => {
-    Cancel();
-    e.stopPropagation();
-  });
-  open.addEventListener('click', (e) => e.preventDefault());
+  open.addEventListener('mousedown', (e) => e.preventDefault());
+  open.addEventListener('click', () => GQ.gate.Ask(Show));
 
   async function Show() {
     let games = [];

@@ -2,7 +2,8 @@
 // the page remembers in the browser's local storage, and over them the page's address:
 // ?skill=3&range=6&minutes=2&joystick=n&tables=2,5&ops=multiply (so a teacher can share one
 // link), and ?adaptive=1 for adaptive practice. ?classic starts with the original's values and
-// remembers nothing. The program checks every value; a refused one becomes a note under the
+// remembers nothing (and says which values of the address it left); ?lock=1 keeps the menu's
+// choices to this visit. The program checks every value; a refused one becomes a note under the
 // picture. While the title is up the page shows the starting values and the practice set when
 // they are not the original's.
 // gorbel.settings holds the starting values of the latest run (from its "startup" event).
@@ -18,6 +19,17 @@
                  joystickControl: 'joystick'};
   const params = new URLSearchParams(window.location.search);
   const classic = params.has('classic');
+  // ?lock=1: the options menu's choices last for the current visit only.
+  const locked = ['1', 'y', 'yes', 'on'].includes(params.get('lock'));
+  if (classic) {
+    const ignored = kNames.filter((name) => params.has(name));
+    if (ignored.length > 0) {
+      GQ.notes.show('settings-classic', '?classic starts with the original\'s values: ' +
+                    ignored.map((name) => `${name}=${params.get(name)}`).join(', ') +
+                    ' in the page\'s address ' + (ignored.length === 1 ? 'is' : 'are') +
+                    ' not used.');
+    }
+  }
 
   function Remembered() {
     try {
@@ -128,7 +140,7 @@
             (s.adaptive ? ' adaptive=y' : '');
       }
       Update();
-    } else if (ev.ev === 'setting' && !classic && kMenu[ev.name]) {
+    } else if (ev.ev === 'setting' && !classic && !locked && kMenu[ev.name]) {
       Remember(kMenu[ev.name], typeof ev.value === 'boolean' ? (ev.value ? 'y' : 'n') :
                                                                 String(ev.value));
     }

@@ -3,8 +3,9 @@
 // under it is inert. Escape or the sheet's own Close button closes it; Tab keeps to its
 // controls, and the focus goes back where it was. The game goes on only by the child's key or
 // tap on the picture after that.
-//   GorbelQex.sheet.Open(element)   shows element (position: fixed) as the sheet
-//   GorbelQex.sheet.Close()         closes it
+//   GorbelQex.sheet.Open(element, closed)   shows element (position: fixed) as the sheet;
+//                                           closed() is called when it closes
+//   GorbelQex.sheet.Close()                 closes it
 'use strict';
 
 (function(GQ) {
@@ -13,17 +14,19 @@
   const kFocusable = 'button, [href], input, select, textarea, summary, [tabindex]:not([tabindex="-1"])';
   let shown = null;
   let focusBefore = null;
+  let onClose = null;
 
   function Focusable() {
     return [...shown.querySelectorAll(kFocusable)].filter((e) => !e.disabled &&
                                                                  e.getClientRects().length > 0);
   }
 
-  function Open(element) {
+  function Open(element, closed = null) {
     if (shown === element) return;
     if (shown) Close();
     focusBefore = document.activeElement;
     shown = element;
+    onClose = closed;
     element.setAttribute('role', 'dialog');
     element.setAttribute('aria-modal', 'true');
     element.tabIndex = -1;
@@ -41,11 +44,13 @@
     shown = null;
     page.inert = false;
     view.sheet = '';
-    const back = focusBefore && focusBefore.isConnected && focusBefore !== document.body ?
-        focusBefore : document.getElementById('record-gate');
+    const back = focusBefore && focusBefore.isConnected ? focusBefore : null;
     focusBefore = null;
-    if (back) back.focus({preventScroll: true});
+    if (back && back !== document.body) back.focus({preventScroll: true});
+    const closed = onClose;
+    onClose = null;
     GQ.tell('sheet', '');
+    if (closed) closed();
   }
 
   // Keys while a sheet is open (input.js hands them here before the game could see them).
