@@ -158,7 +158,7 @@ describe('the page around the game', {concurrency: false}, () => {
   });
 
 
-  test('one End game tap right after a hit ends the game; the score picture comes on time',
+  test('one End game press right after a hit ends the game; the score picture comes on time',
        async (t) => {
          if (started.skip) return t.skip(started.skip);
          const {context, page, errors} = await Open(kPhone);
@@ -172,7 +172,10 @@ describe('the page around the game', {concurrency: false}, () => {
          const hit = await FireUntilHit(page);
          // The game throws away the keys pressed during a hit; not the End game button's.
          const from = await Length(page);
+         // End game asks first, the game paused meanwhile.
          await TapButton(page, 'End game');
+         assert.equal(await page.evaluate(() => gorbel.paused), true);
+         await TapButton(page, 'Yes');
          const tapped = await page.evaluate(() => performance.now());
          assert.equal(await page.locator('#pad button.waiting').count(), 1,
                       'the button looks pressed until the game reads it');
@@ -290,6 +293,10 @@ describe('the page around the game', {concurrency: false}, () => {
          await WaitForEvent(page, from, 'fire');
          await page.waitForTimeout(1500);
          await TapButton(page, 'End game');
+         await TapButton(page, 'No');
+         assert.equal(await page.evaluate(() => gorbel.paused), false, 'No plays on');
+         await TapButton(page, 'End game');
+         await TapButton(page, 'Yes');
          await WaitForEvent(page, from, 'screen', {name: 'score'});
          await page.waitForTimeout(1200);
          await page.locator('#joystick-off').tap();
@@ -300,4 +307,60 @@ describe('the page around the game', {concurrency: false}, () => {
          await Replays(page, 'joystick');
          await context.close();
        });
+
+  test('a phone\'s layout: Fire largest and lowest, every control a finger\'s size, the menu ' +
+       'on the screen on its side', async (t) => {
+    if (started.skip) return t.skip(started.skip);
+    // The visible controls smaller than 44 x 44 CSS px, and the boxes of the pad's buttons.
+    const Small = (page) => page.evaluate(() => [...document.querySelectorAll(
+        'button, input, summary, select')].filter((e) => e.getClientRects().length > 0)
+        .map((e) => [e.id || e.textContent.trim(), e.getBoundingClientRect()])
+        .filter(([, r]) => r.width < 44 || r.height < 44).map(([name]) => name));
+    const Boxes = (page) => page.evaluate(() => Object.fromEntries(
+        [...document.querySelectorAll('#pad button')].filter((e) => e.getClientRects().length > 0)
+            .map((e) => [e.textContent.trim().split(/\s/)[0], e.getBoundingClientRect().toJSON()])));
+    for (const [name, viewport] of [['portrait', {width: 390, height: 844}],
+                                    ['landscape', {width: 844, height: 390}]]) {
+      const {context, page, errors} = await Open({...kPhone, viewport});
+      assert.equal(await page.locator('#overlay-text').textContent(), 'Tap to start');
+      await page.locator('#frame').tap();
+      await WaitForEvent(page, 0, 'screen', {name: 'title'});
+      await page.waitForTimeout(200);
+      await page.locator('#frame').tap();
+      await WaitForEvent(page, 0, 'wanted');
+      assert.deepEqual(await Small(page), [], `${name}: small controls in play`);
+      assert.equal(await page.locator('#pad kbd:visible').count(), 0, `${name}: no keys named`);
+      const b = await Boxes(page);
+      const area = (r) => r.width * r.height;
+      for (const other of ['End', 'Pause']) {
+        assert.ok(area(b.Fire) > 2 * area(b[other]), `${name}: Fire larger than ${other}`);
+        assert.ok(b.Fire.top - b[other].bottom >= 40 || b[other].left > b.Fire.right ||
+                  b.Fire.left - b[other].right >= 40, `${name}: ${other} apart from Fire`);
+      }
+      if (name === 'portrait') {
+        const frame = await page.locator('#frame').boundingBox();
+        assert.ok(frame.width >= 389, `the picture the full width: ${frame.width}`);
+        assert.ok(b.Fire.bottom <= viewport.height && b.Fire.bottom >= 0.85 * viewport.height,
+                  `Fire at the bottom: ${JSON.stringify(b.Fire)}`);
+      }
+      await TapButton(page, 'End game');
+      await TapButton(page, 'Yes');
+      await WaitForEvent(page, 0, 'screen', {name: 'score'});
+      await page.waitForTimeout(1200);
+      await TapButton(page, 'Options');
+      await PassGate(page);
+      await WaitForEvent(page, 0, 'screen', {name: 'menu'});
+      assert.deepEqual(await Small(page), [], `${name}: small controls in the menu`);
+      for (const [label, r] of Object.entries(await Boxes(page))) {
+        assert.ok(r.left >= 0 && r.top >= 0 && r.right <= viewport.width &&
+                  r.bottom <= viewport.height, `${name}: the menu's ${label} on the screen`);
+      }
+      await Shot(page, `phone-${name}-menu`);
+      await page.locator('#record-gate').tap();
+      await PassGate(page);
+      assert.deepEqual(await Small(page), [], `${name}: small controls in the grown-ups' view`);
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+  });
 });

@@ -98,6 +98,7 @@ describe('the page', {concurrency: false}, () => {
     await page.waitForTimeout(1500);
     from = await Length(page);
     await TapButton(page, 'End game');
+    await TapButton(page, 'Yes');
     await WaitForEvent(page, from, 'screen', {name: 'score'});
     await page.waitForTimeout(1300);  // the score screen throws keys away for a second
 
@@ -126,6 +127,7 @@ describe('the page', {concurrency: false}, () => {
     await WaitForEvent(page, from, 'wanted');
     await Shot(page, 'phone-play');
     await TapButton(page, 'End game');
+    await TapButton(page, 'Yes');
     await WaitForEvent(page, from, 'screen', {name: 'score'});
 
     // The game runs ahead of the clock, yet each picture stays on the page for most of the time

@@ -12,6 +12,9 @@
 window.GorbelQex = (function() {
   const listeners = {};
   return {
+    // A touch screen: the page speaks of taps, not keys.
+    touch: navigator.maxTouchPoints > 0 ||
+           (window.matchMedia !== undefined && window.matchMedia('(any-pointer: coarse)').matches),
     on(name, listener) {
       (listeners[name] = listeners[name] || []).push(listener);
     },

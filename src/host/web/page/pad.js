@@ -13,15 +13,47 @@
   function Update() {
     const when = view.failure ? 'failed' : view.state === 'running' ? view.screen : view.state;
     for (const group of groups) group.hidden = !group.dataset.when.split(' ').includes(when);
+    if (when !== 'play') Ask(false);
   }
+
+  // End game, far from Fire, asks first; the game is paused meanwhile. Yes is the T key.
+  const aside = pad.querySelector('.play .aside');
+  const asking = pad.querySelector('.play .asking');
+  function Ask(on) {
+    aside.hidden = on;
+    asking.hidden = !on;
+    view.asking = on;
+  }
+  view.asking = false;
+  function Tapped(button, action) {
+    button.addEventListener('pointerdown', function(e) {
+      if (e.button > 0) return;
+      e.preventDefault();
+      action();
+    });
+    button.addEventListener('click', (e) => {
+      if (e.detail === 0) action();
+    });
+  }
+  Tapped(document.getElementById('end-button'), function() {
+    if (view.state !== 'running' || view.screen !== 'play') return;
+    GQ.Pause('key');
+    GQ.ShowOverlay('Paused', 'End the game?');
+    Ask(true);
+  });
+  Tapped(document.getElementById('end-no'), function() {
+    Ask(false);
+    GQ.Resume();
+  });
 
   function Show(on) {
     pad.hidden = !on;
     toggle.textContent = on ? 'Buttons: on' : 'Buttons: off';
     toggle.setAttribute('aria-pressed', String(on));
   }
-  const touch = navigator.maxTouchPoints > 0 ||
-                (window.matchMedia && window.matchMedia('(any-pointer: coarse)').matches);
+  const touch = GQ.touch;
+  // On a touch screen the page speaks of taps, not keys (style sheet: .touch).
+  document.documentElement.classList.toggle('touch', touch);
   Show(touch);
   toggle.addEventListener('mousedown', (e) => e.preventDefault());
   toggle.addEventListener('click', () => Show(pad.hidden));
@@ -46,7 +78,14 @@
     // Pressed at once by a finger or the mouse (and not left with the focus, so that the game's
     // keys stay the game's); from the keyboard (Tab, then Enter or Space) by its click. Fire is
     // the space bar, as the PC's; the others' keys are read by the game, never thrown away.
-    const Press = () => (hold ? GQ.Press(key) : GQ.Press(key, button));
+    const yes = button.id === 'end-yes';
+    const Press = function() {
+      if (yes) {
+        Ask(false);
+        GQ.Resume();
+      }
+      return hold ? GQ.Press(key) : GQ.Press(key, button);
+    };
     button.addEventListener('pointerdown', function(e) {
       if (e.button > 0) return;
       e.preventDefault();
@@ -58,6 +97,9 @@
     });
   }
 
+  GQ.on('paused', (paused) => {
+    if (!paused) Ask(false);
+  });
   for (const name of ['screen', 'state']) GQ.on(name, Update);
   Update();
 })(window.GorbelQex);

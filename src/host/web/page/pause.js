@@ -31,7 +31,7 @@
     GQ.pausedBy = reason;
     heldSince = performance.now();
     if (reason === 'help') GQ.ShowHelp();
-    else GQ.ShowOverlay('Paused', 'Tap the picture or press a key to go on');
+    else GQ.ShowOverlay('Paused', GQ.touch ? 'Tap the picture to go on' : 'Tap the picture or press a key to go on');
     GQ.Darken(true);
     GQ.tell('paused', true);
   }
@@ -40,7 +40,7 @@
   GQ.pausedBy = '';
 
   // The help over the picture (F1): how to play, and the keys.
-  const touch = navigator.maxTouchPoints > 0;
+  const touch = GQ.touch;
   GQ.ShowHelp = function() {
     GQ.ShowOverlay('How to play', 'Each ship has a problem. The gorbel shows a number: fire ' +
                    'when it looks at the ship with that answer.',

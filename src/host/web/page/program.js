@@ -60,7 +60,7 @@
     if (startAsked) {
       GQ.Start();
     } else {
-      GQ.ShowOverlay('Gorbel QEX', 'Press a key or tap to start');
+      GQ.ShowOverlay('Gorbel QEX', GQ.touch ? 'Tap to start' : 'Press a key or tap to start');
     }
   }
 
@@ -142,7 +142,7 @@
     view.error = error;
     SetState('ended');
     if (status === 0) {
-      GQ.ShowOverlay('Game ended', 'Press a key or tap to play again');
+      GQ.ShowOverlay('Game ended', GQ.touch ? 'Tap to play again' : 'Press a key or tap to play again');
     } else {
       message.textContent =
           'The program stopped: ' + error + '. Press a key or tap to start it again.';
