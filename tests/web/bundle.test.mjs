@@ -69,6 +69,9 @@ describe('the bundle', {concurrency: false}, () => {
     // The zip of the version the page's footer names.
     const version = /<span id="version">([0-9.]+)<\/span>/.exec(
         readFileSync(join(kSite, 'index.html'), 'utf8'))[1];
+    // The single-file page too, under its released name, which the folder's page names when
+    // it is opened from a file.
+    assert.ok(files.includes(`gorbel-qex-${version}.html`), `${files}`);
     const zip = [`gorbel-qex-web-${version}.zip`];
     const listed = execFileSync('python3', ['-c', `import sys, zipfile
 z = zipfile.ZipFile(sys.argv[1])
@@ -116,7 +119,7 @@ print("\\n".join(z.namelist()))`, join(kDist, zip[0])], {encoding: 'utf8'}).trim
     if (skipReason) return t.skip(skipReason);
     const cases = [
       ['the folder\'s page from a file', pathToFileURL(join(kSite, 'index.html')).href, null,
-       /opened from a file/, /gorbel-qex\.html/],
+       /opened from a file/, /gorbel-qex-[0-9.]+\.html instead, beside this page/],
       ['no gorbel.wasm', serverUrl, (route) => route.fulfill({status: 404, body: 'not found'}),
        /does not have the file gorbel\.wasm.*404/, /Copy every file/],
       ['a web page for gorbel.wasm', serverUrl,

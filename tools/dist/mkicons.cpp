@@ -1,8 +1,10 @@
 // gorbel_mkicons: the desktop icon, cut from the play field as the game draws it from its own
 // sprites: the gorbel's head on a dark tile with rounded corners.
-//   gorbel_mkicons --data DIR --out DIR --name ID
+//   gorbel_mkicons --data DIR --out DIR --name ID [--page DIR]
 // writes OUT/NxN/apps/ID.png for N = 16, 32, 48, 64, 128, 256 and OUT/scalable/apps/ID.svg,
-// ready to install under share/icons/hicolor.
+// ready to install under share/icons/hicolor; with --page, also the web page's icon-192.png,
+// icon-512.png and icon-maskable-512.png (the whole square dark, the gorbel inside the middle
+// four-fifths that a launcher's mask keeps).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -38,6 +40,11 @@ constexpr Crop kCrop{178, 58, 142};
 
 // Corner radius of the tile, in screen pixels.
 constexpr double kCornerRadius = 18.0;
+// The page's icons, for the browsers' install and home-screen icons.
+constexpr std::array<int, 2> kPageSizes = {192, 512};
+constexpr int kMaskableSize = 512;
+// A maskable icon's safe zone: the share of its side a launcher's mask never cuts.
+constexpr double kMaskableSafe = 0.8;
 
 gq::SpriteSet ReadSprites(const std::string& dataDir) {
   gq::SpriteSet s;
@@ -88,22 +95,30 @@ bool InsideTile(double u, double v, double size) {
 
 // Each output pixel averages 8 x 8 samples: whole multiples of the crop stay sharp, the other
 // sizes get soft edges instead of uneven pixels.
-RgbaImage RenderPng(const std::vector<uint32_t>& colours, int cropSize, int n) {
+// maskable: the square filled with the background, the crop shrunk into the safe zone, no
+// rounded corners.
+RgbaImage RenderPng(const std::vector<uint32_t>& colours, int cropSize, int n,
+                    bool maskable = false) {
   constexpr int kSamples = 8;
+  const double inset = maskable ? (1.0 - kMaskableSafe) / 2 * n : 0.0;
+  const double side = maskable ? kMaskableSafe * n : n;
   RgbaImage image;
   image.width = n;
   image.height = n;
   image.bytes.resize(static_cast<size_t>(n) * n * 4);
-  const double scale = static_cast<double>(cropSize) / n;
+  const double scale = static_cast<double>(cropSize) / side;
   for (int oy = 0; oy < n; ++oy) {
     for (int ox = 0; ox < n; ++ox) {
       double r = 0, g = 0, b = 0, covered = 0;
       for (int j = 0; j < kSamples; ++j) {
         for (int i = 0; i < kSamples; ++i) {
-          const double u = (ox + (i + 0.5) / kSamples) * scale;
-          const double v = (oy + (j + 0.5) / kSamples) * scale;
-          if (!InsideTile(u, v, cropSize)) continue;
-          const uint32_t rgb = colours[static_cast<size_t>(v) * cropSize + static_cast<size_t>(u)];
+          const double u = (ox + (i + 0.5) / kSamples - inset) * scale;
+          const double v = (oy + (j + 0.5) / kSamples - inset) * scale;
+          const bool inCrop = u >= 0 && v >= 0 && u < cropSize && v < cropSize;
+          if (!maskable && !InsideTile(u, v, cropSize)) continue;
+          const uint32_t rgb =
+              inCrop ? colours[static_cast<size_t>(v) * cropSize + static_cast<size_t>(u)]
+                     : gq::kCgaColors[0];
           r += (rgb >> 16) & 0xFF;
           g += (rgb >> 8) & 0xFF;
           b += rgb & 0xFF;
@@ -164,14 +179,14 @@ void WriteText(const std::filesystem::path& path, const std::string& text) {
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: gorbel_mkicons --data DIR --out DIR --name ID\n");
+  std::fprintf(stderr, "usage: gorbel_mkicons --data DIR --out DIR --name ID [--page DIR]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string dataDir, outDir, name;
+  std::string dataDir, outDir, name, pageDir;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string arg = argv[i];
     if (arg == "--data") {
@@ -180,6 +195,8 @@ int main(int argc, char** argv) {
       outDir = argv[i + 1];
     } else if (arg == "--name") {
       name = argv[i + 1];
+    } else if (arg == "--page") {
+      pageDir = argv[i + 1];
     } else {
       return Usage();
     }
@@ -203,6 +220,17 @@ int main(int argc, char** argv) {
     const fs::path scalable = fs::path(outDir) / "scalable" / "apps";
     fs::create_directories(scalable);
     WriteText(scalable / (name + ".svg"), RenderSvg(colours, kCrop.size));
+    if (!pageDir.empty()) {
+      fs::create_directories(pageDir);
+      for (int n : kPageSizes) {
+        gq::dist::WritePng((fs::path(pageDir) / ("icon-" + std::to_string(n) + ".png")).string(),
+                           RenderPng(colours, kCrop.size, n));
+      }
+      gq::dist::WritePng(
+          (fs::path(pageDir) / ("icon-maskable-" + std::to_string(kMaskableSize) + ".png"))
+              .string(),
+          RenderPng(colours, kCrop.size, kMaskableSize, true));
+    }
   } catch (const gq::RunTimeError& e) {
     std::fprintf(stderr, "gorbel_mkicons: %s/IMAGES.DAT: %s\n", dataDir.c_str(), e.what());
     return 1;

@@ -1,8 +1,9 @@
 // The bundle a school can host, from a built web tree:
 //   node dist.mjs BUILD_DIR OUT_DIR VERSION
 // writes OUT_DIR/gorbel-qex-web/ (only the files to serve, with a service worker that keeps
-// them for playing offline, and the licence), OUT_DIR/gorbel-qex-web-VERSION.zip (that folder)
-// and OUT_DIR/gorbel-qex.html (the whole game in one file, to open from a file). Each is
+// them for playing offline, the licence, and the single-file page as gorbel-qex-VERSION.html),
+// OUT_DIR/gorbel-qex-web-VERSION.zip (that folder) and OUT_DIR/gorbel-qex.html (the whole game
+// in one file, to open from a file). Each is
 // written beside its place and then renamed into it. The zip's files are dated
 // $SOURCE_DATE_EPOCH when it is set, so that the same sources make the same zip.
 import {createHash} from 'node:crypto';
@@ -138,23 +139,6 @@ export function MakeBundle(buildDir, outDir, version) {
   const licence = new URL('../../../LICENSE', import.meta.url);
   if (existsSync(licence)) served.set('LICENSE', readFileSync(licence));
 
-  mkdirSync(outDir, {recursive: true});
-  const folder = join(outDir, kFolder);
-  const temporary = `${folder}.tmp-${process.pid}`;
-  rmSync(temporary, {recursive: true, force: true});
-  for (const [name, data] of served) {
-    mkdirSync(dirname(join(temporary, name)), {recursive: true});
-    writeFileSync(join(temporary, name), data);
-  }
-  rmSync(folder, {recursive: true, force: true});
-  renameSync(temporary, folder);
-
-  const zipName = `gorbel-qex-web-${version}.zip`;
-  const entries = [...served].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))
-                      .map(([name, data]) => ({name: `${kFolder}/${name}`, data}));
-  const epoch = Number(process.env.SOURCE_DATE_EPOCH);
-  WriteReplacing(join(outDir, zipName), Zip(entries, epoch > 0 ? new Date(epoch * 1000) : new Date()));
-
   // The single file: the style sheet, the page's scripts and the program (with its wasm
   // inside) inlined; the small icon as a data URL; nothing a file cannot use (the manifest,
   // the service worker, which load.js would register).
@@ -173,6 +157,27 @@ export function MakeBundle(buildDir, outDir, version) {
     single = single.replace(`<script src="${name}"></script>`,
                             () => `<script>\n${ScriptText(text.toString('utf8'))}</script>`);
   }
+  // The folder holds it too, under the release's name, for whoever opens the folder's page
+  // from a file (which cannot load the program beside it: the page says to open this one).
+  served.set(`gorbel-qex-${version}.html`, Buffer.from(single, 'utf8'));
+
+  mkdirSync(outDir, {recursive: true});
+  const folder = join(outDir, kFolder);
+  const temporary = `${folder}.tmp-${process.pid}`;
+  rmSync(temporary, {recursive: true, force: true});
+  for (const [name, data] of served) {
+    mkdirSync(dirname(join(temporary, name)), {recursive: true});
+    writeFileSync(join(temporary, name), data);
+  }
+  rmSync(folder, {recursive: true, force: true});
+  renameSync(temporary, folder);
+
+  const zipName = `gorbel-qex-web-${version}.zip`;
+  const entries = [...served].sort(([a], [b]) => (a < b ? -1 : a > b ? 1 : 0))
+                      .map(([name, data]) => ({name: `${kFolder}/${name}`, data}));
+  const epoch = Number(process.env.SOURCE_DATE_EPOCH);
+  WriteReplacing(join(outDir, zipName), Zip(entries, epoch > 0 ? new Date(epoch * 1000) : new Date()));
+
   WriteReplacing(join(outDir, kSingleFile), single);
 
   return {folder, zip: join(outDir, zipName), single: join(outDir, kSingleFile), files};

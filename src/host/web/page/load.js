@@ -1,5 +1,5 @@
-// Loads the program (gorbel.js, then gorbel.wasm), saying how far it has got, and what went
-// wrong if it cannot. The single-file page has the program inlined in place of this file.
+// Loads the program (gorbel.js and gorbel.wasm, fetched at once), saying how far it has got over
+// both, and what went wrong if it cannot. The single-file page has the program inlined in place of this file.
 'use strict';
 
 (function(GQ) {
@@ -7,15 +7,30 @@
   const kWasm = 'gorbel.wasm';
   const kWasmMagic = [0x00, 0x61, 0x73, 0x6d];
 
-  async function FetchWasm() {
+  // Bytes fetched and expected of each file, for the loading percentage over all of them.
+  const progress = {};
+  function Report() {
+    let got = 0;
+    let total = 0;
+    for (const p of Object.values(progress)) {
+      got += Math.min(p.got, p.total);
+      total += p.total;
+    }
+    if (total > 0) GQ.LoadProgress(got / total);
+  }
+
+  // A file of the program, its progress reported as it comes.
+  async function Fetch(name) {
     let response;
     try {
-      response = await fetch(kWasm, {credentials: 'same-origin'});
+      response = await fetch(name, {credentials: 'same-origin'});
     } catch (err) {
       throw ['network'];
     }
-    if (!response.ok) throw ['missing', kWasm, `${response.status} ${response.statusText}`.trim()];
+    if (!response.ok) throw ['missing', name, `${response.status} ${response.statusText}`.trim()];
     const total = Number(response.headers.get('Content-Length')) || 0;
+    progress[name] = {got: 0, total};
+    Report();
     let bytes;
     if (total > 0 && response.body && response.body.getReader) {
       const reader = response.body.getReader();
@@ -28,7 +43,8 @@
         if (done) break;
         parts.push(value);
         got += value.length;
-        GQ.LoadProgress(Math.min(1, got / total));
+        progress[name].got = got;
+        Report();
       }
       bytes = new Uint8Array(got);
       let at = 0;
@@ -41,20 +57,25 @@
         throw ['network'];
       }));
     }
-    if (!kWasmMagic.every((b, i) => bytes[i] === b)) {
-      throw ['type', kWasm, response.headers.get('Content-Type') || 'no type'];
-    }
-    return bytes;
+    return {bytes, type: response.headers.get('Content-Type') || 'no type'};
   }
 
+  function Failed(err) {
+    if (Array.isArray(err)) GQ.Fail(...err);
+    else GQ.Fail('broken', err && err.message ? err.message : err);
+  }
+
+  // Both files are fetched at once; the program asks for its wasm when its script has run.
+  const wasm = Fetch(kWasm).then(({bytes, type}) => {
+    if (!kWasmMagic.every((b, i) => bytes[i] === b)) throw ['type', kWasm, type];
+    return bytes;
+  });
+  wasm.catch(() => {});  // said when the program asks for it, or by the script's failure
+
   Module.instantiateWasm = function(imports, receive) {
-    FetchWasm()
-        .then((bytes) => WebAssembly.instantiate(bytes, imports))
+    wasm.then((bytes) => WebAssembly.instantiate(bytes, imports))
         .then((result) => receive(result.instance, result.module))
-        .catch((err) => {
-          if (Array.isArray(err)) GQ.Fail(...err);
-          else GQ.Fail('broken', err && err.message ? err.message : err);
-        });
+        .catch(Failed);
     return {};
   };
 
@@ -69,8 +90,9 @@
     });
   }
 
-  const script = document.createElement('script');
-  script.src = kScript;
-  script.onerror = () => GQ.Fail('script', kScript);
-  document.body.appendChild(script);
+  Fetch(kScript).then(({bytes}) => {
+    const script = document.createElement('script');
+    script.textContent = new TextDecoder().decode(bytes);
+    document.body.appendChild(script);
+  }).catch((err) => Failed(Array.isArray(err) && err[0] === 'network' ? ['script', kScript] : err));
 })(window.GorbelQex);

@@ -68,8 +68,9 @@
   const kFailures = {
     file: ['This copy of the game was opened from a file, and the browser does not let a page ' +
                'opened that way load the game beside it.',
-           'Open gorbel-qex.html instead: it is the whole game in one file, made to be opened ' +
-               'from a file, a USB stick or a shared drive. Or put this folder on a web server.'],
+           'Open %f instead, beside this page: it is the whole game in one file, made to be ' +
+               'opened from a file, a USB stick or a shared drive. Or put this folder on a web ' +
+               'server.'],
     missing: ['The web server does not have the file %s (it answered "%s").',
               'Copy every file of the Gorbel QEX folder to the server, then reload this page.'],
     type: ['The web server sent something else instead of the file %s (it said it was "%s").',
@@ -94,9 +95,12 @@
     if (window.location.protocol === 'file:' && ['network', 'missing', 'script'].includes(kind)) {
       kind = 'file';
     }
+    // The single-file page as it is released, by the version in the footer.
+    const single = 'gorbel-qex-' + document.getElementById('version').textContent.trim() + '.html';
     const [why, todo] = kFailures[kind].map((text) => {
       let i = 0;
-      return text.replace(/%s/g, () => String(details[i++] === undefined ? '' : details[i - 1]));
+      return text.replace(/%s/g, () => String(details[i++] === undefined ? '' : details[i - 1]))
+          .replace('%f', single);
     });
     view.failure = why;
     window.clearTimeout(slowTimer);
