@@ -151,15 +151,24 @@ describe('settings on the page', {concurrency: false}, () => {
     await context.close();
   });
 
-  test('a refused value is a note naming the setting, the value and the accepted values', async (t) => {
+  test('a refused value is a note naming the setting, the value and the accepted values, before ' +
+       'the first key', async (t) => {
     if (skipReason) return t.skip(skipReason);
     const context = await IsolatedContext(browser, serverUrl, {viewport: {width: 1000, height: 800}});
     const page = await Open(context, '&skill=12&ops=plus&range=3');
+    const Notes = async () => Object.values(await page.evaluate(() => GorbelQex.notes.list()));
+    // Said before the first key, for a teacher checking a link; and again as the run starts.
+    await page.waitForFunction(() => Object.keys(GorbelQex.notes.list()).length === 2, null,
+                               {timeout: 5000});
+    const before = await Notes();
+    assert.equal(await page.locator('#starting-values').textContent(),
+                 'Skill level 7, problem range 3, 2 minutes a game, joystick off.');
     await page.keyboard.press('Enter');
     const startup = await WaitFor(page, 0, 'startup');
     assert.deepEqual([startup.skill, startup.range, startup.ops], [7, 3, 'both']);
     await WaitFor(page, 0, 'screen', {name: 'title'});
-    const notes = Object.values(await page.evaluate(() => GorbelQex.notes.list()));
+    const notes = await Notes();
+    assert.deepEqual(notes, before);
     assert.deepEqual(notes, [
       'A setting in the page\'s address is not used: bad value \'12\' for skill; accepted: 1 to 9. ' +
           'The game starts with its own value.',

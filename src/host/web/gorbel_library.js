@@ -49,6 +49,9 @@ mergeInto(LibraryManager.library, {
   gq_web_setting_refused: function(field, message) {
     Module.gorbelPage.settingRefused(field, UTF8ToString(message));
   },
+  gq_web_starting_values: function(json) {
+    Module.gorbelPage.startingValues(UTF8ToString(json));
+  },
   gq_web_tone: function(hz, atMs, lengthMs) {
     Module.gorbelPage.tone(hz, atMs, lengthMs);
   },

@@ -39,6 +39,9 @@ int gq_web_start_settings(char* buffer, int size);
 // The field-th (from 0) of those fields is refused; message names the setting, the value and the
 // accepted values.
 void gq_web_setting_refused(int field, const char* message);
+// What the first run will start with, before it starts: {"skill", "range", "minutes",
+// "joystick", "tables", "ops"} as JSON, as the "startup" event gives them.
+void gq_web_starting_values(const char* json);
 
 // A square wave of hz for lengthMs from emulated time atMs; and silence from atMs.
 void gq_web_tone(int hz, double atMs, double lengthMs);

@@ -1,5 +1,6 @@
 // The page's program: waits for the first key or click (browsers start sound only then), runs
 // the game, and after it ends runs it again on the next key.
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -9,6 +10,7 @@
 #include "host/web/web_host.h"
 #include "host/web/web_settings.h"
 #include "platform/pc.h"
+#include "resources/startup.h"
 #include "run.h"
 
 namespace {
@@ -22,6 +24,19 @@ extern "C" const uint32_t* gq_web_frame() {
 }
 
 int main() {
+  {
+    // Before the first key or tap, the page shows what the first run starts with, and says
+    // which of its settings it cannot use.
+    const gq::StartingValues start = gq::PageStartingValues();
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "{\"skill\":%d,\"range\":%d,\"minutes\":%d,\"joystick\":%s,\"tables\":\"%s\","
+                  "\"ops\":\"%s\"}",
+                  start.settings.skillLevel, start.settings.problemRange,
+                  start.settings.runTimeMinutes, start.settings.joystickControl ? "true" : "false",
+                  gq::TablesText(start.practice.tables).c_str(), gq::OpsName(start.practice.ops));
+    gq_web_starting_values(text);
+  }
   gq_web_wait_start();
   for (;;) {
     auto pc = std::make_unique<gq::Pc>();

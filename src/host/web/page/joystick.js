@@ -36,12 +36,14 @@
     for (const key of kMenuSteps) GQ.PressPastGate(key);
   });
 
-  GQ.on('trace', function(ev) {
-    if (ev.ev === 'startup') on = ev.joystick === true;
-    else if (ev.ev === 'setting' && ev.name === 'joystickControl') on = ev.value === true;
-    else return;
+  function Set(value) {
+    on = value;
     view.joystick = on;
     Update();
+  }
+  GQ.on('starting', (s) => Set(s.joystick === true));
+  GQ.on('trace', function(ev) {
+    if (ev.ev === 'setting' && ev.name === 'joystickControl') Set(ev.value === true);
   });
   for (const name of ['screen', 'state']) GQ.on(name, Update);
   view.joystick = false;

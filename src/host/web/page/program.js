@@ -227,6 +227,7 @@
     startTicks: StartTicks,
     startSettings: () => GQ.settings.StartFields(),
     settingRefused: (field, message) => GQ.settings.Refused(field, message),
+    startingValues: (json) => GQ.settings.Starting(JSON.parse(json)),
     tone: (hz, atMs, lengthMs) => GQ.Tone(hz, atMs, lengthMs),
     silence: (atMs) => GQ.Silence(atMs),
     ended: Ended,

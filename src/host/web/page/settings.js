@@ -87,7 +87,20 @@
                   `${where} is not used: ${message}. The game starts with its own value.`);
   }
 
-  GQ.settings = {StartFields, Refused};
+  // What a run starts with: from the program before the first run, and from each run's
+  // "startup" event.
+  function Starting(fields) {
+    const s = {};
+    for (const name of kNames) s[name] = fields[name];
+    if (fields.mode === 'adaptive') s.adaptive = true;
+    view.settings = s;
+    shown.textContent = Describe(s);
+    Update();
+    GQ.tell('starting', s);
+    return s;
+  }
+
+  GQ.settings = {StartFields, Refused, Starting: (fields) => void Starting(fields)};
 
   // ---- What a run started with, shown at the title -----------------------------------------
 
@@ -127,11 +140,7 @@
 
   GQ.on('trace', function(ev) {
     if (ev.ev === 'startup') {
-      const s = {};
-      for (const name of kNames) s[name] = ev[name];
-      if (ev.mode === 'adaptive') s.adaptive = true;
-      view.settings = s;
-      shown.textContent = Describe(s);
+      const s = Starting(ev);
       const run = view.runs[view.runs.length - 1];
       if (run && !IsOriginal(s)) {
         run.settings = kNames.map((name) => name + '=' +
@@ -139,7 +148,6 @@
              name === 'tables' && !s[name] ? 'all' : s[name])).join(' ') +
             (s.adaptive ? ' adaptive=y' : '');
       }
-      Update();
     } else if (ev.ev === 'setting' && !classic && !locked && kMenu[ev.name]) {
       Remember(kMenu[ev.name], typeof ev.value === 'boolean' ? (ev.value ? 'y' : 'n') :
                                                                 String(ev.value));
