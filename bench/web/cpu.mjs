@@ -1,6 +1,7 @@
 // The processor the page takes in headless Chromium, all the browser's processes added (from
 // /proc), beside two floors measured in the same run: a blank page, and a page that does
-// nothing but run an empty requestAnimationFrame loop.
+// nothing but run an empty requestAnimationFrame loop. Play is measured idle and as a child
+// plays it, firing every kShotEveryMs; the floors are measured again given the same key presses.
 //   node cpu.mjs SITE_DIR [SECONDS] [ROUNDS]
 // SITE_DIR is the served folder of the bundle (./web dist); each figure is taken over SECONDS
 // (20), after a settling time, in each of ROUNDS (3) rounds of all the pages, and the median
@@ -49,13 +50,30 @@ function DescendantsCpu() {
   return total;
 }
 
-async function Measure(page) {
+// A child's pace of shots: the space bar every 0.7 s.
+const kShotEveryMs = 700;
+
+// firing: the space bar pressed every kShotEveryMs meanwhile.
+async function Measure(page, firing) {
+  let pressing = null;
+  let stop = false;
+  if (firing) {
+    pressing = (async () => {
+      while (!stop) {
+        await page.keyboard.press(' ');
+        await page.waitForTimeout(kShotEveryMs);
+      }
+    })();
+  }
   await page.waitForTimeout(kSettleMs);
   const start = DescendantsCpu();
   const t0 = performance.now();
   await page.waitForTimeout(kSeconds * 1000);
   const seconds = (performance.now() - t0) / 1000;
-  return 100 * (DescendantsCpu() - start) / seconds;
+  const percent = 100 * (DescendantsCpu() - start) / seconds;
+  stop = true;
+  await pressing;
+  return percent;
 }
 
 // The two floors, served from memory.
@@ -81,11 +99,11 @@ if (launched.skip) {
 const browser = launched.browser;
 const context = await browser.newContext({viewport: {width: 1366, height: 657}});
 
-async function Run(url, prepare = async () => {}) {
+async function Run(url, prepare = async () => {}, firing = false) {
   const page = await context.newPage();
   await page.goto(url);
   await prepare(page);
-  const percent = await Measure(page);
+  const percent = await Measure(page, firing);
   await page.close();
   return percent;
 }
@@ -108,6 +126,9 @@ const kPages = {
   raf: () => Run(`${floorUrl}/raf.html`),
   title: () => Run(`${game.url}?ticks=1000`, StartGame),
   play: () => Run(`${game.url}?ticks=1000`, StartPlay),
+  blankKeys: () => Run(`${floorUrl}/blank.html`, async () => {}, true),
+  rafKeys: () => Run(`${floorUrl}/raf.html`, async () => {}, true),
+  firing: () => Run(`${game.url}?ticks=1000`, StartPlay, true),
   paused: () => Run(`${game.url}?ticks=1000`, async (page) => {
     await StartPlay(page);
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
@@ -127,6 +148,7 @@ floors.close();
 const f = (x) => x.toFixed(2) + ' %';
 const titleGoal = figures.blank + 1.5;
 const playGoal = 0.6 * figures.raf;
+const firingGoal = 0.6 * figures.rafKeys;
 console.log(`CPU of all Chromium processes, ${kSeconds} s each, median of ${kRounds} rounds ` +
             `(headless, 1366x657):`);
 console.log(`| page | CPU | goal |`);
@@ -136,9 +158,13 @@ console.log(`| empty requestAnimationFrame loop (floor) | ${f(figures.raf)} | |`
 console.log(`| game, idle at the title | ${f(figures.title)} | <= ${f(titleGoal)} (blank + 1.5) |`);
 console.log(`| game in play | ${f(figures.play)} | <= ${f(playGoal)} (60 % of rAF) |`);
 console.log(`| game paused in play (window out of focus) | ${f(figures.paused)} | |`);
+console.log(`| blank page, a key every ${kShotEveryMs} ms (floor) | ${f(figures.blankKeys)} | |`);
+console.log(`| empty requestAnimationFrame loop, the same keys (floor) | ${f(figures.rafKeys)} | |`);
+console.log(`| game in play, firing every ${kShotEveryMs} ms | ${f(figures.firing)} | ` +
+            `<= ${f(firingGoal)} (60 % of rAF with the same keys) |`);
 for (const [name, list] of Object.entries(samples)) {
   console.log(`  ${name}: ${list.map(f).join(', ')}`);
 }
-const met = figures.title <= titleGoal && figures.play <= playGoal;
+const met = figures.title <= titleGoal && figures.play <= playGoal && figures.firing <= firingGoal;
 console.log(met ? 'goals met' : 'GOAL MISSED');
 process.exit(met ? 0 : 1);
