@@ -496,7 +496,8 @@ describe('the page', {concurrency: false}, () => {
     }
   });
 
-  test('the speaker: square tones on the audio clock, in order, each after the one before',
+  test('the speaker: square tones on the audio clock, in order, each after the one before, one ' +
+       'pitch sounding on as one',
        async (t) => {
          if (skipReason) return t.skip(skipReason);
          const audio = await page.evaluate(() => ({
@@ -507,25 +508,34 @@ describe('the page', {concurrency: false}, () => {
          assert.ok(['running', 'suspended'].includes(audio.state), audio.state);
          const tones = (await Trace()).filter((e) => e.run === 0 && e.ev === 'tone')
                            .map((e) => ({t: e.t, ...JSON.parse(e.line)}));
-         const played = audio.oscillators.slice(0, tones.length);
          assert.ok(tones.length > 50, `tones: ${tones.length}`);
-         assert.equal(played.length, tones.length);
-         for (let i = 0; i < tones.length; ++i) {
-           const o = played[i];
+         // PlayTone waited for the tone in progress: the next one joins on without a gap, unless
+         // the page came to it only after that tone had ended (a busy machine); one of the same
+         // pitch that joins on is the same oscillator sounding on.
+         const Follows = (i) => i > 0 &&
+             Math.abs(tones[i].t - (tones[i - 1].t + tones[i - 1].units * kToneUnitMs)) < 0.002;
+         let next = 0;
+         for (const [k, o] of audio.oscillators.entries()) {
+           if (next >= tones.length) break;
+           const first = next;
+           const name = `the sound of tone ${first}`;
+           let units = tones[next++].units;
+           const lasts = (o.stop - o.start) * 1000;
+           while (next < tones.length && Follows(next) && tones[next].freq === tones[first].freq &&
+                  units * kToneUnitMs < lasts - 0.01) {
+             units += tones[next++].units;
+           }
            assert.equal(o.type, 'square');
-           assert.equal(o.frequency, tones[i].freq, `tone ${i}`);
-           assert.ok(Math.abs((o.stop - o.start) * 1000 - tones[i].units * kToneUnitMs) < 0.01,
-                     `tone ${i} lasts ${tones[i].units} units`);
-           if (i === 0) continue;
-           const prev = played[i - 1];
-           assert.ok(o.start >= prev.stop - 1e-9, `tone ${i} starts after tone ${i - 1}`);
-           // PlayTone waited for the tone in progress: the next one joins on without a gap, unless
-           // the page came to it only after that tone had ended (a busy machine).
-           const follows = Math.abs(tones[i].t - (tones[i - 1].t + tones[i - 1].units * kToneUnitMs)) < 0.002;
-           if (follows && prev.stop >= o.now) {
-             assert.ok(Math.abs(o.start - prev.stop) < 1e-9, `tone ${i} follows on`);
+           assert.equal(o.frequency, tones[first].freq, name);
+           assert.ok(Math.abs(lasts - units * kToneUnitMs) < 0.01, `${name} lasts ${units} units`);
+           if (k === 0) continue;
+           const prev = audio.oscillators[k - 1];
+           assert.ok(o.start >= prev.stop - 1e-9, `${name} starts after the one before`);
+           if (Follows(first) && prev.stop >= o.now) {
+             assert.ok(Math.abs(o.start - prev.stop) < 1e-9, `${name} follows on`);
            }
          }
+         assert.equal(next, tones.length, 'every tone sounded');
        });
 
   test('a key plays again; a run-time error shows on the canvas and under it', async (t) => {

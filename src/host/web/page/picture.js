@@ -33,11 +33,18 @@
 
   // Draws the picture's pixels x0..x1, y0..y1 (inclusive) anew on both canvases.
   function Redraw(x0 = 0, y0 = 0, x1 = kWidth - 1, y1 = kHeight - 1) {
+    RedrawMiddle(x0, y0, x1, y1);
+    RedrawShown(x0, y0, x1, y1);
+  }
+  function RedrawMiddle(x0, y0, x1, y1) {
     const mx = middle.width / kWidth;
     const my = middle.height / kHeight;
     middleContext.imageSmoothingEnabled = false;
     middleContext.drawImage(source, x0, y0, x1 - x0 + 1, y1 - y0 + 1, x0 * mx, y0 * my,
                             (x1 - x0 + 1) * mx, (y1 - y0 + 1) * my);
+  }
+  // From the middle canvas, which must be up to date one picture pixel round the box.
+  function RedrawShown(x0, y0, x1, y1) {
     // The smooth scale reaches one picture pixel further each way.
     const sx = shown.width / kWidth;
     const sy = shown.height / kHeight;
@@ -99,28 +106,39 @@
   const pending = new Uint32Array(kWidth * kHeight);
   let framePending = false;
   let lastPresent = -Infinity;
+  // What changed is found and drawn in bands of rows, each as wide as its own changes: a shot's
+  // slanting line or a splotch changes little of the box round it.
+  const kBandRows = 8;
   function Present() {
     framePending = false;
     lastPresent = performance.now();
     const next = pending;
-    let x0 = kWidth;
-    let y0 = kHeight;
-    let x1 = -1;
-    let y1 = -1;
-    for (let y = 0, i = 0; y < kHeight; ++y) {
-      for (let x = 0; x < kWidth; ++x, ++i) {
-        if (next[i] === previous[i]) continue;
-        if (x < x0) x0 = x;
-        if (x > x1) x1 = x;
-        if (y < y0) y0 = y;
-        y1 = y;
+    const bands = [];
+    for (let top = 0; top < kHeight; top += kBandRows) {
+      let x0 = kWidth;
+      let x1 = -1;
+      let y0 = -1;
+      let y1 = -1;
+      const bottom = Math.min(kHeight, top + kBandRows);
+      for (let y = top, i = top * kWidth; y < bottom; ++y) {
+        for (let x = 0; x < kWidth; ++x, ++i) {
+          if (next[i] === previous[i]) continue;
+          if (x < x0) x0 = x;
+          if (x > x1) x1 = x;
+          if (y0 < 0) y0 = y;
+          y1 = y;
+        }
       }
+      if (x1 >= 0) bands.push([x0, y0, x1, y1]);
     }
-    if (x1 < 0) return;
+    if (bands.length === 0) return;
     previous.set(next);
     image.data.set(new Uint8Array(next.buffer));
-    sourceContext.putImageData(image, 0, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
-    Redraw(x0, y0, x1, y1);
+    for (const [x0, y0, x1, y1] of bands) {
+      sourceContext.putImageData(image, 0, 0, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+      RedrawMiddle(x0, y0, x1, y1);
+    }
+    for (const [x0, y0, x1, y1] of bands) RedrawShown(x0, y0, x1, y1);
     ++view.presents;
   }
   // atMs: the game's time of the picture; dueMs: when that is on the game's clock (GQ.Now).

@@ -88,8 +88,21 @@
     if (!ctx) return;
     Wake();
     const now = ctx.currentTime;
+    const last = audio.sounding[audio.sounding.length - 1];
+    const followsOn = Math.abs(atMs - audio.lastEndT) < 1e-3 && audio.lastEndAudio >= now;
+    if (followsOn && last && last.hz === hz && last.end === audio.lastEndAudio) {
+      // The same pitch on: the tone sounding goes on longer (a shot's bursts of one pitch are
+      // one oscillator, not one each).
+      last.end += lengthMs / 1000;
+      last.osc.stop(last.end);
+      audio.lastEndT = atMs + lengthMs;
+      audio.lastEndAudio = last.end;
+      ++view.audio.tones;
+      Idle();
+      return;
+    }
     let start;
-    if (Math.abs(atMs - audio.lastEndT) < 1e-3 && audio.lastEndAudio >= now) {
+    if (followsOn) {
       start = audio.lastEndAudio;
     } else {
       start = AudioTimeOf(atMs);
@@ -110,7 +123,7 @@
     osc.start(start);
     osc.stop(end);
     audio.sounding = audio.sounding.filter((s) => s.end > now);
-    audio.sounding.push({osc, start, end});
+    audio.sounding.push({osc, hz, start, end});
     audio.lastEndT = atMs + lengthMs;
     audio.lastEndAudio = end;
     ++view.audio.tones;
