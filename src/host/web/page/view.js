@@ -10,6 +10,9 @@
     ready: false,      // the program is loaded
     paused: false,     // the game's clock is held (the page is hidden or lost focus, P, F1)
     help: false,       // the help is shown over the picture (F1)
+    sheet: '',         // the id of the sheet over the page (record, gate), or ''
+    asking: false,     // End game asks "End the game?"
+    joystick: false,   // joystick control is on: the space bar and quick taps do not fire
     screen: '',        // the game's screen: title, play, score, menu
     events: {},        // trace events counted by name
     trace: [],         // {run, real, t, ev, line}: real is performance.now() when it came
