@@ -1,7 +1,8 @@
 // The PC speaker on WebAudio. Tones are laid on the audio clock: emulated time anchorT sounds at
 // audio time anchorAudio, a little ahead of now so that a tone is never cut at its start. A tone
 // that follows the one in progress starts where that one ends, without a gap. The audio context
-// sleeps (is suspended) after a while without a tone, and while the game is paused.
+// sleeps (is suspended) after a while without a tone (longer while tones come often), and while
+// the game is paused.
 'use strict';
 
 (function(GQ) {
@@ -10,6 +11,11 @@
   // Without a tone for this long, the audio context is suspended: a running one keeps the
   // browser's audio threads busy even when silent.
   const kIdleMs = 250;
+  // Woken again this soon after it slept, it stays awake kBusyIdleMs after the last tone: waking
+  // and putting the audio to sleep at every shot of a child firing fast costs more than keeping
+  // it running a while.
+  const kChurnMs = 1000;
+  const kBusyIdleMs = 2000;
   // How far ahead of the audio clock a tone may be laid, in seconds.
   const kSoonest = 0.005;
   const kLatest = 0.15;
@@ -26,6 +32,8 @@
     sounding: [],
     asleep: false,  // suspended by the page (idle or paused), not by the browser
     idleTimer: 0,
+    sleptAt: -Infinity,  // performance.now() when the page last put it to sleep
+    idleMs: kIdleMs,
   };
 
   function SetState() {
@@ -59,11 +67,13 @@
   function Sleep() {
     if (!audio.context || audio.context.state === 'closed') return;
     audio.asleep = true;
+    audio.sleptAt = performance.now();
     audio.context.suspend().catch(() => {});
   }
 
   function Wake() {
     if (!audio.asleep || !audio.context) return;
+    audio.idleMs = performance.now() - audio.sleptAt < kChurnMs ? kBusyIdleMs : kIdleMs;
     audio.asleep = false;
     audio.context.resume().catch(() => {});
   }
@@ -76,7 +86,7 @@
     audio.idleTimer = window.setTimeout(function() {
       if (!view.paused && audio.lastEndAudio <= ctx.currentTime) Sleep();
       else if (!view.paused) Idle();
-    }, left + kIdleMs);
+    }, left + audio.idleMs);
   }
 
   function AudioTimeOf(atMs) {
