@@ -40,7 +40,8 @@ int gq_web_start_settings(char* buffer, int size);
 // accepted values.
 void gq_web_setting_refused(int field, const char* message);
 // What the first run will start with, before it starts: {"skill", "range", "minutes",
-// "joystick", "tables", "ops"} as JSON, as the "startup" event gives them.
+// "joystick", "tables", "ops", and "mode" when adaptive} as JSON, as the "startup" event gives
+// them.
 void gq_web_starting_values(const char* json);
 
 // A square wave of hz for lengthMs from emulated time atMs; and silence from atMs.

@@ -31,10 +31,11 @@ int main() {
     char text[256];
     std::snprintf(text, sizeof text,
                   "{\"skill\":%d,\"range\":%d,\"minutes\":%d,\"joystick\":%s,\"tables\":\"%s\","
-                  "\"ops\":\"%s\"}",
+                  "\"ops\":\"%s\"%s}",
                   start.settings.skillLevel, start.settings.problemRange,
                   start.settings.runTimeMinutes, start.settings.joystickControl ? "true" : "false",
-                  gq::TablesText(start.practice.tables).c_str(), gq::OpsName(start.practice.ops));
+                  gq::TablesText(start.practice.tables).c_str(), gq::OpsName(start.practice.ops),
+                  start.adaptive ? ",\"mode\":\"adaptive\"" : "");
     gq_web_starting_values(text);
   }
   gq_web_wait_start();
