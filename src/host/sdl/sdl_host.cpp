@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 #include <stdexcept>
+#include <string_view>
 
 #include "host/common/session.h"
 #include "host/common/signals.h"
@@ -18,6 +19,7 @@
 #include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_video.h"
 #include "host/sdl/typematic.h"
+#include "host/sdl/x11_wakeup_guard.h"
 #include "platform/errors.h"
 #include "platform/pc.h"
 #include "platform/sound_input.h"
@@ -175,6 +177,7 @@ void SdlHost::InitVideo() {
         "no display: DISPLAY (or WAYLAND_DISPLAY) is not set; gorbel --headless --script FILE "
         "runs without one");
   }
+  if (asked == nullptr || std::string_view(asked) == "x11") GuardX11Wakeups();
   std::string why;
   constexpr int kAttempts = 3;
   for (int attempt = 1;; ++attempt) {
