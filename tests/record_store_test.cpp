@@ -390,6 +390,109 @@ TEST(HistoryStoreTest, ProgramsSavingAtTheSameTimeLoseNoGame) {
   }
 }
 
+// Games started at the same moment against a record that is damaged or not there yet: each
+// saves its game in the one new record, and the damaged file is moved aside whole, once.
+TEST(HistoryStoreTest, GamesStartedAtOnceOnADamagedOrMissingRecordAllLandInTheNewOne) {
+  TempDir fixture;
+  const std::string valid = ValidDatabaseBytes(fixture.path());
+  const struct {
+    const char* name;
+    std::string bytes;  // "" for no file
+    int programs, rounds;
+  } cases[] = {
+      {"truncated", valid.substr(0, valid.size() / 2), 6, 12},
+      {"not there", "", 8, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int round = 0; round < c.rounds; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      TempDir dir;
+      const fs::path db = dir.path() / "h.sqlite";
+      if (!c.bytes.empty()) WriteBytes(db, c.bytes);
+      int go[2];
+      ASSERT_EQ(pipe(go), 0);
+      std::vector<pid_t> children;
+      for (int p = 0; p < c.programs; ++p) {
+        children.push_back(Child([&] {
+          close(go[1]);
+          char byte;
+          if (read(go[0], &byte, 1) != 0) _exit(4);  // all start when the pipe closes
+          std::string notice, error;
+          auto store = HistoryStore::Open(db.string(), &notice, &error);
+          if (!store) {
+            std::fprintf(stderr, "open: %s\n", error.c_str());
+            _exit(2);
+          }
+          if (!store->SaveGame("Ann", MakeGame(p), &error)) {
+            std::fprintf(stderr, "save: %s\n", error.c_str());
+            _exit(3);
+          }
+        }));
+      }
+      close(go[0]);
+      close(go[1]);
+      for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      }
+      auto store = OpenOrFail(db);
+      ASSERT_TRUE(store);
+      EXPECT_EQ(Games(*store, "Ann").size(), static_cast<std::size_t>(c.programs));
+      std::vector<fs::path> aside;
+      for (const auto& e : fs::directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        if (name.find(".unreadable-") != std::string::npos &&
+            name.find("-wal") == std::string::npos) {
+          aside.push_back(e.path());
+        }
+      }
+      ASSERT_EQ(aside.size(), c.bytes.empty() ? 0u : 1u);
+      if (!aside.empty()) {
+        EXPECT_TRUE(ReadFile(aside[0]) == c.bytes);
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// A damaged record that another program has open is left where it is, and so is a file the
+// player named that is not a record of this game at all.
+TEST(HistoryStoreTest, ADamagedRecordInUseOrAFileThatIsNoRecordIsLeftAsItIs) {
+  TempDir dir;
+  const fs::path db = dir.path() / "h.sqlite";
+  const std::string valid = ValidDatabaseBytes(dir.path());
+  WriteBytes(db, valid.substr(0, valid.size() / 2));
+  {
+    sqlite3* other = nullptr;  // another program reading it: it holds a lock on the file
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    sqlite3_exec(other, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    const pid_t pid = Child([&] {
+      std::string notice, error;
+      auto store = HistoryStore::Open(db.string(), &notice, &error);
+      _exit(!store && error.find("left as it is") != std::string::npos ? 0 : 1);
+    });
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    sqlite3_close(other);
+  }
+  EXPECT_TRUE(ReadFile(db) == valid.substr(0, valid.size() / 2));
+
+  const fs::path notes = dir.path() / "notes.txt";
+  WriteBytes(notes, "my notes\n");
+  std::string notice, error;
+  EXPECT_FALSE(
+      HistoryStore::Open(notes.string(), &notice, &error, HistoryOpening::NamedByThePlayer()));
+  EXPECT_NE(error.find("is not a practice record"), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(notes), "my notes\n");
+  // A damaged record of this game that the player named is moved aside as the usual one is.
+  auto store = HistoryStore::Open(db.string(), &notice, &error, HistoryOpening::NamedByThePlayer());
+  EXPECT_TRUE(store) << error;
+  EXPECT_NE(notice.find("moved to"), std::string::npos) << notice;
+}
+
 TEST(HistoryStoreTest, KillsDuringSavesNeverLoseASavedGameNorBreakTheDatabase) {
   TempDir dir;
   const fs::path db = dir.path() / "h.sqlite";

@@ -1,13 +1,16 @@
 #pragma once
 // The practice record on disk: one SQLite database (WAL mode, schema versioned and migrated),
 // each game saved in one transaction. A file that is not a readable database is moved aside and
-// a new one started; a full disk or a busy database fails the save and keeps what was saved.
+// a new one started (one program at a time, under the lock beside it, and never a database in
+// use); a full disk or a busy database fails the save and keeps what was saved. The report
+// reads a record without changing it.
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "record/game_record.h"
+#include "record/record_file.h"
 
 struct sqlite3;
 
@@ -22,12 +25,34 @@ struct PlayerSummary {
   std::string lastPlayed;
 };
 
+// How a record is opened. The default is the player's own record in a game.
+struct HistoryOpening {
+  // Nothing is created, migrated, moved or written (the report). An older record is read through
+  // a migrated copy in memory.
+  bool readOnly = false;
+  // A missing file becomes a new record.
+  bool create = true;
+  // A file that cannot be read as a database is moved aside and a new record started; when
+  // onlyOurs, only a damaged record of this game is, and any other file is refused and left as
+  // it is (a file the player named).
+  bool moveAside = true;
+  bool onlyOurs = false;
+  // The whole file is read through to find damage before it is used.
+  bool checkIntegrity = true;
+  // How long a statement waits for another program that is writing.
+  int busyTimeoutMs = 10000;
+
+  static HistoryOpening NamedByThePlayer();
+  static HistoryOpening ForReading();
+  static HistoryOpening ForChanging();  // an existing record only, never moved aside
+};
+
 class HistoryStore {
  public:
-  // Opens or creates the database. A file that cannot be read as one is moved aside (notice says
-  // where) and a new one started. nullptr when no usable database can be had; error says why.
+  // Opens (or creates, see how) the database. nullptr when no usable database can be had; error
+  // says why. notice says where a file moved aside went.
   static std::unique_ptr<HistoryStore> Open(const std::string& path, std::string* notice,
-                                            std::string* error);
+                                            std::string* error, const HistoryOpening& how = {});
   // Opens a record only to read it: the file is never written, moved or migrated (an older
   // schema is brought up to date in a copy in memory). nullptr when it is not a record this
   // program can read; error says why.
@@ -53,6 +78,7 @@ class HistoryStore {
   HistoryStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
   sqlite3* db_;
   std::string path_;
+  std::unique_ptr<RecordHold> hold_;  // the file kept locked while it is open (not in the report)
 };
 
 }  // namespace gq
