@@ -617,6 +617,12 @@ TEST(RecordGamesTest, HeadlessRunsRecordOnlyWithHistoryAndNeverWithNoHistory) {
             std::string::npos);
   EXPECT_EQ(Shell(env + " --history h.sqlite"), "");
   EXPECT_EQ(LoadAll(work.path() / "h.sqlite", DefaultPlayerName()).size(), 1u);
+  // A file named with --history that is not a record is left as it is; the game is played.
+  std::ofstream(work.path() / "notes.txt") << "my notes\n";
+  const std::string said = Shell(env + " --history notes.txt");
+  EXPECT_NE(said.find("notes.txt is not a practice record"), std::string::npos) << said;
+  EXPECT_NE(said.find("not recorded"), std::string::npos) << said;
+  EXPECT_EQ(ReadFile(work.path() / "notes.txt"), "my notes\n");
 }
 
 }  // namespace

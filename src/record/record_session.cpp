@@ -45,11 +45,12 @@ std::string DefaultPlayerName() {
   return user != nullptr && user[0] != '\0' ? user : "player";
 }
 
-PracticeRecording::PracticeRecording(std::string path, std::string player, std::ostream& messages)
+PracticeRecording::PracticeRecording(std::string path, std::string player, std::ostream& messages,
+                                     const HistoryOpening& how)
     : player_(std::move(player)), messages_(messages) {
   std::string notice;
   std::string error;
-  store_ = HistoryStore::Open(path, &notice, &error);
+  store_ = HistoryStore::Open(path, &notice, &error, how);
   if (!notice.empty()) messages_ << "gorbel: " << notice << "\n";
   if (!store_) messages_ << "gorbel: " << error << "; the games of this run are not recorded\n";
 }

@@ -10,10 +10,9 @@
 
 #include "platform/trace.h"
 #include "record/game_recorder.h"
+#include "record/store_sqlite.h"
 
 namespace gq {
-
-class HistoryStore;
 
 // $XDG_DATA_HOME/gorbel-qex/history.sqlite, or ~/.local/share/gorbel-qex/history.sqlite.
 std::string DefaultHistoryPath();
@@ -24,7 +23,8 @@ class PracticeRecording {
  public:
   // Opens (or starts) the database at path. The game is played either way; without a usable
   // database it is not recorded, and messages says so.
-  PracticeRecording(std::string path, std::string player, std::ostream& messages);
+  PracticeRecording(std::string path, std::string player, std::ostream& messages,
+                    const HistoryOpening& how = {});
   ~PracticeRecording();
   PracticeRecording(const PracticeRecording&) = delete;
   PracticeRecording& operator=(const PracticeRecording&) = delete;

@@ -489,8 +489,8 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       continue;
     }
-    if (outcome != Outcome::Unreadable || !how.moveAside || movedAside) return refuse(why);
-    if (how.onlyOurs && !LooksLikeDatabaseOf(path, kApplicationId)) {
+    if (outcome != Outcome::Unreadable || movedAside) return refuse(why);
+    if (!how.moveAside || (how.onlyOurs && !LooksLikeDatabaseOf(path, kApplicationId))) {
       if (error != nullptr) {
         *error =
             "the file " + path + " is not a practice record (" + why + "); it is left as it is";
