@@ -12,6 +12,7 @@
 #include <random>
 
 #include "game_fixture.h"
+#include "record/player_name.h"
 #include "record/store_sqlite.h"
 
 namespace gq::testing {
@@ -608,15 +609,68 @@ TEST(HistoryStoreTest, ForgettingAPlayerDeletesOnlyTheirGamesAndLeavesNoTraceOfT
   for (int n = 0; n < 30; ++n) {
     ASSERT_TRUE(store->SaveGame(n % 3 ? "Ann" : "Zoe-Quintessa", MakeGame(n), &error));
   }
-  const std::optional<int> deleted = store->ForgetPlayer("Zoe-Quintessa", &error);
+  const auto deleted = store->ForgetPlayer("Zoe-Quintessa", &error);
   ASSERT_TRUE(deleted) << error;
-  EXPECT_EQ(*deleted, 10);
+  EXPECT_EQ(deleted->games, 10);
+  EXPECT_TRUE(deleted->logEmptied);
   EXPECT_TRUE(Games(*store, "Zoe-Quintessa").empty());
   EXPECT_EQ(Games(*store, "Ann").size(), 20u);
-  EXPECT_EQ(store->ForgetPlayer("Nobody", &error), 0);
+  EXPECT_EQ(store->ForgetPlayer("Nobody", &error)->games, 0);
   store.reset();
   for (const char* file : {"h.sqlite", "h.sqlite-wal"}) {
     EXPECT_EQ(ReadFile(dir.path() / file).find("Zoe-Quintessa"), std::string::npos) << file;
+  }
+}
+
+TEST(PlayerNameTest, NamesThatReadTheSameAreOneName) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"Zo\u00EB", "Zoe\u0308", true},         // one letter, or a letter and a combining mark
+      {"ZO\u00CB", "zo\u00EB", true},          // case
+      {"\u1E08", "c\u0301\u0327", true},       // marks in either order
+      {"\u038F", "\u03C9\u0301", true},        // Greek
+      {"\u0419\u0426", "\u0439\u0446", true},  // Cyrillic
+      {"Zoe", "Zo\u00EB", false},
+      {"Ann", "Anne", false},
+      {"a\xFF", "a\xFE", false},  // bytes that are no UTF-8 stay apart
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlayerNameKey(c.a) == PlayerNameKey(c.b), c.same) << c.a << " / " << c.b;
+  }
+}
+
+TEST(HistoryStoreTest, ForgettingTakesEveryWayOfWritingTheNameAndSaysWhenAReaderKeepsTheLog) {
+  TempDir dir;
+  const fs::path db = dir.path() / "h.sqlite";
+  auto store = OpenOrFail(db);
+  ASSERT_TRUE(store);
+  std::string error;
+  int n = 0;
+  for (const char* name : {"Zo\u00EB", "ZOE\u0308", "zo\u00EB", "Zoe", "Zo\u00EB"}) {
+    ASSERT_TRUE(store->SaveGame(name, MakeGame(++n), &error)) << error;
+  }
+  sqlite3* reader = nullptr;  // another program reading: the log cannot be emptied meanwhile
+  ASSERT_EQ(sqlite3_open(db.c_str(), &reader), SQLITE_OK);
+  sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM games;", nullptr, nullptr, nullptr);
+  auto forgotten = store->ForgetPlayer("zo\u00EB", &error);
+  ASSERT_TRUE(forgotten) << error;
+  EXPECT_EQ(forgotten->games, 4);
+  EXPECT_EQ(forgotten->names.size(), 3u);
+  EXPECT_FALSE(forgotten->logEmptied);
+  EXPECT_EQ(Games(*store, "Zoe").size(), 1u);
+  sqlite3_close(reader);
+  forgotten = store->ForgetPlayer("zo\u00EB", &error);
+  ASSERT_TRUE(forgotten) << error;
+  EXPECT_EQ(forgotten->games, 0);
+  EXPECT_TRUE(forgotten->logEmptied);
+  store.reset();
+  for (const char* file : {"h.sqlite", "h.sqlite-wal"}) {
+    const std::string bytes = ReadFile(dir.path() / file);
+    EXPECT_EQ(bytes.find("Zo\u00EB"), std::string::npos) << file;
+    EXPECT_EQ(bytes.find("ZOE\u0308"), std::string::npos) << file;
   }
 }
 

@@ -373,6 +373,21 @@ TEST(ReportTest, PlayersWithoutGamesForgettingAndBadCommandLines) {
                 f.db.string() + ".\n");
   EXPECT_EQ(Gorbel(f.Report("--player Ann")).status, 1);
   EXPECT_EQ(Gorbel(f.Report("--player Bo")).status, 0);
+  // Nothing to delete is a failure; copies moved aside are named, as they are not changed.
+  r = Gorbel("report --forget --player Ann --history '" + f.db.string() + "'");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("no games of Ann in " + f.db.string() + "; nothing deleted"),
+            std::string::npos)
+      << r.out;
+  const std::string copy = f.db.string() + ".unreadable-20261220-101010";
+  std::ofstream(copy) << "damaged";
+  r = Gorbel("report --forget --player bo --history '" + f.db.string() + "'");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "Deleted the practice record of bo (1 game, under the name Bo) from " +
+                       f.db.string() +
+                       ".\nCopies of the record moved aside earlier, as they could not be read, "
+                       "are not changed and may hold games of bo:\n  " +
+                       copy + "\n");
 
   const struct {
     const char* args;

@@ -13,6 +13,7 @@
 #include <random>
 #include <thread>
 
+#include "record/player_name.h"
 #include "record/record_file.h"
 
 namespace gq {
@@ -760,31 +761,59 @@ std::optional<std::vector<PlayerSummary>> HistoryStore::Players(std::string* err
   return players;
 }
 
-std::optional<int> HistoryStore::ForgetPlayer(const std::string& player, std::string* error) {
+std::optional<HistoryStore::Forgotten> HistoryStore::ForgetPlayer(const std::string& player,
+                                                                  std::string* error) {
   // Deleted rows are overwritten, and the log emptied, so nothing of them stays in the files.
   if (!Exec(db_, "PRAGMA secure_delete=ON", error)) return std::nullopt;
-  Transaction t(db_);
-  if (!t.Begin(error)) return std::nullopt;
-  for (const char* sql :
-       {"DELETE FROM confusions WHERE game_id IN (SELECT id FROM games WHERE player = ?)",
-        "DELETE FROM facts WHERE game_id IN (SELECT id FROM games WHERE player = ?)"}) {
-    Statement rows(db_, sql);
-    rows.Bind(1, player);
-    if (!rows.Run()) {
-      SetError(error, rows.Error());
+  Forgotten forgotten;
+  {
+    Transaction t(db_);
+    if (!t.Begin(error)) return std::nullopt;
+    const std::string key = PlayerNameKey(player);
+    Statement names(db_, "SELECT DISTINCT player FROM games");
+    while (names.Step()) {
+      if (PlayerNameKey(names.Text(0)) == key) forgotten.names.push_back(names.Text(0));
+    }
+    if (names.rc() != SQLITE_DONE) {
+      SetError(error, names.Error());
       return std::nullopt;
     }
+    Statement confusions(
+        db_, "DELETE FROM confusions WHERE game_id IN (SELECT id FROM games WHERE player = ?)");
+    Statement facts(db_,
+                    "DELETE FROM facts WHERE game_id IN (SELECT id FROM games WHERE player = ?)");
+    Statement games(db_, "DELETE FROM games WHERE player = ?");
+    for (const std::string& name : forgotten.names) {
+      for (Statement* rows : {&confusions, &facts}) {
+        rows->Bind(1, name);
+        if (!rows->Run()) {
+          SetError(error, rows->Error());
+          return std::nullopt;
+        }
+      }
+      games.Bind(1, name);
+      if (!games.Run()) {
+        SetError(error, games.Error());
+        return std::nullopt;
+      }
+      forgotten.games += sqlite3_changes(db_);
+    }
+    if (!t.Commit(error)) return std::nullopt;
   }
-  Statement games(db_, "DELETE FROM games WHERE player = ?");
-  games.Bind(1, player);
-  if (!games.Run()) {
-    SetError(error, games.Error());
-    return std::nullopt;
+  // The log still holds the pages as they were before; it is emptied once no other program
+  // reads from it (a reader keeps it), tried again for a while.
+  const auto deadline = std::chrono::steady_clock::now() + kInUseWait;
+  sqlite3_busy_timeout(db_, 100);  // each try waits a moment, not a save's long wait
+  while (true) {
+    Statement checkpoint(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
+    if (checkpoint.Step() && checkpoint.Int(0) == 0) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      forgotten.logEmptied = false;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  const int deleted = sqlite3_changes(db_);
-  if (!t.Commit(error)) return std::nullopt;
-  sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-  return deleted;
+  return forgotten;
 }
 
 }  // namespace gq

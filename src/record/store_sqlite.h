@@ -69,8 +69,14 @@ class HistoryStore {
   std::optional<std::vector<StoredGame>> LoadGames(const std::string& player,
                                                    const std::string& since, std::string* error);
   std::optional<std::vector<PlayerSummary>> Players(std::string* error);
-  // Deletes every game of the player (overwriting the deleted content); the number deleted.
-  std::optional<int> ForgetPlayer(const std::string& player, std::string* error);
+  // Deletes every game of the player, under any name that is the same as a person reads it
+  // (PlayerNameKey), overwriting the deleted content in the file and emptying its log.
+  struct Forgotten {
+    int games = 0;
+    std::vector<std::string> names;  // as stored
+    bool logEmptied = true;  // false: another program kept the log, and the content in it, open
+  };
+  std::optional<Forgotten> ForgetPlayer(const std::string& player, std::string* error);
 
   const std::string& path() const { return path_; }
 
