@@ -247,15 +247,23 @@ int RunGorbel(const CommandLine& c) {
     return 2;
   }
 
+  std::unique_ptr<Host> host;
   std::unique_ptr<MenuChoiceSaver> saver;
   if (!start.saveTo.empty()) {
-    saver = std::make_unique<MenuChoiceSaver>(
-        start.saveTo, [](const std::string& m) { std::cerr << "gorbel: " << m << "\n"; });
+    saver = std::make_unique<MenuChoiceSaver>(start.saveTo, [&host](const std::string& m) {
+      std::cerr << "gorbel: " << m << "\n";
+      if (host) host->Notify("The menu's choice could not be saved: " + m);
+    });
   }
   Pc pc;
   if (traceFile) pc.trace.out = &traceFile->Stream();
 #ifdef GORBEL_HAVE_HISTORY
-  if (recording) recording->Listen(pc.trace);
+  if (recording) {
+    recording->Listen(pc.trace);
+    recording->OnNotice([&host](const std::string& text) {
+      if (host) host->Notify(text);
+    });
+  }
 #endif
   if (saver) {
     pc.trace.listeners.push_back([&saver](std::string_view line) { saver->Line(line); });
@@ -290,7 +298,6 @@ int RunGorbel(const CommandLine& c) {
       adaptivePlay = ScheduleAdaptive(start.values, games);
     }
   }
-  std::unique_ptr<Host> host;
   if (c.headless) {
     pc.clock.startTicks = c.ticks.value_or(scriptFile->ticks().value_or(0));
     if (c.untilMs) headlessOptions.until = *c.untilMs * kNanosPerMilli;

@@ -302,6 +302,8 @@ Outcome Prepare(sqlite3* db, const HistoryOpening& how, std::string* error) {
                          nullptr)) != SQLITE_OK) {
     return fail(rc);
   }
+  // Already as this program writes it: nothing to create, and no need to wait for a writer.
+  if (version == kHistorySchemaVersion) return Outcome::Ready;
   // Read again under the write lock: another program may have created or migrated it meanwhile.
   if ((rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK) {
     return fail(rc);
