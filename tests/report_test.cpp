@@ -395,6 +395,11 @@ TEST(ReportTest, PlayersWithoutGamesForgettingAndBadCommandLines) {
   } bad[] = {
       {"report --forget", "--forget needs --player NAME"},
       {"report --since 2026-02-30", "bad value '2026-02-30' for --since"},
+      {"report --since -001-01-01", "for --since; write a day of the calendar as YYYY-MM-DD"},
+      {"report --player \"$(printf 'Ann\\342\\200\\256')\"", "changes the direction"},
+      {"report --player \"$(printf 'Ann\\342\\200\\250')\"", "holds a line separator"},
+      {"report --player \"$(printf 'Ann\\377')\"", "not valid UTF-8 text"},
+      {"report --player \"$(printf 'Ann\\300\\201')\"", "not valid UTF-8 text"},
       {"report --fullscreen", "--fullscreen is not an option of gorbel report"},
       {"--since 2026-01-01", "--since is an option of gorbel report"},
       {"report --forget --player Ann --out x", "takes no --since, --out or --class"},
