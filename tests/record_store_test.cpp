@@ -600,6 +600,53 @@ TEST(HistoryStoreTest, AFullDiskFailsTheSaveAndKeepsTheGamesSavedBefore) {
   EXPECT_EQ(said, "full: the disk is full\nok");
 }
 
+// For reading, a record on a disk that cannot be written is read as it stands.
+TEST(HistoryStoreTest, ARecordOnAReadOnlyDiskCanBeReadButIsNotOpenedForGames) {
+  TempDir dir;
+  const fs::path db = dir.path() / "h.sqlite";
+  {
+    auto store = OpenOrFail(db);
+    std::string error;
+    for (int n = 0; n < 3; ++n) ASSERT_TRUE(store->SaveGame("Ann", MakeGame(n), &error));
+  }
+  int result[2];
+  ASSERT_EQ(pipe(result), 0);
+  const pid_t pid = Child([&] {
+    close(result[0]);
+    auto say = [&](const std::string& text) {
+      if (write(result[1], text.data(), text.size()) < 0) _exit(5);
+    };
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return say("skip");
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    if (mount(dir.path().c_str(), dir.path().c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+            0) {
+      return say("skip");
+    }
+    std::string notice, error;
+    auto store = HistoryStore::Open(db.string(), &notice, &error, HistoryOpening::ForReading());
+    if (!store) return say("read: " + error);
+    const auto games = store->LoadGames("Ann", "", &error);
+    if (!games || games->size() != 3) return say("games: " + error);
+    store.reset();
+    if (HistoryStore::Open(db.string(), &notice, &error)) return say("opened for games");
+    say(error.find("read-only") != std::string::npos ? "ok" : "games: " + error);
+  });
+  close(result[1]);
+  std::string said;
+  char buffer[512];
+  ssize_t n = 0;
+  while ((n = read(result[0], buffer, sizeof buffer)) > 0) said.append(buffer, n);
+  close(result[0]);
+  waitpid(pid, nullptr, 0);
+  if (said == "skip") GTEST_SKIP() << "no user namespace to mount a read-only folder in";
+  EXPECT_EQ(said, "ok");
+}
+
 TEST(HistoryStoreTest, ForgettingAPlayerDeletesOnlyTheirGamesAndLeavesNoTraceOfThem) {
   TempDir dir;
   const fs::path db = dir.path() / "h.sqlite";

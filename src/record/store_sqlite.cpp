@@ -259,6 +259,10 @@ Outcome Prepare(sqlite3* db, const HistoryOpening& how, std::string* error) {
       return Outcome::Unreadable;
     }
   }
+  if (!how.readOnly && sqlite3_db_readonly(db, "main") == 1) {
+    if (error != nullptr) *error = Message(db, SQLITE_READONLY);
+    return Outcome::Refused;
+  }
   // Whose it is and which version, in the transaction the caller opened.
   auto readVersion = [&](int64_t* version) {
     const std::optional<int64_t> v = ReadInt(db, "PRAGMA user_version", &rc);
@@ -447,6 +451,10 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
     sqlite3* db = nullptr;
     if (OpenForReading(path, how, &db, &why) != Outcome::Ready) return refuse(why);
     return std::unique_ptr<HistoryStore>(new HistoryStore(db, path));
+  }
+  // SQLite keeps its log and index beside the record.
+  if (first.exists && !FolderWritable(path)) {
+    return refuse("it cannot be written (read-only: its folder cannot be written)");
   }
   std::error_code ec;
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
