@@ -10,13 +10,27 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 namespace gq {
 namespace {
 
 // How often a lock held by another program is tried again.
 constexpr std::chrono::milliseconds kLockPoll{10};
+
+// The program's shared holds: one descriptor a file, with the number of holds using it.
+struct SharedHold {
+  int fd = -1;
+  int users = 0;
+};
+std::mutex gHoldsMutex;
+std::map<std::pair<dev_t, ino_t>, SharedHold>& Holds() {
+  static std::map<std::pair<dev_t, ino_t>, SharedHold> holds;
+  return holds;
+}
 
 // Renames from to to, failing with EEXIST when to exists, even if another program makes it at
 // the same moment. Where the file system cannot rename that way, a hard link (which never
@@ -67,12 +81,37 @@ RecordHold::~RecordHold() {
 }
 
 void RecordHold::Release() {
+  if (fd_ >= 0 && shared_) {
+    const std::lock_guard<std::mutex> lock(gHoldsMutex);
+    auto it = Holds().find({identity_.device, identity_.inode});
+    if (it != Holds().end() && it->second.fd == fd_) {
+      if (--it->second.users > 0) {
+        fd_ = -1;
+        shared_ = false;
+        return;
+      }
+      Holds().erase(it);
+    }
+  }
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  shared_ = false;
 }
 
 bool RecordHold::Take(const std::string& path, bool exclusive, std::chrono::milliseconds wait) {
   Release();
+  if (!exclusive) {
+    const FileIdentity at = IdentityAt(path);
+    const std::lock_guard<std::mutex> lock(gHoldsMutex);
+    auto it = Holds().find({at.device, at.inode});
+    if (at.exists && it != Holds().end()) {
+      ++it->second.users;
+      fd_ = it->second.fd;
+      shared_ = true;
+      identity_ = at;
+      return true;
+    }
+  }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) {
@@ -92,6 +131,12 @@ bool RecordHold::Take(const std::string& path, bool exclusive, std::chrono::mill
   }
   fd_ = fd;
   identity_ = {true, S_ISREG(st.st_mode), st.st_dev, st.st_ino, st.st_size};
+  if (!exclusive) {
+    const std::lock_guard<std::mutex> lock(gHoldsMutex);
+    if (Holds().emplace(std::make_pair(st.st_dev, st.st_ino), SharedHold{fd, 1}).second) {
+      shared_ = true;
+    }
+  }
   return true;
 }
 

@@ -26,16 +26,15 @@ FileIdentity IdentityAt(const std::string& path);
 // shared while a program opens and uses it, exclusive while one moves it aside, so a database in
 // use (or being opened) is never moved, and two programs never move the same file. The lock is
 // on the file, not the name: a program that gets it checks the file is still at the path.
+// Within one program, the shared holds of one file share one descriptor, opened once and closed
+// with the last: closing a descriptor of a file drops the record locks SQLite's connections of
+// the program hold on it.
 class RecordHold {
  public:
   RecordHold() = default;
   ~RecordHold();
-  RecordHold(RecordHold&& o) noexcept
-      : fd_(o.fd_), identity_(o.identity_), why_(std::move(o.why_)) {
-    o.fd_ = -1;
-  }
-  RecordHold& operator=(RecordHold&&) = delete;
   RecordHold(const RecordHold&) = delete;
+  RecordHold& operator=(const RecordHold&) = delete;
 
   // Opens the file at path (never creating it) and locks it, waiting at most wait for another
   // program's lock. False, and why() set, when it cannot.
@@ -50,6 +49,7 @@ class RecordHold {
 
  private:
   int fd_ = -1;
+  bool shared_ = false;  // the program's one descriptor of the file
   FileIdentity identity_;
   std::string why_;
 };
