@@ -402,7 +402,7 @@ TEST(HistoryStoreTest, GamesStartedAtOnceOnADamagedOrMissingRecordAllLandInTheNe
     int programs, rounds;
   } cases[] = {
       {"truncated", valid.substr(0, valid.size() / 2), 6, 12},
-      {"not there", "", 8, 12},
+      {"not there", "", 8, 20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
