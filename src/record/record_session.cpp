@@ -181,6 +181,8 @@ bool PracticeRecording::SavePending(std::unique_lock<std::mutex>& lock) {
 void PracticeRecording::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   wake_.wait(lock, [&] { return start_ || finishing_; });
+  // A run that ended before its first screen, without a game, leaves the record alone.
+  if (!start_ && pending_.empty()) return;
   std::chrono::steady_clock::time_point deadline{};
   bool toldBusy = false;
   while (true) {
