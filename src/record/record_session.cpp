@@ -189,8 +189,16 @@ void PracticeRecording::Work() {
     if (!store_ && !failed_) {
       lock.unlock();
       std::string notice, error;
-      std::unique_ptr<HistoryStore> store = HistoryStore::Open(path_, &notice, &error, how_);
+      // The check of a large record takes a while: a program ending without a game to save
+      // does not wait for it.
+      HistoryOpening how = how_;
+      how.stop = [this] {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        return finishing_ && pending_.empty();
+      };
+      std::unique_ptr<HistoryStore> store = HistoryStore::Open(path_, &notice, &error, how);
       lock.lock();
+      if (!store && finishing_ && pending_.empty()) break;
       if (!notice.empty()) {
         Say(notice,
             "The practice record could not be read: it was moved aside and a new one "

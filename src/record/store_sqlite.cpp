@@ -252,8 +252,20 @@ Outcome Prepare(sqlite3* db, const HistoryOpening& how, std::string* error) {
     return IsUnreadable(code) ? Outcome::Unreadable : Outcome::Refused;
   };
   if (how.checkIntegrity) {
+    if (how.stop) {
+      sqlite3_progress_handler(
+          db, 10000,
+          [](void* stop) { return (*static_cast<const std::function<bool()>*>(stop))() ? 1 : 0; },
+          const_cast<std::function<bool()>*>(&how.stop));
+    }
     Statement check(db, "PRAGMA quick_check");
-    if (!check.Step()) return fail(check.rc());
+    const bool stepped = check.Step();
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    if (!stepped && (check.rc() & 0xFF) == SQLITE_INTERRUPT) {
+      if (error != nullptr) *error = "stopped";
+      return Outcome::Refused;
+    }
+    if (!stepped) return fail(check.rc());
     if (check.Text(0) != "ok") {
       if (error != nullptr) *error = "it is damaged (" + check.Text(0) + ")";
       return Outcome::Unreadable;

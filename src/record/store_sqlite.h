@@ -4,6 +4,7 @@
 // a new one started (one program at a time, under the lock beside it, and never a database in
 // use); a full disk or a busy database fails the save and keeps what was saved. The report
 // reads a record without changing it.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,8 +38,10 @@ struct HistoryOpening {
   // it is (a file the player named).
   bool moveAside = true;
   bool onlyOurs = false;
-  // The whole file is read through to find damage before it is used.
+  // The whole file is read through to find damage before it is used. The check stops, and the
+  // opening fails ("stopped"), as soon as stop (when given) says so.
   bool checkIntegrity = true;
+  std::function<bool()> stop;
   // How long a statement waits for another program that is writing.
   int busyTimeoutMs = 10000;
 
