@@ -174,6 +174,7 @@ bool PracticeRecording::SavePending(std::unique_lock<std::mutex>& lock) {
       return false;
     }
     pending_.erase(pending_.begin());
+    if (!lastFailure_.empty()) savedLate_ = true;
   }
   return true;
 }
@@ -239,7 +240,7 @@ void PracticeRecording::Work() {
     Say(Games(pending_.size()) + " of this run could not be saved in the practice record " + path_ +
             ": " + lastFailure_ + "; the games saved before are kept",
         "");
-  } else if (!lastFailure_.empty() && !failed_) {
+  } else if (savedLate_) {
     Say("the games of this run are saved in the practice record " + path_ + " after all", "");
   }
   store_.reset();

@@ -72,6 +72,7 @@ class PracticeRecording {
   bool finishing_ = false;  // the program ends: last saves, then the thread ends
   bool failed_ = false;     // no record can be had
   bool savesFailed_ = false;
+  bool savedLate_ = false;  // a game saved after the record was kept busy
   std::unique_ptr<HistoryStore> store_;  // the worker's only
   std::vector<GameRecord> pending_;      // finished games not saved yet
   std::vector<std::string> notices_;     // for the window, passed on on the game's thread
