@@ -558,6 +558,38 @@ TEST(RecordGamesTest, ARecordHeldByAnotherProgramDelaysNoScreenAndTheGamesAreSav
   EXPECT_EQ(LoadAll(db, "Ann").size(), 2u) << said.Text();
 }
 
+// A record that cannot be used is told to the window too, on the game's thread, at its next
+// trace line.
+TEST(RecordGamesTest, ARecordThatCannotBeUsedIsANoticeForTheWindow) {
+  SyntheticData data;
+  TempDir work;
+  const std::filesystem::path notes = work.path() / "notes.txt";
+  std::ofstream(notes) << "my notes\n";
+  std::ostringstream messages;
+  GameRun run(data.path(), 77);
+  PracticeRecording recording(notes.string(), "Ann", messages, HistoryOpening::NamedByThePlayer());
+  std::vector<std::string> notices;
+  const std::thread::id game = std::this_thread::get_id();
+  recording.OnNotice([&](const std::string& text) {
+    EXPECT_EQ(std::this_thread::get_id(), game);
+    notices.push_back(text);
+  });
+  recording.Listen(run.pc().trace);
+  run.SetTimeLimit(3000);
+  run.Run();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (recording.recording() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (const auto& listener : run.pc().trace.listeners) listener(R"({"t":1,"ev":"head"})");
+  EXPECT_EQ(notices,
+            std::vector<std::string>{"The practice record cannot be used: the games are not "
+                                     "recorded."});
+  recording.Finish();
+  EXPECT_NE(messages.str().find("is not a practice record"), std::string::npos) << messages.str();
+  EXPECT_EQ(ReadFile(notes), "my notes\n");
+}
+
 // The fields of a CSV line, quotes taken off.
 std::vector<std::string> SplitCsv(const std::string& line) {
   std::vector<std::string> fields(1);
