@@ -444,14 +444,19 @@ TEST(HistoryStoreTest, GamesStartedAtOnceOnADamagedOrMissingRecordAllLandInTheNe
       std::vector<fs::path> aside;
       for (const auto& e : fs::directory_iterator(dir.path())) {
         const std::string name = e.path().filename().string();
-        if (name.find(".unreadable-") != std::string::npos &&
-            name.find("-wal") == std::string::npos) {
+        const bool log = name.ends_with("-wal") || name.ends_with("-journal");
+        if (name.find(".unreadable-") != std::string::npos && !log) {
           aside.push_back(e.path());
         }
       }
-      ASSERT_EQ(aside.size(), c.bytes.empty() ? 0u : 1u);
+      std::string listing;
+      for (const auto& e : fs::directory_iterator(dir.path())) {
+        listing += e.path().filename().string() + " (" +
+                   std::to_string(fs::is_regular_file(e) ? fs::file_size(e) : 0) + ") ";
+      }
+      ASSERT_EQ(aside.size(), c.bytes.empty() ? 0u : 1u) << listing;
       if (!aside.empty()) {
-        EXPECT_TRUE(ReadFile(aside[0]) == c.bytes);
+        EXPECT_TRUE(ReadFile(aside[0]) == c.bytes) << listing;
       }
       if (HasFailure()) return;
     }

@@ -491,6 +491,15 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
     } else if (!hold->Take(path, false, kLockWait)) {
       why = hold->why();
       outcome = Outcome::Busy;
+      if (!IdentityAt(path).SameFile(opened)) {
+        // Moved aside by another program meanwhile (and perhaps not yet started anew).
+        sqlite3_close(db);
+        if (++changed < kChangedAttempts) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          continue;
+        }
+        return refuse("it keeps being replaced");
+      }
     } else if ((before.exists && !before.SameFile(opened)) || !hold->StillAt(path) ||
                !opened.SameFile(hold->identity())) {
       // Replaced while being opened (moved aside by another program): open what is there now.
@@ -523,7 +532,9 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
     // One program at a time moves it aside, and only the very file found damaged: when another
     // program has moved it meanwhile, the file now at the path is opened instead.
     RecordHold exclusive;
-    if (!exclusive.Take(path, true, kInUseWait)) {
+    // The other programs that found it damaged let go at once; one that keeps its hold has it
+    // open for use.
+    if (!exclusive.Take(path, true, kLockWait)) {
       if (!IdentityAt(path).SameFile(opened) && ++changed < kChangedAttempts) continue;
       return refuse(why + "; it is left as it is: " + exclusive.why() +
                     (exclusive.why().find("locked") != std::string::npos ? " (it is in use)" : ""));
