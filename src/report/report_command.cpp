@@ -10,6 +10,7 @@
 #include <set>
 
 #include "files/atomic_file.h"
+#include "files/same_file.h"
 #include "record/name_key.h"
 #include "record/player_name.h"
 #include "record/record_session.h"
@@ -319,7 +320,10 @@ int RunReport(const CommandLine& c) {
 
   std::error_code ec;
   const fs::path out = c.out.empty() ? fs::current_path(ec) : fs::absolute(c.out, ec);
-  fs::create_directories(out, ec);
+  if (fs::create_directories(out, ec); ec) {
+    std::cerr << "gorbel: cannot make the folder " << out.string() << ": " << ec.message() << "\n";
+    return 1;
+  }
   const std::string madeAt = LocalTime(0, "%Y-%m-%d %H:%M");
   std::vector<std::pair<std::string, std::string>> files;
   ClassInput classInput{{}, c.since, LocalTime(6, "%Y-%m-%d"), source, madeAt};
@@ -367,6 +371,19 @@ int RunReport(const CommandLine& c) {
       for (const HardFact& h : hardest) {
         std::cout << "  " << ++n << ". " << FactText(h.fact) << ": not known by "
                   << h.notKnownBy.size() << ", learning for " << h.learningBy.size() << "\n";
+      }
+    }
+  }
+  // The files written must not be a record read (nor its log).
+  for (const auto& file : files) {
+    const std::string target = (out / file.first).string();
+    for (const std::string& p : paths) {
+      for (const char* part : {"", "-wal", "-shm"}) {
+        if (WouldOverwrite(target, p + part)) {
+          std::cerr << "gorbel: the report file " << target << " is the practice record " << p
+                    << part << ": refusing to overwrite it\n";
+          return 2;
+        }
       }
     }
   }
