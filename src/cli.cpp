@@ -86,6 +86,9 @@ bool IsDate(const std::string& text) {
   int y = 0, m = 0, d = 0;
   if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
   auto digits = [&](std::size_t at, std::size_t n, int& out) {
+    for (std::size_t i = at; i < at + n; ++i) {
+      if (text[i] < '0' || text[i] > '9') return false;  // no sign
+    }
     auto [end, ec] = std::from_chars(text.data() + at, text.data() + at + n, out);
     return ec == std::errc() && end == text.data() + at + n;
   };
@@ -95,13 +98,39 @@ bool IsDate(const std::string& text) {
   return m >= 1 && m <= 12 && d >= 1 && d <= kDays[m - 1] && (m != 2 || d <= 28 || leap);
 }
 
-// A player's name: 1 to 64 bytes, no control characters.
-bool IsPlayerName(const std::string& name) {
-  if (name.empty() || name.size() > 64) return false;
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F) return false;
+// Why a player's name cannot be used, or "": 1 to 64 bytes of UTF-8, without control
+// characters, line separators or the characters that turn the direction of the text around
+// (a name is shown in messages, the report and the page).
+std::string WhyNotAPlayerName(const std::string& name) {
+  if (name.empty()) return "a name is needed";
+  if (name.size() > 64) return "longer than 64 bytes";
+  for (std::size_t i = 0; i < name.size();) {
+    const unsigned char c = static_cast<unsigned char>(name[i]);
+    const int length = c < 0x80         ? 1
+                       : (c >> 5) == 6  ? 2
+                       : (c >> 4) == 14 ? 3
+                       : (c >> 3) == 30 ? 4
+                                        : 0;
+    if (length == 0 || i + length > name.size()) return "not valid UTF-8 text";
+    char32_t cp = length == 1 ? c : c & (0x7F >> length);
+    for (int k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(name[i + k]);
+      if ((next & 0xC0) != 0x80) return "not valid UTF-8 text";
+      cp = (cp << 6) | (next & 0x3F);
+    }
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return "not valid UTF-8 text";
+    }
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return "it holds a control character";
+    if (cp == 0x2028 || cp == 0x2029) return "it holds a line separator";
+    if ((cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0x200E ||
+        cp == 0x200F || cp == 0x061C) {
+      return "it holds a character that changes the direction of the text";
+    }
+    i += length;
   }
-  return true;
+  return "";
 }
 
 template <typename T>
@@ -242,7 +271,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       }
     } else if (arg == "--player") {
       if (!next(c.player)) return std::nullopt;
-      if (!IsPlayerName(c.player)) return bad(c.player);
+      if (const std::string why = WhyNotAPlayerName(c.player); !why.empty()) {
+        error = "bad value for --player: " + why;
+        return std::nullopt;
+      }
       c.players.push_back(c.player);
     } else if (arg == "--history") {
       if (!next(c.history)) return std::nullopt;
@@ -252,7 +284,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       if (!flag(c.noHistory)) return std::nullopt;
     } else if (arg == "--since") {
       if (!next(c.since)) return std::nullopt;
-      if (!IsDate(c.since)) return bad(c.since);
+      if (!IsDate(c.since)) {
+        bad(c.since);
+        error += "; write a day of the calendar as YYYY-MM-DD, such as 2026-09-01";
+        return std::nullopt;
+      }
     } else if (arg == "--out") {
       if (!next(c.out)) return std::nullopt;
       if (c.out.empty()) return bad(c.out);

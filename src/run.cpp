@@ -16,6 +16,7 @@
 
 #include "adaptive_run.h"
 #include "files/atomic_file.h"
+#include "files/same_file.h"
 #include "game.h"
 #include "host/common/signals.h"
 #include "host/headless/headless_host.h"
@@ -87,20 +88,6 @@ struct RunFile {
   std::string what;  // "the script", "the game file IMAGES.DAT", ...
 };
 
-// True when writing a would overwrite b. Devices and pipes (/dev/null, a terminal) can be
-// shared; a regular file or one not there yet cannot.
-bool SameFile(const std::string& a, const std::string& b) {
-  struct stat sa {};
-  struct stat sb {};
-  const bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
-  if (hasA && hasB) return S_ISREG(sa.st_mode) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  if (hasA != hasB) return false;
-  std::error_code ea, eb;
-  const std::filesystem::path ca = std::filesystem::weakly_canonical(a, ea);
-  const std::filesystem::path cb = std::filesystem::weakly_canonical(b, eb);
-  return !ea && !eb && ca == cb;
-}
-
 class RunFiles {
  public:
   void Input(std::string path, std::string what) {
@@ -109,7 +96,7 @@ class RunFiles {
   // The message refusing the output, or "" when it overwrites nothing of the run.
   std::string Output(const std::string& path, const std::string& what) {
     for (const RunFile& f : files_) {
-      if (SameFile(path, f.path)) {
+      if (WouldOverwrite(path, f.path)) {
         return what + " " + path + " is " + f.what + ": refusing to overwrite it";
       }
     }
@@ -246,9 +233,12 @@ int RunGorbel(const CommandLine& c) {
   // Window runs add to the player's record unless told not to; headless runs only when asked.
   std::unique_ptr<PracticeRecording> recording;
   if (!c.noHistory && (!c.headless || !c.history.empty())) {
+    // A file named with --history that is not a record is left as it is; the usual record,
+    // unreadable, is moved aside and a new one started.
     recording = std::make_unique<PracticeRecording>(
         c.history.empty() ? DefaultHistoryPath() : Absolute(c.history),
-        c.player.empty() ? DefaultPlayerName() : c.player, std::cerr);
+        c.player.empty() ? DefaultPlayerName() : c.player, std::cerr,
+        c.history.empty() ? HistoryOpening{} : HistoryOpening::NamedByThePlayer());
   }
 #endif
   if (!dataDir.empty() && chdir(dataDir.c_str()) != 0) {
@@ -257,15 +247,23 @@ int RunGorbel(const CommandLine& c) {
     return 2;
   }
 
+  std::unique_ptr<Host> host;
   std::unique_ptr<MenuChoiceSaver> saver;
   if (!start.saveTo.empty()) {
-    saver = std::make_unique<MenuChoiceSaver>(
-        start.saveTo, [](const std::string& m) { std::cerr << "gorbel: " << m << "\n"; });
+    saver = std::make_unique<MenuChoiceSaver>(start.saveTo, [&host](const std::string& m) {
+      std::cerr << "gorbel: " << m << "\n";
+      if (host) host->Notify("The menu's choice could not be saved: " + m);
+    });
   }
   Pc pc;
   if (traceFile) pc.trace.out = &traceFile->Stream();
 #ifdef GORBEL_HAVE_HISTORY
-  if (recording) recording->Listen(pc.trace);
+  if (recording) {
+    recording->Listen(pc.trace);
+    recording->OnNotice([&host](const std::string& text) {
+      if (host) host->Notify(text);
+    });
+  }
 #endif
   if (saver) {
     pc.trace.listeners.push_back([&saver](std::string_view line) { saver->Line(line); });
@@ -300,7 +298,6 @@ int RunGorbel(const CommandLine& c) {
       adaptivePlay = ScheduleAdaptive(start.values, games);
     }
   }
-  std::unique_ptr<Host> host;
   if (c.headless) {
     pc.clock.startTicks = c.ticks.value_or(scriptFile->ticks().value_or(0));
     if (c.untilMs) headlessOptions.until = *c.untilMs * kNanosPerMilli;

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "game_fixture.h"
+#include "record/player_name.h"
 #include "record/store_sqlite.h"
 
 namespace gq::testing {
@@ -390,6 +391,114 @@ TEST(HistoryStoreTest, ProgramsSavingAtTheSameTimeLoseNoGame) {
   }
 }
 
+// Games started at the same moment against a record that is damaged or not there yet: each
+// saves its game in the one new record, and the damaged file is moved aside whole, once.
+TEST(HistoryStoreTest, GamesStartedAtOnceOnADamagedOrMissingRecordAllLandInTheNewOne) {
+  TempDir fixture;
+  const std::string valid = ValidDatabaseBytes(fixture.path());
+  const struct {
+    const char* name;
+    std::string bytes;  // "" for no file
+    int programs, rounds;
+  } cases[] = {
+      {"truncated", valid.substr(0, valid.size() / 2), 6, 12},
+      {"not there", "", 8, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int round = 0; round < c.rounds; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      TempDir dir;
+      const fs::path db = dir.path() / "h.sqlite";
+      if (!c.bytes.empty()) WriteBytes(db, c.bytes);
+      int go[2];
+      ASSERT_EQ(pipe(go), 0);
+      std::vector<pid_t> children;
+      for (int p = 0; p < c.programs; ++p) {
+        children.push_back(Child([&] {
+          close(go[1]);
+          char byte;
+          if (read(go[0], &byte, 1) != 0) _exit(4);  // all start when the pipe closes
+          std::string notice, error;
+          auto store = HistoryStore::Open(db.string(), &notice, &error);
+          if (!store) {
+            std::fprintf(stderr, "open: %s\n", error.c_str());
+            _exit(2);
+          }
+          if (!store->SaveGame("Ann", MakeGame(p), &error)) {
+            std::fprintf(stderr, "save: %s\n", error.c_str());
+            _exit(3);
+          }
+        }));
+      }
+      close(go[0]);
+      close(go[1]);
+      for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      }
+      auto store = OpenOrFail(db);
+      ASSERT_TRUE(store);
+      EXPECT_EQ(Games(*store, "Ann").size(), static_cast<std::size_t>(c.programs));
+      std::vector<fs::path> aside;
+      for (const auto& e : fs::directory_iterator(dir.path())) {
+        const std::string name = e.path().filename().string();
+        const bool log = name.ends_with("-wal") || name.ends_with("-journal");
+        if (name.find(".unreadable-") != std::string::npos && !log) {
+          aside.push_back(e.path());
+        }
+      }
+      std::string listing;
+      for (const auto& e : fs::directory_iterator(dir.path())) {
+        listing += e.path().filename().string() + " (" +
+                   std::to_string(fs::is_regular_file(e) ? fs::file_size(e) : 0) + ") ";
+      }
+      ASSERT_EQ(aside.size(), c.bytes.empty() ? 0u : 1u) << listing;
+      if (!aside.empty()) {
+        EXPECT_TRUE(ReadFile(aside[0]) == c.bytes) << listing;
+      }
+      if (HasFailure()) return;
+    }
+  }
+}
+
+// A damaged record that another program has open is left where it is, and so is a file the
+// player named that is not a record of this game at all.
+TEST(HistoryStoreTest, ADamagedRecordInUseOrAFileThatIsNoRecordIsLeftAsItIs) {
+  TempDir dir;
+  const fs::path db = dir.path() / "h.sqlite";
+  const std::string valid = ValidDatabaseBytes(dir.path());
+  WriteBytes(db, valid.substr(0, valid.size() / 2));
+  {
+    sqlite3* other = nullptr;  // another program reading it: it holds a lock on the file
+    ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+    sqlite3_exec(other, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
+    const pid_t pid = Child([&] {
+      std::string notice, error;
+      auto store = HistoryStore::Open(db.string(), &notice, &error);
+      _exit(!store && error.find("left as it is") != std::string::npos ? 0 : 1);
+    });
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    sqlite3_close(other);
+  }
+  EXPECT_TRUE(ReadFile(db) == valid.substr(0, valid.size() / 2));
+
+  const fs::path notes = dir.path() / "notes.txt";
+  WriteBytes(notes, "my notes\n");
+  std::string notice, error;
+  EXPECT_FALSE(
+      HistoryStore::Open(notes.string(), &notice, &error, HistoryOpening::NamedByThePlayer()));
+  EXPECT_NE(error.find("is not a practice record"), std::string::npos) << error;
+  EXPECT_EQ(ReadFile(notes), "my notes\n");
+  // A damaged record of this game that the player named is moved aside as the usual one is.
+  auto store = HistoryStore::Open(db.string(), &notice, &error, HistoryOpening::NamedByThePlayer());
+  EXPECT_TRUE(store) << error;
+  EXPECT_NE(notice.find("moved to"), std::string::npos) << notice;
+}
+
 TEST(HistoryStoreTest, KillsDuringSavesNeverLoseASavedGameNorBreakTheDatabase) {
   TempDir dir;
   const fs::path db = dir.path() / "h.sqlite";
@@ -496,6 +605,53 @@ TEST(HistoryStoreTest, AFullDiskFailsTheSaveAndKeepsTheGamesSavedBefore) {
   EXPECT_EQ(said, "full: the disk is full\nok");
 }
 
+// For reading, a record on a disk that cannot be written is read as it stands.
+TEST(HistoryStoreTest, ARecordOnAReadOnlyDiskCanBeReadButIsNotOpenedForGames) {
+  TempDir dir;
+  const fs::path db = dir.path() / "h.sqlite";
+  {
+    auto store = OpenOrFail(db);
+    std::string error;
+    for (int n = 0; n < 3; ++n) ASSERT_TRUE(store->SaveGame("Ann", MakeGame(n), &error));
+  }
+  int result[2];
+  ASSERT_EQ(pipe(result), 0);
+  const pid_t pid = Child([&] {
+    close(result[0]);
+    auto say = [&](const std::string& text) {
+      if (write(result[1], text.data(), text.size()) < 0) _exit(5);
+    };
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return say("skip");
+    std::ofstream("/proc/self/setgroups") << "deny";
+    std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+    std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+    if (mount(dir.path().c_str(), dir.path().c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
+            0) {
+      return say("skip");
+    }
+    std::string notice, error;
+    auto store = HistoryStore::Open(db.string(), &notice, &error, HistoryOpening::ForReading());
+    if (!store) return say("read: " + error);
+    const auto games = store->LoadGames("Ann", "", &error);
+    if (!games || games->size() != 3) return say("games: " + error);
+    store.reset();
+    if (HistoryStore::Open(db.string(), &notice, &error)) return say("opened for games");
+    say(error.find("read-only") != std::string::npos ? "ok" : "games: " + error);
+  });
+  close(result[1]);
+  std::string said;
+  char buffer[512];
+  ssize_t n = 0;
+  while ((n = read(result[0], buffer, sizeof buffer)) > 0) said.append(buffer, n);
+  close(result[0]);
+  waitpid(pid, nullptr, 0);
+  if (said == "skip") GTEST_SKIP() << "no user namespace to mount a read-only folder in";
+  EXPECT_EQ(said, "ok");
+}
+
 TEST(HistoryStoreTest, ForgettingAPlayerDeletesOnlyTheirGamesAndLeavesNoTraceOfThem) {
   TempDir dir;
   const fs::path db = dir.path() / "h.sqlite";
@@ -505,15 +661,68 @@ TEST(HistoryStoreTest, ForgettingAPlayerDeletesOnlyTheirGamesAndLeavesNoTraceOfT
   for (int n = 0; n < 30; ++n) {
     ASSERT_TRUE(store->SaveGame(n % 3 ? "Ann" : "Zoe-Quintessa", MakeGame(n), &error));
   }
-  const std::optional<int> deleted = store->ForgetPlayer("Zoe-Quintessa", &error);
+  const auto deleted = store->ForgetPlayer("Zoe-Quintessa", &error);
   ASSERT_TRUE(deleted) << error;
-  EXPECT_EQ(*deleted, 10);
+  EXPECT_EQ(deleted->games, 10);
+  EXPECT_TRUE(deleted->logEmptied);
   EXPECT_TRUE(Games(*store, "Zoe-Quintessa").empty());
   EXPECT_EQ(Games(*store, "Ann").size(), 20u);
-  EXPECT_EQ(store->ForgetPlayer("Nobody", &error), 0);
+  EXPECT_EQ(store->ForgetPlayer("Nobody", &error)->games, 0);
   store.reset();
   for (const char* file : {"h.sqlite", "h.sqlite-wal"}) {
     EXPECT_EQ(ReadFile(dir.path() / file).find("Zoe-Quintessa"), std::string::npos) << file;
+  }
+}
+
+TEST(PlayerNameTest, NamesThatReadTheSameAreOneName) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"Zo\u00EB", "Zoe\u0308", true},         // one letter, or a letter and a combining mark
+      {"ZO\u00CB", "zo\u00EB", true},          // case
+      {"\u1E08", "c\u0301\u0327", true},       // marks in either order
+      {"\u038F", "\u03C9\u0301", true},        // Greek
+      {"\u0419\u0426", "\u0439\u0446", true},  // Cyrillic
+      {"Zoe", "Zo\u00EB", false},
+      {"Ann", "Anne", false},
+      {"a\xFF", "a\xFE", false},  // bytes that are no UTF-8 stay apart
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlayerNameKey(c.a) == PlayerNameKey(c.b), c.same) << c.a << " / " << c.b;
+  }
+}
+
+TEST(HistoryStoreTest, ForgettingTakesEveryWayOfWritingTheNameAndSaysWhenAReaderKeepsTheLog) {
+  TempDir dir;
+  const fs::path db = dir.path() / "h.sqlite";
+  auto store = OpenOrFail(db);
+  ASSERT_TRUE(store);
+  std::string error;
+  int n = 0;
+  for (const char* name : {"Zo\u00EB", "ZOE\u0308", "zo\u00EB", "Zoe", "Zo\u00EB"}) {
+    ASSERT_TRUE(store->SaveGame(name, MakeGame(++n), &error)) << error;
+  }
+  sqlite3* reader = nullptr;  // another program reading: the log cannot be emptied meanwhile
+  ASSERT_EQ(sqlite3_open(db.c_str(), &reader), SQLITE_OK);
+  sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM games;", nullptr, nullptr, nullptr);
+  auto forgotten = store->ForgetPlayer("zo\u00EB", &error);
+  ASSERT_TRUE(forgotten) << error;
+  EXPECT_EQ(forgotten->games, 4);
+  EXPECT_EQ(forgotten->names.size(), 3u);
+  EXPECT_FALSE(forgotten->logEmptied);
+  EXPECT_EQ(Games(*store, "Zoe").size(), 1u);
+  sqlite3_close(reader);
+  forgotten = store->ForgetPlayer("zo\u00EB", &error);
+  ASSERT_TRUE(forgotten) << error;
+  EXPECT_EQ(forgotten->games, 0);
+  EXPECT_TRUE(forgotten->logEmptied);
+  store.reset();
+  for (const char* file : {"h.sqlite", "h.sqlite-wal"}) {
+    const std::string bytes = ReadFile(dir.path() / file);
+    EXPECT_EQ(bytes.find("Zo\u00EB"), std::string::npos) << file;
+    EXPECT_EQ(bytes.find("ZOE\u0308"), std::string::npos) << file;
   }
 }
 

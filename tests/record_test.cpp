@@ -1,9 +1,13 @@
 // The practice record from the game's trace: per-fact counts and games, in process and through
 // the program with its report files.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <chrono>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
 #include "game_fixture.h"
 #include "record/game_recorder.h"
@@ -486,6 +490,106 @@ TEST(RecordGamesTest, PlannedGamesAreSavedWithTheCountsTheirTraceTells) {
   EXPECT_EQ(saved[1].game.rounds, 3);
 }
 
+// A message stream the record's thread writes while the test reads it.
+class SharedText : public std::streambuf {
+ public:
+  std::string Text() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return text_;
+  }
+  // Polls until text appears (generous: a loaded machine is slow).
+  bool WaitFor(const std::string& part) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Text().find(part) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!traits_type::eq_int_type(c, traits_type::eof())) text_ += traits_type::to_char_type(c);
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    text_.append(s, static_cast<std::size_t>(n));
+    return n;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string text_;
+};
+
+// Another program holds the record while the game is played: neither the start nor the end of
+// a game waits for it, and the games are saved once the record is free.
+TEST(RecordGamesTest, ARecordHeldByAnotherProgramDelaysNoScreenAndTheGamesAreSavedLater) {
+  SyntheticData data;
+  TempDir work;
+  const std::filesystem::path db = work.path() / "history.sqlite";
+  ASSERT_EQ(LoadAll(db, "Ann").size(), 0u);  // an empty record of this game
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  SharedText said;
+  std::ostream messages(&said);
+  const auto started = std::chrono::steady_clock::now();
+  GameRun run(data.path(), 77);
+  PracticeRecording recording(db.string(), "Ann", messages);
+  recording.Listen(run.pc().trace);
+  run.KeyAt(800, "a");
+  Planner planner(run, {"hmhhm", "hm"});
+  run.SetTimeLimit(400000);
+  run.Run();
+  // Each of the record's waits is seconds long (the old way took a minute before the first
+  // screen): a slow machine plays these two games in far less.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  ASSERT_TRUE(said.WaitFor("tried again in a moment")) << said.Text();
+  sqlite3_close(other);
+  EXPECT_TRUE(recording.Finish()) << said.Text();
+  EXPECT_NE(said.Text().find("saved in the practice record " + db.string() + " after all"),
+            std::string::npos)
+      << said.Text();
+  EXPECT_EQ(LoadAll(db, "Ann").size(), 2u) << said.Text();
+}
+
+// A record that cannot be used is told to the window too, on the game's thread, at its next
+// trace line.
+TEST(RecordGamesTest, ARecordThatCannotBeUsedIsANoticeForTheWindow) {
+  SyntheticData data;
+  TempDir work;
+  const std::filesystem::path notes = work.path() / "notes.txt";
+  std::ofstream(notes) << "my notes\n";
+  std::ostringstream messages;
+  GameRun run(data.path(), 77);
+  PracticeRecording recording(notes.string(), "Ann", messages, HistoryOpening::NamedByThePlayer());
+  std::vector<std::string> notices;
+  const std::thread::id game = std::this_thread::get_id();
+  recording.OnNotice([&](const std::string& text) {
+    EXPECT_EQ(std::this_thread::get_id(), game);
+    notices.push_back(text);
+  });
+  recording.Listen(run.pc().trace);
+  run.SetTimeLimit(3000);
+  run.Run();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (recording.recording() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  for (const auto& listener : run.pc().trace.listeners) listener(R"({"t":1,"ev":"head"})");
+  EXPECT_EQ(notices,
+            std::vector<std::string>{"The practice record cannot be used: the games are not "
+                                     "recorded."});
+  recording.Finish();
+  EXPECT_NE(messages.str().find("is not a practice record"), std::string::npos) << messages.str();
+  EXPECT_EQ(ReadFile(notes), "my notes\n");
+}
+
 // The fields of a CSV line, quotes taken off.
 std::vector<std::string> SplitCsv(const std::string& line) {
   std::vector<std::string> fields(1);
@@ -617,6 +721,12 @@ TEST(RecordGamesTest, HeadlessRunsRecordOnlyWithHistoryAndNeverWithNoHistory) {
             std::string::npos);
   EXPECT_EQ(Shell(env + " --history h.sqlite"), "");
   EXPECT_EQ(LoadAll(work.path() / "h.sqlite", DefaultPlayerName()).size(), 1u);
+  // A file named with --history that is not a record is left as it is; the game is played.
+  std::ofstream(work.path() / "notes.txt") << "my notes\n";
+  const std::string said = Shell(env + " --history notes.txt");
+  EXPECT_NE(said.find("notes.txt is not a practice record"), std::string::npos) << said;
+  EXPECT_NE(said.find("not recorded"), std::string::npos) << said;
+  EXPECT_EQ(ReadFile(work.path() / "notes.txt"), "my notes\n");
 }
 
 }  // namespace

@@ -344,6 +344,30 @@ TEST(ReportTest, ThePageIsOneSelfContainedFileWithTheGridsAndTheWeakestFacts) {
   }
 }
 
+// Adds one game of "Zoë" (one letter for the ë) to the record.
+bool store_games_of_zoe(const fs::path& db) {
+  std::string error;
+  auto store = HistoryStore::Open(db.string(), nullptr, &error);
+  GameRecord g;
+  g.startedAt = "2026-12-12 10:00:00";
+  g.ending = "time";
+  return store && store->SaveGame("Zo\u00EB", g, &error);
+}
+
+// A report file that is the record read is refused, and the record kept.
+TEST(ReportTest, AReportFileThatIsTheRecordIsRefused) {
+  Fixture f;
+  fs::create_directories(f.dir.path() / "out");
+  const fs::path record = f.dir.path() / "out" / "games.csv";
+  fs::copy_file(f.db, record);
+  const std::string before = ReadFile(record);
+  const Shell r = Gorbel("report --player Ann --history '" + record.string() + "' --out '" +
+                         (f.dir.path() / "out").string() + "'");
+  EXPECT_EQ(r.status, 2) << r.out;
+  EXPECT_NE(r.out.find("is the practice record"), std::string::npos) << r.out;
+  EXPECT_TRUE(ReadFile(record) == before);
+}
+
 TEST(ReportTest, PlayersWithoutGamesForgettingAndBadCommandLines) {
   Fixture f;
   Shell r = Gorbel(f.Report("--player Nobody"));
@@ -373,6 +397,20 @@ TEST(ReportTest, PlayersWithoutGamesForgettingAndBadCommandLines) {
                 f.db.string() + ".\n");
   EXPECT_EQ(Gorbel(f.Report("--player Ann")).status, 1);
   EXPECT_EQ(Gorbel(f.Report("--player Bo")).status, 0);
+  // Copies moved aside are named, as they are not changed; the same name typed with a
+  // combining mark is the same player.
+  ASSERT_TRUE(store_games_of_zoe(f.db));
+  const std::string copy = f.db.string() + ".unreadable-20261220-101010";
+  std::ofstream(copy) << "damaged";
+  r = Gorbel(forget + "--player \"$(printf 'zoe\\314\\210')\" --yes");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out,
+            "gorbel: zoe\u0308 is taken as Zo\u00EB (names match without regard to case)\n"
+            "Deleted the practice record of Zo\u00EB (1 game) from " +
+                f.db.string() +
+                ".\nCopies of the record moved aside earlier, as they could not be read, "
+                "are not changed and may hold games of Zo\u00EB:\n  " +
+                copy + "\n");
 
   const struct {
     const char* args;
@@ -380,6 +418,11 @@ TEST(ReportTest, PlayersWithoutGamesForgettingAndBadCommandLines) {
   } bad[] = {
       {"report --forget", "--forget needs --player NAME"},
       {"report --since 2026-02-30", "bad value '2026-02-30' for --since"},
+      {"report --since -001-01-01", "for --since; write a day of the calendar as YYYY-MM-DD"},
+      {"report --player \"$(printf 'Ann\\342\\200\\256')\"", "changes the direction"},
+      {"report --player \"$(printf 'Ann\\342\\200\\250')\"", "holds a line separator"},
+      {"report --player \"$(printf 'Ann\\377')\"", "not valid UTF-8 text"},
+      {"report --player \"$(printf 'Ann\\300\\201')\"", "not valid UTF-8 text"},
       {"report --fullscreen", "--fullscreen is not an option of gorbel report"},
       {"--since 2026-01-01", "--since is an option of gorbel report"},
       {"report --forget --player Ann --out x", "takes no --since, --out or --class"},

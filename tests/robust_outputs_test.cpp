@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "files/atomic_file.h"
 #include "game_fixture.h"
 #include "host/headless/script.h"
 
@@ -213,6 +214,52 @@ TEST(Outputs, ATraceReplacesAnOldOneOnlyWhenCompleteAndALinkStaysALink) {
   EXPECT_NE(trace.find("\"ev\":\"exit\",\"status\":0}\n"), std::string::npos) << trace;
   // A device is written as it is.
   EXPECT_EQ(RunIn(dir.path(), kHeadless + "--trace /dev/null").status, 0);
+}
+
+// In a sticky folder every user may write (a class share), a link of another user is not
+// followed: the link is replaced, not the file it leads to. Elsewhere, and for the user's own
+// links or the folder owner's, links are followed as always. Needs a second user to own links.
+TEST(Outputs, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a link owned by another user";
+  constexpr uid_t kOther = 65534;
+  const struct {
+    const char* name;
+    mode_t folderMode;
+    uid_t folderOwner, linkOwner;
+    bool followed;
+  } cases[] = {
+      {"another user's link in a shared folder", 01777, 0, kOther, false},
+      {"my own link in a shared folder", 01777, 0, 0, true},
+      {"the shared folder's owner's link", 01777, kOther, kOther, true},
+      {"another user's link in a folder without the sticky bit", 0777, 0, kOther, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path shared = dir.path() / "share", victim = dir.path() / "victim.txt";
+    fs::create_directory(shared);
+    ASSERT_EQ(chmod(shared.c_str(), c.folderMode), 0);
+    ASSERT_EQ(chown(shared.c_str(), c.folderOwner, 0), 0);
+    std::ofstream(victim) << kOld;
+    const fs::path link = shared / "report.html";
+    fs::create_symlink(victim, link);
+    ASSERT_EQ(lchown(link.c_str(), c.linkOwner, 0), 0);
+    EXPECT_EQ(WriteFileAtomically(link.string(), "new\n"), "");
+    EXPECT_EQ(ReadFile(victim), c.followed ? "new\n" : kOld);
+    EXPECT_EQ(fs::is_symlink(link), c.followed);
+    EXPECT_EQ(ReadFile(link), "new\n");
+  }
+  // A link on the way to the file is not followed either; the write is refused.
+  TempDir dir;
+  const fs::path shared = dir.path() / "share";
+  fs::create_directories(dir.path() / "elsewhere");
+  fs::create_directory(shared);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  fs::create_directory_symlink(dir.path() / "elsewhere", shared / "out");
+  ASSERT_EQ(lchown((shared / "out").c_str(), kOther, 0), 0);
+  const std::string error = WriteFileAtomically((shared / "out" / "report.html").string(), "x");
+  EXPECT_NE(error.find("belongs to another user; not followed"), std::string::npos) << error;
+  EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
 }
 
 // Scripts that are not regular files, or that never end a line, are refused at once.

@@ -4,6 +4,9 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <map>
@@ -63,6 +66,38 @@ TEST(SettingsFileTest, MissingFileIsNoRefusalUnreadableOnesAre) {
   ASSERT_EQ(refusals.size(), 2u);
   EXPECT_EQ(refusals[0], (dir.path() / "folder.conf").string() + ": a folder, not a settings file");
   EXPECT_EQ(refusals[1], big + ": too large for a settings file (more than 64 KiB); not read");
+
+  // A pipe, a device and a link loop are refused at once, never waited on.
+  const std::string fifo = (dir.path() / "fifo.conf").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::string loop = (dir.path() / "loop.conf").string();
+  std::filesystem::create_symlink(loop, loop);
+  refusals.clear();
+  for (const std::string& path : {fifo, std::string("/dev/zero"), loop}) {
+    EXPECT_FALSE(ReadSettingsFile(path, refusals).skill.has_value());
+    EXPECT_NE(SaveSetting(path, "skill", "5"), "") << path;
+  }
+  EXPECT_EQ(refusals, (std::vector<std::string>{
+                          fifo + ": not a regular file (a pipe or a device), not a settings file; "
+                                 "not read",
+                          "/dev/zero: not a regular file (a pipe or a device), not a settings "
+                          "file; not read",
+                          loop + ": a link that leads round in a loop, not a settings file"}));
+  EXPECT_TRUE(std::filesystem::is_symlink(loop));
+}
+
+TEST(SettingsFileTest, MessagesQuoteFilesWithoutControlCharactersAndCutLongLines) {
+  std::vector<std::string> refusals;
+  ParseSettingsText(
+      "skill = \x1b]0;owned\x07\xe2\x80\xae"
+      "9\n" +
+          std::string(60000, 'x') + "\n",
+      "f", refusals);
+  ASSERT_EQ(refusals.size(), 2u);
+  EXPECT_EQ(refusals[0],
+            "f:1: bad value '?]0;owned??9' for skill; accepted: 1 to 9 (line left out)");
+  EXPECT_LT(refusals[1].size(), 300u);
+  EXPECT_EQ(refusals[1].substr(refusals[1].size() - 19), "... (line left out)");
 }
 
 TEST(SettingsFileTest, ChangingASettingKeepsEveryOtherLine) {
@@ -77,6 +112,11 @@ TEST(SettingsFileTest, ChangingASettingKeepsEveryOtherLine) {
   std::vector<std::string> refusals;
   EXPECT_EQ(ParseSettingsText(fresh, "f", refusals).minutes, 4);
   EXPECT_TRUE(refusals.empty()) << refusals[0];
+  // A byte order mark and Windows line ends stay.
+  EXPECT_EQ(WithSetting("\xEF\xBB\xBF# mine\r\nskill = 3\r\n", "skill", "5"),
+            "\xEF\xBB\xBF# mine\r\nskill = 5\r\n");
+  EXPECT_EQ(WithSetting("\xEF\xBB\xBFskill = 3\r\n", "range", "6"),
+            "\xEF\xBB\xBFskill = 3\r\nrange = 6\r\n");
 }
 
 TEST(SettingsFileTest, SaveMakesTheFolderAndSaysWhenItCannot) {
@@ -92,6 +132,51 @@ TEST(SettingsFileTest, SaveMakesTheFolderAndSaysWhenItCannot) {
   const std::string blocked = (dir.path() / "file/settings.conf").string();
   const std::string error = SaveSetting(blocked, "skill", "5");
   EXPECT_NE(error.find((dir.path() / "file").string()), std::string::npos) << error;
+
+  // A file of which no line is a setting (given by mistake) is not written into.
+  const std::string binary = std::string(
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\n\x01\x02=\x03\n",
+      16);
+  WriteText(dir.path() / "program", binary);
+  EXPECT_NE(SaveSetting((dir.path() / "program").string(), "skill", "5").find("not written"),
+            std::string::npos);
+  EXPECT_EQ(ReadFile(dir.path() / "program"), binary);
+}
+
+// Programs saving menu choices into one file at the same moment: each save reads the file
+// afresh under the lock, so every program's last choice is there at the end.
+TEST(SettingsFileTest, ProgramsSavingAtOnceKeepEachOthersChoices) {
+  TempDir dir;
+  const std::string path = (dir.path() / "settings.conf").string();
+  const char* names[] = {"skill", "range", "minutes", "joystick"};
+  const char* last[] = {"4", "6", "3", "y"};
+  std::vector<pid_t> children;
+  for (int p = 0; p < 4; ++p) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      for (int n = 0; n < 15; ++n) {
+        const char* values[][2] = {{"1", "4"}, {"3", "6"}, {"1", "3"}, {"n", "y"}};
+        if (!SaveSetting(path, names[p], values[p][n == 14 ? 1 : n % 2]).empty()) _exit(1);
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  const std::string text = ReadFile(path);
+  for (int p = 0; p < 4; ++p) {
+    EXPECT_NE(text.find(std::string("\n") + names[p] + " = " + last[p] + "\n"), std::string::npos)
+        << text;
+  }
+  // No temporary file is left beside it.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator()),
+            1);
 }
 
 // An environment of a few variables.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,13 +30,13 @@ struct ProgramRun {
 // Runs the program in work with a home and XDG folders of its own (work/home, work/config,
 // work/system), so that no settings file of the machine or of the user counts.
 ProgramRun Gorbel(const std::filesystem::path& work, const std::string& args,
-                  std::string_view script = "") {
+                  std::string_view script = "", const std::string& env = "") {
   if (!script.empty()) std::ofstream(work / "script.txt", std::ios::binary) << script;
   const std::string w = work.string();
   const std::string command = "cd '" + w + "' && HOME='" + w + "/home' XDG_CONFIG_HOME='" + w +
-                              "/config' XDG_CONFIG_DIRS='" + w +
-                              "/system' '" GORBEL_BINARY "' --data '" + kDataDir.string() + "' " +
-                              args + " > stdout.txt 2> stderr.txt";
+                              "/config' XDG_CONFIG_DIRS='" + w + "/system' " + env +
+                              " timeout 60 '" GORBEL_BINARY "' --data '" + kDataDir.string() +
+                              "' " + args + " > stdout.txt 2> stderr.txt";
   std::filesystem::remove(work / "trace.jsonl");
   ProgramRun r;
   const int raw = std::system(command.c_str());
@@ -204,6 +205,28 @@ TEST(RememberedSettingsTest, AFailedSaveIsSaidAndTheGameGoesOn) {
   EXPECT_NE(r.errors.find("gorbel: cannot save the setting skill: "), std::string::npos)
       << r.errors;
   EXPECT_EQ(EventsNamed(ParseTrace(r.trace), "setting").size(), 1u);
+}
+
+// A pipe in place of a settings file is refused at once, before the window, headless too.
+TEST(RememberedSettingsTest, APipeInPlaceOfASettingsFileIsRefusedNotWaitedOn) {
+  TempDir work;
+  const std::filesystem::path user = work.path() / "config/gorbel-qex/settings.conf";
+  std::filesystem::create_directories(user.parent_path());
+  ASSERT_EQ(mkfifo(user.c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((work.path() / "s.conf").c_str(), 0600), 0);
+  const ProgramRun headless = Gorbel(
+      work.path(), "--headless --script script.txt --trace trace.jsonl --settings-file s.conf",
+      MenuScript("15"));
+  EXPECT_EQ(headless.status, 0) << headless.errors;
+  EXPECT_NE(headless.errors.find("s.conf: not a regular file (a pipe or a device)"),
+            std::string::npos)
+      << headless.errors;
+  // The window's run reads the user's file before it opens the window (none here).
+  const ProgramRun window =
+      Gorbel(work.path(), "--no-history", "", "env -u DISPLAY -u WAYLAND_DISPLAY");
+  EXPECT_NE(window.errors.find(user.string() + ": not a regular file (a pipe or a device)"),
+            std::string::npos)
+      << window.errors;
 }
 
 TEST(RememberedSettingsTest, ASaveKilledHalfwayLeavesTheOldOrTheNewFile) {

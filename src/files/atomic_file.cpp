@@ -27,9 +27,59 @@ bool UnderDevOrProc(const std::string& path) {
   return path.rfind("/dev/", 0) == 0 || path.rfind("/proc/", 0) == 0;
 }
 
+// The rule the kernel keeps for links when fs.protected_symlinks is set, kept here whether or
+// not it is: a link in a sticky folder that every user may write (a class share, /tmp) is
+// followed only when it belongs to this user or to the folder's owner, so that another user's
+// link cannot send a write to a file of theirs choosing. Returns the first link of path
+// (absolute or relative to the working folder) that must not be followed, or "" (last: it is
+// the path's last part).
+std::string LinkNotToFollow(const std::string& path, bool* last) {
+  std::string prefix = path[0] == '/' ? "" : ".";
+  std::size_t pos = 0;
+  while (pos < path.size()) {
+    std::size_t next = path.find('/', pos);
+    if (next == std::string::npos) next = path.size();
+    const std::string part = path.substr(pos, next - pos);
+    pos = next + 1;
+    if (part.empty() || part == ".") continue;
+    const std::string folder = prefix.empty() ? "/" : prefix;
+    prefix += "/" + part;
+    struct stat link {};
+    if (::lstat(prefix.c_str(), &link) != 0) return "";
+    if (!S_ISLNK(link.st_mode)) continue;
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) != 0) return "";
+    const bool shared = (dir.st_mode & S_ISVTX) != 0 && (dir.st_mode & S_IWOTH) != 0;
+    if (shared && link.st_uid != ::geteuid() && link.st_uid != dir.st_uid) {
+      *last = path.find_first_not_of('/', pos) == std::string::npos;
+      return prefix;
+    }
+    // The rest of the path is checked from where the link leads.
+    char resolved[PATH_MAX];
+    if (::realpath(prefix.c_str(), resolved) == nullptr) return "";
+    prefix = resolved;
+    if (prefix == "/") prefix.clear();
+  }
+  return "";
+}
+
 }  // namespace
 
 AtomicFile::AtomicFile(std::string path) : path_(std::move(path)) {
+  if (path_.empty()) {
+    Fail("cannot write", ENOENT);
+    return;
+  }
+  bool last = false;
+  if (const std::string link = LinkNotToFollow(path_, &last); !link.empty()) {
+    if (!last) {
+      Fail("cannot write " + path_ + ": the link " + link +
+           " in a folder every user may write belongs to another user; not followed");
+      return;
+    }
+    OpenTemporary(path_);  // the link itself is replaced, where the folder lets us
+    return;
+  }
   struct stat st {};
   if (::stat(path_.c_str(), &st) != 0) {
     OpenTemporary(path_);  // a new file (or a path that fails: mkstemp says why)

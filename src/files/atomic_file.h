@@ -7,6 +7,11 @@
 // under /dev/ or /proc/, such as /dev/stdout) cannot be replaced: it is written directly, with
 // every write checked all the same. A pipe with no program reading it is refused at once rather
 // than waited on.
+//
+// A symbolic link is followed, and the file it leads to replaced, except where the kernel's rule
+// for shared folders says not to: a link in a sticky folder every user may write that belongs
+// to neither this user nor the folder's owner. Such a link is replaced itself (where the folder
+// lets this user) or the write refused.
 #include <functional>
 #include <ostream>
 #include <streambuf>

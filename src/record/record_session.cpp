@@ -45,49 +45,205 @@ std::string DefaultPlayerName() {
   return user != nullptr && user[0] != '\0' ? user : "player";
 }
 
-PracticeRecording::PracticeRecording(std::string path, std::string player, std::ostream& messages)
-    : player_(std::move(player)), messages_(messages) {
-  std::string notice;
-  std::string error;
-  store_ = HistoryStore::Open(path, &notice, &error);
-  if (!notice.empty()) messages_ << "gorbel: " << notice << "\n";
-  if (!store_) messages_ << "gorbel: " << error << "; the games of this run are not recorded\n";
+namespace {
+
+// A save waits this long for another program writing the record, then is tried again later.
+constexpr int kSaveBusyMs = 250;
+// How soon a record that could not be opened, or a game that could not be saved, is tried again.
+constexpr std::chrono::milliseconds kRetry{2000};
+// At the end of the program, how long the last saves are tried for, and how often.
+constexpr std::chrono::milliseconds kFinishWait{5000};
+constexpr std::chrono::milliseconds kFinishRetry{200};
+
+HistoryOpening WithShortWaits(HistoryOpening how) {
+  how.busyTimeoutMs = kSaveBusyMs;
+  return how;
 }
 
-PracticeRecording::~PracticeRecording() = default;
+// Another program keeps the record busy or locked: trying again later may work.
+bool Busy(const std::string& error) {
+  return error.find("another program kept it busy") != std::string::npos ||
+         error.find("another program keeps it locked") != std::string::npos;
+}
+
+std::string Games(std::size_t n) {
+  return std::to_string(n) + (n == 1 ? " game" : " games");
+}
+
+}  // namespace
+
+PracticeRecording::PracticeRecording(std::string path, std::string player, std::ostream& messages,
+                                     const HistoryOpening& how)
+    : path_(std::move(path)),
+      player_(std::move(player)),
+      how_(WithShortWaits(how)),
+      messages_(messages),
+      worker_([this] { Work(); }) {}
+
+PracticeRecording::~PracticeRecording() {
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    finishing_ = true;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+}
+
+bool PracticeRecording::recording() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return !failed_;
+}
 
 void PracticeRecording::Listen(Trace& trace) {
-  if (!store_) return;
   trace.listeners.push_back([this](std::string_view line) { OnLine(line); });
 }
 
+void PracticeRecording::Say(const std::string& message, const std::string& notice) {
+  messages_ << "gorbel: " << message << "\n";
+  messages_.flush();
+  if (!notice.empty()) {
+    notices_.push_back(notice);
+    hasNotices_ = true;
+  }
+}
+
 void PracticeRecording::OnLine(std::string_view line) {
+  if (hasNotices_) {
+    std::vector<std::string> notices;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      notices.swap(notices_);
+      hasNotices_ = false;
+    }
+    if (notice_) {
+      for (const std::string& n : notices) notice_(n);
+    }
+  }
   if (!Wanted(line)) return;
   const std::optional<TraceRecord> event = ParseTraceLine(line);
   if (!event) return;
+  if (!screenSeen_ && event->ev == "screen") {
+    // The first screen is up: the record is opened now, beside the game.
+    screenSeen_ = true;
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      start_ = true;
+    }
+    wake_.notify_all();
+  }
   recorder_.Feed(*event);
-  if (!recorder_.InGame()) SavePending(false);
+  if (recorder_.InGame()) return;
+  std::vector<GameRecord> games = recorder_.TakeFinished();
+  if (games.empty()) return;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (GameRecord& g : games) pending_.push_back(std::move(g));
+  }
+  wake_.notify_all();
 }
 
-void PracticeRecording::SavePending(bool atEnd) {
-  for (GameRecord& g : recorder_.TakeFinished()) pending_.push_back(std::move(g));
-  if (pending_.empty() || !store_) return;
-  std::size_t saved = 0;
-  std::string error;
-  while (saved < pending_.size() && store_->SaveGame(player_, pending_[saved], &error)) ++saved;
-  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(saved));
-  if (pending_.empty()) return;
-  messages_ << "gorbel: " << pending_.size() << (pending_.size() == 1 ? " game" : " games")
-            << " could not be saved in the practice record " << store_->path() << ": " << error
-            << (atEnd ? "; the games saved before are kept"
-                      : "; saving is tried again after the next game")
-            << "\n";
-}
-
-void PracticeRecording::Finish() {
-  if (!store_) return;
+bool PracticeRecording::Finish() {
   recorder_.EndOfProgram();
-  SavePending(true);
+  std::vector<GameRecord> games = recorder_.TakeFinished();
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    for (GameRecord& g : games) pending_.push_back(std::move(g));
+    finishing_ = true;
+  }
+  wake_.notify_all();
+  if (worker_.joinable()) worker_.join();
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return !savesFailed_;
+}
+
+bool PracticeRecording::SavePending(std::unique_lock<std::mutex>& lock) {
+  while (!pending_.empty()) {
+    const GameRecord game = pending_.front();
+    std::string error;
+    lock.unlock();
+    const bool saved = store_->SaveGame(player_, game, &error);
+    lock.lock();
+    if (!saved) {
+      if (error != lastFailure_ && !finishing_) {
+        Say(Games(pending_.size()) + " could not be saved in the practice record " + path_ +
+                " yet: " + error + "; saving is tried again in a moment",
+            "The game could not be saved in the practice record yet (" + error +
+                "); it is tried again.");
+      }
+      lastFailure_ = error;
+      return false;
+    }
+    pending_.erase(pending_.begin());
+    if (!lastFailure_.empty()) savedLate_ = true;
+  }
+  return true;
+}
+
+void PracticeRecording::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  wake_.wait(lock, [&] { return start_ || finishing_; });
+  // A run that ended before its first screen, without a game, leaves the record alone.
+  if (!start_ && pending_.empty()) return;
+  std::chrono::steady_clock::time_point deadline{};
+  bool toldBusy = false;
+  while (true) {
+    if (!store_ && !failed_) {
+      lock.unlock();
+      std::string notice, error;
+      // The check of a large record takes a while: a program ending without a game to save
+      // does not wait for it.
+      HistoryOpening how = how_;
+      how.stop = [this] {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        return finishing_ && pending_.empty();
+      };
+      std::unique_ptr<HistoryStore> store = HistoryStore::Open(path_, &notice, &error, how);
+      lock.lock();
+      if (!store && finishing_ && pending_.empty()) break;
+      if (!notice.empty()) {
+        Say(notice,
+            "The practice record could not be read: it was moved aside and a new one "
+            "started.");
+      }
+      if (store) {
+        store_ = std::move(store);
+      } else if (Busy(error)) {
+        if (!toldBusy && !finishing_) {
+          Say(error + "; opening it is tried again in a moment",
+              "The practice record is kept busy by another program: it is tried again.");
+        }
+        toldBusy = true;
+        lastFailure_ = error;
+      } else {
+        failed_ = true;
+        Say(error + "; the games of this run are not recorded",
+            "The practice record cannot be used: the games are not recorded.");
+        pending_.clear();
+      }
+    }
+    if (store_ && !pending_.empty()) SavePending(lock);
+    if (finishing_) {
+      const auto now = std::chrono::steady_clock::now();
+      if (deadline == std::chrono::steady_clock::time_point{}) deadline = now + kFinishWait;
+      if (pending_.empty() || failed_ || now >= deadline) break;
+      wake_.wait_for(lock, kFinishRetry);
+    } else if (!store_ && !failed_) {
+      wake_.wait_for(lock, kRetry, [&] { return finishing_; });
+    } else if (!pending_.empty()) {
+      wake_.wait_for(lock, kRetry, [&] { return finishing_; });
+    } else {
+      wake_.wait(lock, [&] { return finishing_ || !pending_.empty(); });
+    }
+  }
+  if (!pending_.empty() && !failed_) {
+    savesFailed_ = true;
+    Say(Games(pending_.size()) + " of this run could not be saved in the practice record " + path_ +
+            ": " + lastFailure_ + "; the games saved before are kept",
+        "");
+  } else if (savedLate_) {
+    Say("the games of this run are saved in the practice record " + path_ + " after all", "");
+  }
+  store_.reset();
 }
 
 }  // namespace gq

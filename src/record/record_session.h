@@ -1,19 +1,27 @@
 #pragma once
 // The practice record of one program run on the desktop: listens to the game's trace, and saves
 // each game into the player's record as it ends (Ctrl-C, the window closed and the end of the
-// program included). Says on the message stream when the record cannot be opened or saved.
+// program included). The record is opened and written by a thread of its own, never by the
+// game's: the record is opened once the first screen is up, a save that another program keeps
+// waiting is tried again a moment later, and the game goes on meanwhile. Says on the message
+// stream, and in short to the window, when the record cannot be opened or saved, and at the end
+// whether the games were saved.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/trace.h"
 #include "record/game_recorder.h"
+#include "record/store_sqlite.h"
 
 namespace gq {
-
-class HistoryStore;
 
 // $XDG_DATA_HOME/gorbel-qex/history.sqlite, or ~/.local/share/gorbel-qex/history.sqlite.
 std::string DefaultHistoryPath();
@@ -22,29 +30,54 @@ std::string DefaultPlayerName();
 
 class PracticeRecording {
  public:
-  // Opens (or starts) the database at path. The game is played either way; without a usable
-  // database it is not recorded, and messages says so.
-  PracticeRecording(std::string path, std::string player, std::ostream& messages);
+  // Records into the database at path, opened (or started) as how says. The game is played
+  // either way; without a usable database it is not recorded, and messages says so.
+  PracticeRecording(std::string path, std::string player, std::ostream& messages,
+                    const HistoryOpening& how = {});
   ~PracticeRecording();
   PracticeRecording(const PracticeRecording&) = delete;
   PracticeRecording& operator=(const PracticeRecording&) = delete;
 
   // Adds the listener; the trace must not outlive this object while events are emitted.
   void Listen(Trace& trace);
-  // The program ended: saves the game in progress and any game a failed save left.
-  void Finish();
+  // Called on the game's thread (from the listener) with a short text for the window when the
+  // record cannot be opened or a game cannot be saved.
+  void OnNotice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
+  // The program ended: saves the game in progress and any game a failed save left, waiting a
+  // few seconds at most for another program that keeps the record busy. False when a game
+  // could not be saved.
+  bool Finish();
 
-  bool recording() const { return store_ != nullptr; }
+  // A record is being kept: the database opened, or not yet tried (false once it failed).
+  bool recording() const;
 
  private:
   void OnLine(std::string_view line);
-  void SavePending(bool atEnd);
+  void Work();
+  bool SavePending(std::unique_lock<std::mutex>& lock);
+  void Say(const std::string& message, const std::string& notice);
 
-  std::string player_;
+  const std::string path_;
+  const std::string player_;
+  const HistoryOpening how_;
   std::ostream& messages_;
-  std::unique_ptr<HistoryStore> store_;
-  GameRecorder recorder_;
-  std::vector<GameRecord> pending_;  // finished games not saved yet (a full disk, a busy file)
+  std::function<void(const std::string&)> notice_;
+  GameRecorder recorder_;  // the game's thread only
+  bool screenSeen_ = false;
+  std::atomic<bool> hasNotices_{false};
+
+  mutable std::mutex mutex_;  // guards what follows
+  std::condition_variable wake_;
+  bool start_ = false;      // open the record now
+  bool finishing_ = false;  // the program ends: last saves, then the thread ends
+  bool failed_ = false;     // no record can be had
+  bool savesFailed_ = false;
+  bool savedLate_ = false;  // a game saved after the record was kept busy
+  std::unique_ptr<HistoryStore> store_;  // the worker's only
+  std::vector<GameRecord> pending_;      // finished games not saved yet
+  std::vector<std::string> notices_;     // for the window, passed on on the game's thread
+  std::string lastFailure_;              // said once until it changes
+  std::thread worker_;
 };
 
 }  // namespace gq

@@ -13,15 +13,24 @@
 #include <random>
 #include <thread>
 
+#include "record/player_name.h"
+#include "record/record_file.h"
+
 namespace gq {
 namespace {
 
 // Marks the file as ours ("GQEX"), so another program's database is never taken for one.
 constexpr int kApplicationId = 0x47514558;
-// How long a save waits for another program (a second window) that is writing.
-constexpr int kBusyTimeoutMs = 10000;
 // Opening tries again this often when another program keeps the database busy.
 constexpr int kOpenAttempts = 5;
+// ... and this often when the file changed under it (another program moved it aside).
+constexpr int kChangedAttempts = 20;
+// The exclusive lock on the record is held for a moment (a rename); waiting longer for it means
+// something is wrong.
+constexpr std::chrono::milliseconds kLockWait{5000};
+// How long a damaged file is given for the programs that have it open to close it (those that
+// found it damaged too close it at once).
+constexpr std::chrono::milliseconds kInUseWait{2000};
 
 // Version 1: games and their facts.
 constexpr const char* kSchemaVersion1 = R"sql(
@@ -221,36 +230,10 @@ bool IsUnreadable(int rc) {
   return code == SQLITE_NOTADB || code == SQLITE_CORRUPT;
 }
 
-// Moves path (and its write-ahead log) aside to a free name beside it; the new name or "".
-std::string MoveAside(const std::string& path, std::string* error) {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  std::error_code ec;
-  for (int n = 0; n < 100; ++n) {
-    std::string aside = path + ".unreadable-" + stamp;
-    if (n > 0) {
-      aside += '-';
-      aside += std::to_string(n);
-    }
-    if (std::filesystem::exists(aside, ec)) continue;
-    if (std::rename(path.c_str(), aside.c_str()) != 0) {
-      if (error != nullptr) *error = std::string("cannot move it aside: ") + std::strerror(errno);
-      return "";
-    }
-    std::rename((path + "-wal").c_str(), (aside + "-wal").c_str());
-    std::remove((path + "-shm").c_str());
-    return aside;
-  }
-  if (error != nullptr) *error = "cannot move it aside: no free name";
-  return "";
-}
-
 // Busy: another program held the database longer than the busy timeout (or in a way SQLite does
 // not wait for); trying again a moment later works.
-enum class Outcome { Ready, Unreadable, Refused, Busy };
+// Old: a record of an earlier version, opened for reading only (not migrated).
+enum class Outcome { Ready, Unreadable, Refused, Busy, Old };
 
 bool IsBusy(int rc) {
   const int code = rc & 0xFF;
@@ -259,30 +242,50 @@ bool IsBusy(int rc) {
 
 // Sets the database up for use, migrating an older schema. Unreadable: the file is not a
 // database we can read; Refused: it is readable but not ours to change (error says why).
-// Nothing is written before the file is known to be ours.
-Outcome Prepare(sqlite3* db, std::string* error) {
-  int rc = sqlite3_busy_timeout(db, kBusyTimeoutMs);
+// Nothing is written before the file is known to be ours, and whose it is is read in one
+// transaction, so another program's half-made record is never taken for a foreign database.
+Outcome Prepare(sqlite3* db, const HistoryOpening& how, std::string* error) {
+  int rc = sqlite3_busy_timeout(db, how.busyTimeoutMs);
   auto fail = [&](int code) {
     if (error != nullptr) *error = Message(db, code);
     if (IsBusy(code)) return Outcome::Busy;
     return IsUnreadable(code) ? Outcome::Unreadable : Outcome::Refused;
   };
-  {
+  if (how.checkIntegrity) {
+    if (how.stop) {
+      sqlite3_progress_handler(
+          db, 10000,
+          [](void* stop) { return (*static_cast<const std::function<bool()>*>(stop))() ? 1 : 0; },
+          const_cast<std::function<bool()>*>(&how.stop));
+    }
     Statement check(db, "PRAGMA quick_check");
-    if (!check.Step()) return fail(check.rc());
+    const bool stepped = check.Step();
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    if (!stepped && (check.rc() & 0xFF) == SQLITE_INTERRUPT) {
+      if (error != nullptr) *error = "stopped";
+      return Outcome::Refused;
+    }
+    if (!stepped) return fail(check.rc());
     if (check.Text(0) != "ok") {
       if (error != nullptr) *error = "it is damaged (" + check.Text(0) + ")";
       return Outcome::Unreadable;
     }
   }
-  // Whose it is and which version; read again under the write lock below, in case another
-  // program created it meanwhile.
+  if (!how.readOnly && sqlite3_db_readonly(db, "main") == 1) {
+    if (error != nullptr) *error = Message(db, SQLITE_READONLY);
+    return Outcome::Refused;
+  }
+  // Whose it is and which version, in the transaction the caller opened.
   auto readVersion = [&](int64_t* version) {
     const std::optional<int64_t> v = ReadInt(db, "PRAGMA user_version", &rc);
     const std::optional<int64_t> app = ReadInt(db, "PRAGMA application_id", &rc);
     const std::optional<int64_t> tables = ReadInt(db, "SELECT count(*) FROM sqlite_master", &rc);
     if (!v || !app || !tables) return fail(rc);
     const bool empty = *tables == 0 && *v == 0 && *app == 0;
+    if (empty && how.readOnly) {
+      if (error != nullptr) *error = "it is not a practice record (an empty database)";
+      return Outcome::Refused;
+    }
     if (!empty && *app != kApplicationId) {
       if (error != nullptr) *error = "it is another program's database";
       return Outcome::Refused;
@@ -297,8 +300,15 @@ Outcome Prepare(sqlite3* db, std::string* error) {
     *version = *v;
     return Outcome::Ready;
   };
+  auto rollback = [&](Outcome o) {
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return o;
+  };
   int64_t version = 0;
-  if (const Outcome o = readVersion(&version); o != Outcome::Ready) return o;
+  if ((rc = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
+  if (const Outcome o = readVersion(&version); o != Outcome::Ready) return rollback(o);
+  rollback(Outcome::Ready);
+  if (how.readOnly) return version == kHistorySchemaVersion ? Outcome::Ready : Outcome::Old;
   // Durable at each commit even through a power cut; WAL keeps readers and a writer apart.
   {
     Statement wal(db, "PRAGMA journal_mode=WAL");
@@ -308,13 +318,12 @@ Outcome Prepare(sqlite3* db, std::string* error) {
                          nullptr)) != SQLITE_OK) {
     return fail(rc);
   }
+  // Already as this program writes it: nothing to create, and no need to wait for a writer.
+  if (version == kHistorySchemaVersion) return Outcome::Ready;
+  // Read again under the write lock: another program may have created or migrated it meanwhile.
   if ((rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK) {
     return fail(rc);
   }
-  auto rollback = [&](Outcome o) {
-    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-    return o;
-  };
   if (const Outcome o = readVersion(&version); o != Outcome::Ready) return rollback(o);
   if (version == kHistorySchemaVersion) return rollback(Outcome::Ready);
   for (int64_t v = version; v < kHistorySchemaVersion; ++v) {
@@ -326,6 +335,65 @@ Outcome Prepare(sqlite3* db, std::string* error) {
     return rollback(Outcome::Refused);
   }
   return Outcome::Ready;
+}
+
+// "file:" URI of a path, for the URI parameters; the characters that mean something in a URI
+// are escaped.
+std::string FileUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7F) {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      uri += escaped;
+    } else {
+      uri += static_cast<char>(c);
+    }
+  }
+  return uri;
+}
+
+// Opens path for reading only. Where the folder or the disk cannot be written (so SQLite could
+// not make the shared index it reads a log with), the file is read as it stands (immutable). An
+// older record is copied into memory and the copy migrated.
+Outcome OpenForReading(const std::string& path, const HistoryOpening& how, sqlite3** out,
+                       std::string* why) {
+  const std::string uri = FileUri(path) + (FolderWritable(path) ? "" : "?immutable=1");
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+  Outcome outcome = Outcome::Refused;
+  if (rc == SQLITE_OK) {
+    outcome = Prepare(db, how, why);
+  } else {
+    *why = Message(db, rc);
+  }
+  if (outcome == Outcome::Old) {
+    sqlite3* copy = nullptr;
+    rc = sqlite3_open(":memory:", &copy);
+    sqlite3_backup* backup =
+        rc == SQLITE_OK ? sqlite3_backup_init(copy, "main", db, "main") : nullptr;
+    rc = SQLITE_NOMEM;
+    if (backup != nullptr) {
+      sqlite3_backup_step(backup, -1);
+      rc = sqlite3_backup_finish(backup);
+    }
+    sqlite3_close(db);
+    db = copy;
+    HistoryOpening migrate;
+    migrate.checkIntegrity = false;
+    outcome = Outcome::Refused;
+    if (rc != SQLITE_OK) {
+      *why = Message(copy, rc);
+    } else {
+      outcome = Prepare(copy, migrate, why);
+    }
+  }
+  if (outcome == Outcome::Ready) {
+    *out = db;
+  } else {
+    sqlite3_close(db);
+  }
+  return outcome;
 }
 
 // A transaction that rolls back unless committed.
@@ -357,38 +425,133 @@ bool SetError(std::string* error, const std::string& text) {
 
 }  // namespace
 
+HistoryOpening HistoryOpening::NamedByThePlayer() {
+  HistoryOpening how;
+  how.onlyOurs = true;
+  return how;
+}
+
+HistoryOpening HistoryOpening::ForReading() {
+  HistoryOpening how;
+  how.readOnly = true;
+  how.create = false;
+  how.moveAside = false;
+  how.checkIntegrity = false;
+  return how;
+}
+
+HistoryOpening HistoryOpening::ForChanging() {
+  HistoryOpening how;
+  how.create = false;
+  how.moveAside = false;
+  return how;
+}
+
 std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::string* notice,
-                                                 std::string* error) {
+                                                 std::string* error, const HistoryOpening& how) {
+  auto refuse = [&](const std::string& why) {
+    if (error != nullptr) *error = "the practice record " + path + " cannot be used: " + why;
+    return nullptr;
+  };
+  const FileIdentity first = IdentityAt(path);
+  if (first.exists && !first.regular) return refuse("it is not a regular file");
+  if (!first.exists && !how.create) return refuse("there is no such file");
+  if (how.readOnly) {
+    if (first.size == 0) return refuse("it is not a practice record (an empty file)");
+    if (!StartsAsDatabase(path)) return refuse("it is not a practice record (not a database)");
+    std::string why;
+    sqlite3* db = nullptr;
+    if (OpenForReading(path, how, &db, &why) != Outcome::Ready) return refuse(why);
+    return std::unique_ptr<HistoryStore>(new HistoryStore(db, path));
+  }
+  // SQLite keeps its log and index beside the record.
+  if (first.exists && !FolderWritable(path)) {
+    return refuse("it cannot be written (read-only: its folder cannot be written)");
+  }
   std::error_code ec;
   const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  if (!first.exists && !parent.empty()) std::filesystem::create_directories(parent, ec);
   bool movedAside = false;
-  for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+  int busy = 0, changed = 0;
+  while (true) {
     sqlite3* db = nullptr;
-    const int rc =
-        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::string why;
     Outcome outcome = Outcome::Ready;
+    const FileIdentity before = IdentityAt(path);
+    const int flags = SQLITE_OPEN_READWRITE | (how.create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    const FileIdentity opened = IdentityAt(path);
+    // Held by every program that has the record open, so nobody moves it aside meanwhile.
+    auto hold = std::make_unique<RecordHold>();
     if (rc != SQLITE_OK) {
       why = Message(db, rc);
       outcome = IsBusy(rc)         ? Outcome::Busy
                 : IsUnreadable(rc) ? Outcome::Unreadable
                                    : Outcome::Refused;
+    } else if (!hold->Take(path, false, kLockWait)) {
+      why = hold->why();
+      outcome = Outcome::Busy;
+      if (!IdentityAt(path).SameFile(opened)) {
+        // Moved aside by another program meanwhile (and perhaps not yet started anew).
+        sqlite3_close(db);
+        if (++changed < kChangedAttempts) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+          continue;
+        }
+        return refuse("it keeps being replaced");
+      }
+    } else if ((before.exists && !before.SameFile(opened)) || !hold->StillAt(path) ||
+               !opened.SameFile(hold->identity())) {
+      // Replaced while being opened (moved aside by another program): open what is there now.
+      sqlite3_close(db);
+      hold->Release();
+      if (++changed < kChangedAttempts) continue;
+      return refuse("it keeps being replaced");
     } else {
-      outcome = Prepare(db, &why);
+      outcome = Prepare(db, how, &why);
     }
-    if (outcome == Outcome::Ready) return std::unique_ptr<HistoryStore>(new HistoryStore(db, path));
+    if (outcome == Outcome::Ready) {
+      std::unique_ptr<HistoryStore> store(new HistoryStore(db, path));
+      store->hold_ = std::move(hold);
+      return store;
+    }
     sqlite3_close(db);
-    if (outcome == Outcome::Busy && attempt + 1 < kOpenAttempts) {
+    hold->Release();
+    if (outcome == Outcome::Busy && ++busy < kOpenAttempts) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       continue;
     }
-    if (outcome != Outcome::Unreadable || movedAside) {
-      if (error != nullptr) *error = "the practice record " + path + " cannot be used: " + why;
+    if (outcome != Outcome::Unreadable || movedAside) return refuse(why);
+    if (!how.moveAside || (how.onlyOurs && !LooksLikeDatabaseOf(path, kApplicationId))) {
+      if (error != nullptr) {
+        *error =
+            "the file " + path + " is not a practice record (" + why + "); it is left as it is";
+      }
       return nullptr;
     }
+    // One program at a time moves it aside, and only the very file found damaged: when another
+    // program has moved it meanwhile, the file now at the path is opened instead.
+    RecordHold exclusive;
+    // The other programs that found it damaged let go at once; one that keeps its hold has it
+    // open for use.
+    if (!exclusive.Take(path, true, kLockWait)) {
+      if (!IdentityAt(path).SameFile(opened) && ++changed < kChangedAttempts) continue;
+      return refuse(why + "; it is left as it is: " + exclusive.why() +
+                    (exclusive.why().find("locked") != std::string::npos ? " (it is in use)" : ""));
+    }
+    if (!exclusive.StillAt(path) || !exclusive.identity().SameFile(opened)) {
+      if (++changed < kChangedAttempts) continue;
+      return refuse(why + "; it keeps being replaced");
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kInUseWait;
+    while (DatabaseInUse(path) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (DatabaseInUse(path)) {
+      return refuse(why + "; another program has it open, so it is left as it is");
+    }
     std::string moveError;
-    const std::string aside = MoveAside(path, &moveError);
+    const std::string aside = MoveAsideUnderNewName(path, &moveError);
     if (aside.empty()) {
       if (error != nullptr) {
         *error = "the practice record " + path + " cannot be read (" + why + ") and " + moveError;
@@ -401,7 +564,6 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
                 "); it was moved to " + aside + " and a new one started";
     }
   }
-  return nullptr;
 }
 
 std::unique_ptr<HistoryStore> HistoryStore::OpenToRead(const std::string& path,
@@ -453,7 +615,9 @@ std::unique_ptr<HistoryStore> HistoryStore::OpenToRead(const std::string& path,
         ReadInt(memory, "SELECT count(*) FROM sqlite_master", &tablesRc);
     if (tables && *tables == 0) return fail(memory, "it holds no practice record");
   }
-  switch (Prepare(memory, &why)) {
+  HistoryOpening inMemory;
+  inMemory.checkIntegrity = false;  // read whole by the copy already
+  switch (Prepare(memory, inMemory, &why)) {
     case Outcome::Ready:
       return std::unique_ptr<HistoryStore>(new HistoryStore(memory, path));
     case Outcome::Unreadable:
@@ -465,6 +629,7 @@ std::unique_ptr<HistoryStore> HistoryStore::OpenToRead(const std::string& path,
 
 HistoryStore::~HistoryStore() {
   sqlite3_close(db_);
+  if (hold_) hold_->Release();  // only after SQLite has let go of the file
 }
 
 bool HistoryStore::SaveGame(const std::string& player, const GameRecord& game, std::string* error) {
@@ -629,31 +794,59 @@ std::optional<std::vector<PlayerSummary>> HistoryStore::Players(std::string* err
   return players;
 }
 
-std::optional<int> HistoryStore::ForgetPlayer(const std::string& player, std::string* error) {
+std::optional<HistoryStore::Forgotten> HistoryStore::ForgetPlayer(const std::string& player,
+                                                                  std::string* error) {
   // Deleted rows are overwritten, and the log emptied, so nothing of them stays in the files.
   if (!Exec(db_, "PRAGMA secure_delete=ON", error)) return std::nullopt;
-  Transaction t(db_);
-  if (!t.Begin(error)) return std::nullopt;
-  for (const char* sql :
-       {"DELETE FROM confusions WHERE game_id IN (SELECT id FROM games WHERE player = ?)",
-        "DELETE FROM facts WHERE game_id IN (SELECT id FROM games WHERE player = ?)"}) {
-    Statement rows(db_, sql);
-    rows.Bind(1, player);
-    if (!rows.Run()) {
-      SetError(error, rows.Error());
+  Forgotten forgotten;
+  {
+    Transaction t(db_);
+    if (!t.Begin(error)) return std::nullopt;
+    const std::string key = PlayerNameKey(player);
+    Statement names(db_, "SELECT DISTINCT player FROM games");
+    while (names.Step()) {
+      if (PlayerNameKey(names.Text(0)) == key) forgotten.names.push_back(names.Text(0));
+    }
+    if (names.rc() != SQLITE_DONE) {
+      SetError(error, names.Error());
       return std::nullopt;
     }
+    Statement confusions(
+        db_, "DELETE FROM confusions WHERE game_id IN (SELECT id FROM games WHERE player = ?)");
+    Statement facts(db_,
+                    "DELETE FROM facts WHERE game_id IN (SELECT id FROM games WHERE player = ?)");
+    Statement games(db_, "DELETE FROM games WHERE player = ?");
+    for (const std::string& name : forgotten.names) {
+      for (Statement* rows : {&confusions, &facts}) {
+        rows->Bind(1, name);
+        if (!rows->Run()) {
+          SetError(error, rows->Error());
+          return std::nullopt;
+        }
+      }
+      games.Bind(1, name);
+      if (!games.Run()) {
+        SetError(error, games.Error());
+        return std::nullopt;
+      }
+      forgotten.games += sqlite3_changes(db_);
+    }
+    if (!t.Commit(error)) return std::nullopt;
   }
-  Statement games(db_, "DELETE FROM games WHERE player = ?");
-  games.Bind(1, player);
-  if (!games.Run()) {
-    SetError(error, games.Error());
-    return std::nullopt;
+  // The log still holds the pages as they were before; it is emptied once no other program
+  // reads from it (a reader keeps it), tried again for a while.
+  const auto deadline = std::chrono::steady_clock::now() + kInUseWait;
+  sqlite3_busy_timeout(db_, 100);  // each try waits a moment, not a save's long wait
+  while (true) {
+    Statement checkpoint(db_, "PRAGMA wal_checkpoint(TRUNCATE)");
+    if (checkpoint.Step() && checkpoint.Int(0) == 0) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      forgotten.logEmptied = false;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  const int deleted = sqlite3_changes(db_);
-  if (!t.Commit(error)) return std::nullopt;
-  sqlite3_exec(db_, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
-  return deleted;
+  return forgotten;
 }
 
 }  // namespace gq

@@ -1,13 +1,17 @@
 #pragma once
 // The practice record on disk: one SQLite database (WAL mode, schema versioned and migrated),
 // each game saved in one transaction. A file that is not a readable database is moved aside and
-// a new one started; a full disk or a busy database fails the save and keeps what was saved.
+// a new one started (one program at a time, under the lock beside it, and never a database in
+// use); a full disk or a busy database fails the save and keeps what was saved. The report
+// reads a record without changing it.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "record/game_record.h"
+#include "record/record_file.h"
 
 struct sqlite3;
 
@@ -22,12 +26,36 @@ struct PlayerSummary {
   std::string lastPlayed;
 };
 
+// How a record is opened. The default is the player's own record in a game.
+struct HistoryOpening {
+  // Nothing is created, migrated, moved or written (the report). An older record is read through
+  // a migrated copy in memory.
+  bool readOnly = false;
+  // A missing file becomes a new record.
+  bool create = true;
+  // A file that cannot be read as a database is moved aside and a new record started; when
+  // onlyOurs, only a damaged record of this game is, and any other file is refused and left as
+  // it is (a file the player named).
+  bool moveAside = true;
+  bool onlyOurs = false;
+  // The whole file is read through to find damage before it is used. The check stops, and the
+  // opening fails ("stopped"), as soon as stop (when given) says so.
+  bool checkIntegrity = true;
+  std::function<bool()> stop;
+  // How long a statement waits for another program that is writing.
+  int busyTimeoutMs = 10000;
+
+  static HistoryOpening NamedByThePlayer();
+  static HistoryOpening ForReading();
+  static HistoryOpening ForChanging();  // an existing record only, never moved aside
+};
+
 class HistoryStore {
  public:
-  // Opens or creates the database. A file that cannot be read as one is moved aside (notice says
-  // where) and a new one started. nullptr when no usable database can be had; error says why.
+  // Opens (or creates, see how) the database. nullptr when no usable database can be had; error
+  // says why. notice says where a file moved aside went.
   static std::unique_ptr<HistoryStore> Open(const std::string& path, std::string* notice,
-                                            std::string* error);
+                                            std::string* error, const HistoryOpening& how = {});
   // Opens a record only to read it: the file is never written, moved or migrated (an older
   // schema is brought up to date in a copy in memory). nullptr when it is not a record this
   // program can read; error says why.
@@ -44,8 +72,14 @@ class HistoryStore {
   std::optional<std::vector<StoredGame>> LoadGames(const std::string& player,
                                                    const std::string& since, std::string* error);
   std::optional<std::vector<PlayerSummary>> Players(std::string* error);
-  // Deletes every game of the player (overwriting the deleted content); the number deleted.
-  std::optional<int> ForgetPlayer(const std::string& player, std::string* error);
+  // Deletes every game of the player, under any name that is the same as a person reads it
+  // (PlayerNameKey), overwriting the deleted content in the file and emptying its log.
+  struct Forgotten {
+    int games = 0;
+    std::vector<std::string> names;  // as stored
+    bool logEmptied = true;  // false: another program kept the log, and the content in it, open
+  };
+  std::optional<Forgotten> ForgetPlayer(const std::string& player, std::string* error);
 
   const std::string& path() const { return path_; }
 
@@ -53,6 +87,7 @@ class HistoryStore {
   HistoryStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
   sqlite3* db_;
   std::string path_;
+  std::unique_ptr<RecordHold> hold_;  // the file kept locked while it is open (not in the report)
 };
 
 }  // namespace gq

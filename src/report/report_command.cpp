@@ -10,7 +10,9 @@
 #include <set>
 
 #include "files/atomic_file.h"
+#include "files/same_file.h"
 #include "record/name_key.h"
+#include "record/player_name.h"
 #include "record/record_session.h"
 #include "record/store_sqlite.h"
 #include "report/class_page.h"
@@ -108,6 +110,21 @@ void PrintWeakest(const std::map<Fact, FactSummary>& facts, const char* indent) 
   }
 }
 
+// The copies of the record at path that were moved aside ("<path>.unreadable-..."), not their
+// logs.
+std::vector<std::string> MovedAsideCopies(const std::string& path) {
+  std::vector<std::string> copies;
+  const std::string prefix = fs::path(path).filename().string() + ".unreadable-";
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(fs::path(path).parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    const bool log = name.ends_with("-wal") || name.ends_with("-journal");
+    if (name.starts_with(prefix) && !log) copies.push_back(e.path().string());
+  }
+  std::sort(copies.begin(), copies.end());
+  return copies;
+}
+
 int Forget(const CommandLine& c) {
   const std::string path = c.history.empty() ? DefaultHistoryPath() : Absolute(c.history);
   std::error_code ec;
@@ -115,8 +132,10 @@ int Forget(const CommandLine& c) {
     std::cerr << "gorbel: there is no practice record at " << path << "\n";
     return 1;
   }
+  // Changes an existing record only: never creates one nor moves one aside.
   std::string notice, error;
-  const std::unique_ptr<HistoryStore> store = HistoryStore::Open(path, &notice, &error);
+  const std::unique_ptr<HistoryStore> store =
+      HistoryStore::Open(path, &notice, &error, HistoryOpening::ForChanging());
   if (!notice.empty()) std::cerr << "gorbel: " << notice << "\n";
   if (!store) {
     std::cerr << "gorbel: " << error << "\n";
@@ -132,7 +151,10 @@ int Forget(const CommandLine& c) {
   std::string listed;
   for (const PlayerSummary& p : *players) {
     listed += " " + p.player + " (" + std::to_string(p.games) + ")";
-    if (!SameName(p.player, c.player)) continue;
+    // Also the same name typed with combining marks, or with other letters in another case.
+    if (!SameName(p.player, c.player) && PlayerNameKey(p.player) != PlayerNameKey(c.player)) {
+      continue;
+    }
     spellings.push_back(p.player);
     games += p.games;
   }
@@ -164,17 +186,32 @@ int Forget(const CommandLine& c) {
     }
   }
   int deleted = 0;
+  bool logEmptied = true;
   for (const std::string& spelling : spellings) {
-    const std::optional<int> n = store->ForgetPlayer(spelling, &error);
-    if (!n) {
+    const auto forgotten = store->ForgetPlayer(spelling, &error);
+    if (!forgotten) {
       std::cerr << "gorbel: cannot delete the record of " << spelling << " in " << path << ": "
                 << error << "\n";
       return 1;
     }
-    deleted += *n;
+    deleted += forgotten->games;
+    logEmptied = logEmptied && forgotten->logEmptied;
   }
   std::cout << "Deleted the practice record of " << who << " (" << Games(deleted) << ") from "
             << path << ".\n";
+  const std::vector<std::string> copies = MovedAsideCopies(path);
+  if (!copies.empty()) {
+    std::cout << "Copies of the record moved aside earlier, as they could not be read, are not "
+                 "changed and may hold games of "
+              << who << ":\n";
+    for (const std::string& copy : copies) std::cout << "  " << copy << "\n";
+  }
+  if (!logEmptied) {
+    std::cerr << "gorbel: another program has the record open, so what was deleted is still in "
+                 "its log "
+              << path << "-wal; close it (a game?) and run this again\n";
+    return 1;
+  }
   return 0;
 }
 
@@ -283,7 +320,10 @@ int RunReport(const CommandLine& c) {
 
   std::error_code ec;
   const fs::path out = c.out.empty() ? fs::current_path(ec) : fs::absolute(c.out, ec);
-  fs::create_directories(out, ec);
+  if (fs::create_directories(out, ec); ec) {
+    std::cerr << "gorbel: cannot make the folder " << out.string() << ": " << ec.message() << "\n";
+    return 1;
+  }
   const std::string madeAt = LocalTime(0, "%Y-%m-%d %H:%M");
   std::vector<std::pair<std::string, std::string>> files;
   ClassInput classInput{{}, c.since, LocalTime(6, "%Y-%m-%d"), source, madeAt};
@@ -331,6 +371,19 @@ int RunReport(const CommandLine& c) {
       for (const HardFact& h : hardest) {
         std::cout << "  " << ++n << ". " << FactText(h.fact) << ": not known by "
                   << h.notKnownBy.size() << ", learning for " << h.learningBy.size() << "\n";
+      }
+    }
+  }
+  // The files written must not be a record read (nor its log).
+  for (const auto& file : files) {
+    const std::string target = (out / file.first).string();
+    for (const std::string& p : paths) {
+      for (const char* part : {"", "-wal", "-shm"}) {
+        if (WouldOverwrite(target, p + part)) {
+          std::cerr << "gorbel: the report file " << target << " is the practice record " << p
+                    << part << ": refusing to overwrite it\n";
+          return 2;
+        }
       }
     }
   }

@@ -1,9 +1,17 @@
 #include "settings/settings_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
-#include <fstream>
+#include <thread>
 
 #include "files/atomic_file.h"
 #include "settings/setting_text.h"
@@ -29,6 +37,13 @@ namespace {
 
 // Larger than any settings file a person writes; refused rather than read into memory.
 constexpr std::uintmax_t kMaxSettingsFileBytes = 64 * 1024;
+// A line's text quoted in a message is cut after this many bytes.
+constexpr std::size_t kMaxQuotedBytes = 160;
+// Saves take turns under a lock held for a moment; waiting longer means it will not come.
+constexpr std::chrono::milliseconds kSaveLockWait{3000};
+// A temporary file of a save older than this, found while holding the lock, was left by a
+// program killed in the middle of a save.
+constexpr std::chrono::minutes kStaleTemporary{2};
 
 // One line split into its setting and its comment. A line without "=" has no name.
 struct Line {
@@ -76,6 +91,45 @@ void ForEachLine(std::string_view text, F f) {
 
 }  // namespace
 
+namespace {
+
+// The text as a message may show it: control characters, escape sequences, direction overrides
+// and line separators become '?', and a long text is cut (at a character's start).
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (out.size() >= kMaxQuotedBytes) {
+      while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) {
+        out.pop_back();
+      }
+      if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
+      return out + "...";
+    }
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const std::string_view rest = text.substr(i);
+    const bool c1 = c == 0xC2 && rest.size() > 1 && static_cast<unsigned char>(rest[1]) < 0xA0;
+    const bool format = rest.size() > 2 && c == 0xE2 &&
+                        ((rest[1] == '\x80' && static_cast<unsigned char>(rest[2]) >= 0xA8 &&
+                          static_cast<unsigned char>(rest[2]) <= 0xAE) ||
+                         (rest[1] == '\x81' && static_cast<unsigned char>(rest[2]) >= 0xA6 &&
+                          static_cast<unsigned char>(rest[2]) <= 0xA9));
+    if (c < 0x20 || c == 0x7F) {
+      out += '?';
+    } else if (c1) {
+      out += '?';
+      i += 1;
+    } else if (format) {
+      out += '?';
+      i += 2;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 SettingsLayer ParseSettingsText(std::string_view text, std::string_view name,
                                 std::vector<std::string>& refusals) {
   SettingsLayer layer;
@@ -89,8 +143,8 @@ SettingsLayer ParseSettingsText(std::string_view text, std::string_view name,
       refusal = SetSetting(layer, LowerCase(l.name), l.value, l.name);
     }
     if (!refusal.empty()) {
-      refusals.push_back(std::string(name) + ":" + std::to_string(number) + ": " + refusal +
-                         " (line left out)");
+      refusals.push_back(std::string(name) + ":" + std::to_string(number) + ": " +
+                         Printable(refusal) + " (line left out)");
     }
   });
   return layer;
@@ -99,34 +153,108 @@ SettingsLayer ParseSettingsText(std::string_view text, std::string_view name,
 namespace {
 
 // The file's text; false (and error set) when it exists but cannot be read whole. A missing
-// file is the empty text.
-bool ReadText(const std::string& path, std::string& text, std::string& error) {
+// file is the empty text. Only a regular file is read, opened without blocking: a pipe or a
+// device in its place is refused, not waited on.
+bool ReadText(const std::string& path, std::string& text, std::string& error,
+              bool* exists = nullptr) {
   text.clear();
-  std::error_code ec;
-  const auto status = std::filesystem::status(path, ec);
-  if (!std::filesystem::exists(status)) return true;
-  if (std::filesystem::is_directory(status)) {
-    error = path + ": a folder, not a settings file";
+  if (exists != nullptr) *exists = false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    error = errno == ELOOP ? path + ": a link that leads round in a loop, not a settings file"
+                           : path + ": cannot read the settings: " + std::strerror(errno);
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
     error = path + ": cannot read the settings: " + std::strerror(errno);
     return false;
   }
+  if (S_ISDIR(st.st_mode)) {
+    error = path + ": a folder, not a settings file";
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    error = path + ": not a regular file (a pipe or a device), not a settings file; not read";
+    return false;
+  }
+  if (exists != nullptr) *exists = true;
   char buffer[4096];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = path + ": cannot read the settings: " + std::strerror(errno);
+      return false;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
     if (text.size() > kMaxSettingsFileBytes) {
       error = path + ": too large for a settings file (more than 64 KiB); not read";
       return false;
     }
   }
-  if (in.bad()) {
-    error = path + ": cannot read the settings";
-    return false;
-  }
   return true;
+}
+
+// A flock() on the settings file's folder, so that programs saving into it take turns, each
+// reading the file afresh under it. Released at the end of its scope. Where the file system
+// has no such locks, saves go on without.
+class FolderLock {
+ public:
+  FolderLock(const std::string& folder, std::string& error) {
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    const auto deadline = std::chrono::steady_clock::now() + kSaveLockWait;
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) return;  // no locks here
+      if (std::chrono::steady_clock::now() >= deadline) {
+        error = folder + ": another program keeps the settings folder locked";
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// Removes the temporary files that saves of file (named "<file>.XXXXXX") killed midway left
+// in its folder. Called under the lock, so none of them belongs to a save going on.
+void RemoveStaleTemporaries(const std::filesystem::path& file) {
+  std::error_code ec;
+  const std::filesystem::path target = std::filesystem::canonical(file, ec);
+  if (ec) return;
+  const std::string prefix = target.filename().string() + ".";
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto& e : std::filesystem::directory_iterator(target.parent_path(), ec)) {
+    const std::string name = e.path().filename().string();
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+    bool random = true;
+    for (std::size_t i = prefix.size(); i < name.size(); ++i) {
+      random = random && std::isalnum(static_cast<unsigned char>(name[i]));
+    }
+    struct stat st {};
+    if (!random || ::lstat(e.path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid()) {
+      continue;
+    }
+    std::error_code age;
+    const auto written = std::filesystem::last_write_time(e.path(), age);
+    if (!age && now - written > kStaleTemporary) std::filesystem::remove(e.path(), age);
+  }
 }
 
 }  // namespace
@@ -141,7 +269,14 @@ SettingsLayer ReadSettingsFile(const std::string& path, std::vector<std::string>
 }
 
 std::string WithSetting(std::string_view text, std::string_view name, std::string_view value) {
-  const std::string_view source = text.empty() ? std::string_view(kSettingsFileHead) : text;
+  std::string_view source = text.empty() ? std::string_view(kSettingsFileHead) : text;
+  // The file's byte order mark and line ends stay as they were (the first line's end for all).
+  const bool bom = source.substr(0, 3) == "\xEF\xBB\xBF";
+  if (bom) source.remove_prefix(3);
+  const std::size_t firstEnd = source.find('\n');
+  const char* eol =
+      firstEnd != std::string_view::npos && firstEnd > 0 && source[firstEnd - 1] == '\r' ? "\r\n"
+                                                                                         : "\n";
   std::vector<std::string_view> lines;
   ForEachLine(source, [&](std::string_view line, int) { lines.push_back(line); });
   std::string setting = std::string(name) + " = " + std::string(value);
@@ -151,7 +286,7 @@ std::string WithSetting(std::string_view text, std::string_view name, std::strin
     const Line l = SplitLine(lines[i]);
     if (l.hasEquals && LowerCase(l.name) == name) last = i;
   }
-  std::string out;
+  std::string out = bom ? "\xEF\xBB\xBF" : "";
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i == last) {
       out += setting;
@@ -163,19 +298,42 @@ std::string WithSetting(std::string_view text, std::string_view name, std::strin
     } else {
       out += lines[i];
     }
-    out += '\n';
+    out += eol;
   }
-  if (last == lines.size()) out += setting + "\n";
+  if (last == lines.size()) out += setting + eol;
   return out;
 }
 
 std::string SaveSetting(const std::string& path, std::string_view name, std::string_view value) {
-  std::string text, error;
-  if (!ReadText(path, text, error)) return error;
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   std::error_code ec;
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
   if (ec) return folder.string() + ": cannot make the folder: " + ec.message();
+  std::string error;
+  const FolderLock lock(folder.string(), error);
+  if (!error.empty()) return error;
+  // Read under the lock: another program's save a moment ago is kept.
+  std::string text;
+  bool exists = false;
+  if (!ReadText(path, text, error, &exists)) return error;
+  if (exists) RemoveStaleTemporaries(path);
+  // A file of which no line is a setting is not written into (a file given by mistake).
+  std::vector<std::string> refusals;
+  int settings = 0;
+  ForEachLine(text, [&](std::string_view line, int) {
+    const Line l = SplitLine(line);
+    SettingsLayer scratch;
+    if (!l.blank && l.hasEquals &&
+        SetSetting(scratch, LowerCase(l.name), l.value, l.name).empty()) {
+      ++settings;
+    }
+  });
+  ParseSettingsText(text, path, refusals);
+  if (settings == 0 && !refusals.empty()) {
+    return path +
+           ": no line of it is a setting, so it does not look like a settings file; "
+           "not written";
+  }
   return WriteFileAtomically(path, WithSetting(text, name, value));
 }
 
