@@ -16,7 +16,6 @@
 
 #include "adaptive_run.h"
 #include "files/atomic_file.h"
-#include "game.h"
 #include "host/common/signals.h"
 #include "host/headless/headless_host.h"
 #include "platform/errors.h"
@@ -25,6 +24,7 @@
 #include "screens/game_cycle.h"
 #include "settings/menu_choices.h"
 #include "settings/starting_settings.h"
+#include "state/game.h"
 
 #ifdef GORBEL_HAVE_HISTORY
 #include "adaptive/from_record.h"

@@ -16,7 +16,7 @@
 #include "host/host.h"
 #include "platform/pc.h"
 #include "platform/sprite.h"
-#include "resources/startup.h"
+#include "values/starting_values.h"
 
 namespace gq::testing {
 

@@ -1,6 +1,6 @@
 #include "effects/head_sweep.h"
 
-#include "game.h"
+#include "state/game.h"
 
 namespace gq {
 namespace {

@@ -3,10 +3,10 @@
 #include "effects/delay.h"
 #include "effects/gorbel_fire.h"
 #include "effects/head_sweep.h"
-#include "game.h"
 #include "platform/sound_input.h"
 #include "play/round.h"
 #include "resources/tables.h"
+#include "state/game.h"
 
 namespace gq {
 namespace {

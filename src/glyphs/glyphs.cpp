@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "game.h"
 #include "resources/tables.h"
+#include "state/game.h"
 
 namespace gq {
 

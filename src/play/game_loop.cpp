@@ -4,11 +4,11 @@
 
 #include "effects/delay.h"
 #include "effects/head_sweep.h"
-#include "game.h"
 #include "glyphs/glyphs.h"
 #include "platform/sound_input.h"
 #include "platform/time_constants.h"
 #include "resources/tables.h"
+#include "state/game.h"
 
 namespace gq {
 namespace {

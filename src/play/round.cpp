@@ -2,10 +2,10 @@
 
 #include <bit>
 
-#include "game.h"
 #include "glyphs/glyphs.h"
 #include "platform/sound_input.h"
 #include "resources/tables.h"
+#include "state/game.h"
 
 namespace gq {
 

@@ -1,10 +1,10 @@
 #include "play/ship_advance.h"
 
 #include "effects/delay.h"
-#include "game.h"
 #include "platform/sound_input.h"
 #include "play/round.h"
 #include "resources/tables.h"
+#include "state/game.h"
 
 namespace gq {
 

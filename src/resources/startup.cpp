@@ -1,58 +1,11 @@
 #include "resources/startup.h"
 
-#include "game.h"
 #include "platform/sound_input.h"
 #include "platform/time_constants.h"
 #include "resources/resource_files.h"
+#include "state/game.h"
 
 namespace gq {
-
-const SpriteBlock& ShipSprite(const SpriteSet& s, int kind) {
-  switch (kind) {
-    case 1:
-      return s.ShipSprite1;
-    case 2:
-      return s.ShipSprite2;
-    case 3:
-      return s.ShipSprite3;
-    case 4:
-      return s.ShipSprite4;
-    default:
-      return s.ShipSprite5;
-  }
-}
-
-const SpriteBlock& BuildingSprite(const SpriteSet& s, int building) {
-  switch (building) {
-    case 1:
-      return s.BuildingSprite1;
-    case 2:
-      return s.BuildingSprite2;
-    default:
-      return s.BuildingSprite3;
-  }
-}
-
-std::string TablesText(uint16_t tables) {
-  std::string text;
-  for (int table = 1; table <= 9; ++table) {
-    if ((tables & (1u << table)) == 0) continue;
-    if (!text.empty()) text += ',';
-    text += static_cast<char>('0' + table);
-  }
-  return text;
-}
-
-const char* OpsName(PracticeOps ops) {
-  switch (ops) {
-    case PracticeOps::Multiply:
-      return "multiply";
-    case PracticeOps::Divide:
-      return "divide";
-    default:
-      return "both";
-  }
-}
 
 int16_t SeedFromTicks(uint32_t ticks) {
   return static_cast<int16_t>((ticks & 0xFF) + 2 * ((ticks >> 8) & 0xFF));

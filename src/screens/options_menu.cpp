@@ -1,7 +1,7 @@
 #include "screens/options_menu.h"
 
-#include "game.h"
 #include "platform/sound_input.h"
+#include "state/game.h"
 
 namespace gq {
 namespace {

@@ -1,10 +1,10 @@
 #include "screens/score_screen.h"
 
-#include "game.h"
 #include "glyphs/glyphs.h"
 #include "platform/sound_input.h"
 #include "platform/time_constants.h"
 #include "screens/title.h"
+#include "state/game.h"
 
 namespace gq {
 namespace {

@@ -1,8 +1,8 @@
 #include "screens/title.h"
 
-#include "game.h"
 #include "platform/sound_input.h"
 #include "resources/resource_files.h"
+#include "state/game.h"
 
 namespace gq {
 

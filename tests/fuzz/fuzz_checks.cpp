@@ -12,7 +12,7 @@
 #include "platform/sprite.h"
 #include "record/game_recorder.h"
 #include "resources/resource_files.h"
-#include "resources/startup.h"
+#include "state/sprite_set.h"
 
 namespace gq::fuzz {
 namespace {

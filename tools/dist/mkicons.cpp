@@ -23,8 +23,8 @@
 #include "platform/sprite.h"
 #include "png_io.h"
 #include "resources/resource_files.h"
-#include "resources/startup.h"
 #include "resources/tables.h"
+#include "state/sprite_set.h"
 
 namespace {
 
