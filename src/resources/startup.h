@@ -3,8 +3,6 @@
 // pictures and sprite blocks.
 #include <cstdint>
 
-#include "values/starting_values.h"  // for the readers not yet moved to it
-
 namespace gq {
 
 struct Game;
