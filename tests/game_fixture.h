@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/pc.h"
 #include "platform/sprite.h"
 #include "values/starting_values.h"

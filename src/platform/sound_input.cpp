@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/time_constants.h"
 
 namespace gq {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/headless/script.h"
-#include "host/host.h"
+#include "platform/host.h"
 
 namespace gq {
 
