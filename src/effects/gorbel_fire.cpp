@@ -1,8 +1,8 @@
 #include "effects/gorbel_fire.h"
 
-#include "effects/delay.h"
-#include "effects/head_sweep.h"
 #include "platform/sound_input.h"
+#include "play/delay.h"
+#include "play/head_sweep.h"
 #include "play/round.h"
 #include "resources/tables.h"
 #include "state/game.h"

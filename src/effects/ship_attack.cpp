@@ -1,9 +1,9 @@
 #include "effects/ship_attack.h"
 
-#include "effects/delay.h"
 #include "effects/gorbel_fire.h"
-#include "effects/head_sweep.h"
 #include "platform/sound_input.h"
+#include "play/delay.h"
+#include "play/head_sweep.h"
 #include "play/round.h"
 #include "resources/tables.h"
 #include "state/game.h"

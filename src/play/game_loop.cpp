@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "effects/delay.h"
-#include "effects/head_sweep.h"
 #include "glyphs/glyphs.h"
 #include "platform/sound_input.h"
 #include "platform/time_constants.h"
+#include "play/delay.h"
+#include "play/head_sweep.h"
 #include "resources/tables.h"
 #include "state/game.h"
 

@@ -1,7 +1,7 @@
 #include "play/ship_advance.h"
 
-#include "effects/delay.h"
 #include "platform/sound_input.h"
+#include "play/delay.h"
 #include "play/round.h"
 #include "resources/tables.h"
 #include "state/game.h"

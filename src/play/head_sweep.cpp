@@ -1,4 +1,4 @@
-#include "effects/head_sweep.h"
+#include "play/head_sweep.h"
 
 #include "state/game.h"
 
