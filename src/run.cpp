@@ -172,7 +172,10 @@ int RunOnHost(Pc& pc, Host& host, const StartingValues& start, ProblemSource pro
 
 int RunGorbel(const CommandLine& c) {
 #ifdef GORBEL_HAVE_HISTORY
-  if (c.report) return RunReport(c);
+  if (c.report) {
+    return RunReport({c.player, c.history, c.players, c.histories, c.classReport, c.forget, c.yes,
+                      c.since, c.out});
+  }
 #else
   if (c.report || !c.history.empty()) {
     std::cerr << "gorbel: this build keeps no practice record\n";

@@ -108,7 +108,7 @@ void PrintWeakest(const std::map<Fact, FactSummary>& facts, const char* indent) 
   }
 }
 
-int Forget(const CommandLine& c) {
+int Forget(const ReportRequest& c) {
   const std::string path = c.history.empty() ? DefaultHistoryPath() : Absolute(c.history);
   std::error_code ec;
   if (!fs::exists(path, ec)) {
@@ -186,7 +186,7 @@ struct Child {
 
 }  // namespace
 
-int RunReport(const CommandLine& c) {
+int RunReport(const ReportRequest& c) {
   if (c.forget) return Forget(c);
   std::vector<std::string> paths;
   for (const std::string& h : c.histories) paths.push_back(Absolute(h));
