@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game_fixture.h"
-#include "host/headless/script.h"
+#include "host/common/script.h"
 
 namespace gq::testing {
 namespace {

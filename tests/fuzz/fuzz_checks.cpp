@@ -6,7 +6,7 @@
 #include <exception>
 #include <string_view>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/sprite.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "platform/host.h"
 
 namespace gq {
