@@ -1,0 +1,2 @@
+#include "high/high.h"
+int main() { return 0; }
