@@ -9,15 +9,6 @@
 #include "state/game.h"
 
 namespace gq {
-namespace {
-
-struct BuildingPlace {
-  int x, y;
-};
-constexpr BuildingPlace kBuildingPlace[4] = {{0, 0}, {192, 34}, {224, 6}, {258, 22}};
-
-}  // namespace
-
 Next ShipAttack(Game& g) {
   Pc& pc = g.pc;
   PlayState& p = g.play;
@@ -50,8 +41,8 @@ Next ShipAttack(Game& g) {
   }
 
   const SpriteBlock& building = BuildingSprite(g.sprites, r);
-  DrawSprite(pc.screen, building, kBuildingPlace[r].x, kBuildingPlace[r].y, CombineMode::Or);
-  DrawSprite(pc.screen, building, kBuildingPlace[r].x, kBuildingPlace[r].y, CombineMode::Xor);
+  DrawSprite(pc.screen, building, BuildingCorner[r].x, BuildingCorner[r].y, CombineMode::Or);
+  DrawSprite(pc.screen, building, BuildingCorner[r].x, BuildingCorner[r].y, CombineMode::Xor);
   FillBox(pc.screen, 0, 0, 190, 183, 0);
   p.keepField = true;
   return Next::StartRound;

@@ -1,15 +1,14 @@
 #include "play/head_sweep.h"
 
+#include "resources/tables.h"
 #include "state/game.h"
 
 namespace gq {
 namespace {
 
-constexpr int kHeadX = 177, kHeadY = 92;
-constexpr int kFiringHeadX = 207, kFiringHeadY = 111;
-
 void ToggleFiringHead(Game& g) {
-  DrawSprite(g.pc.screen, g.sprites.GorbelFiringHead, kFiringHeadX, kFiringHeadY, CombineMode::Xor);
+  DrawSprite(g.pc.screen, g.sprites.GorbelFiringHead, kFiringHeadCorner.x, kFiringHeadCorner.y,
+             CombineMode::Xor);
 }
 
 }  // namespace
@@ -19,7 +18,7 @@ void DrawHeadFrame(Game& g) {
   const SpriteBlock& head = g.play.headFrame == 1   ? s.GorbelHead1
                             : g.play.headFrame == 3 ? s.GorbelHead3
                                                     : s.GorbelHead2;  // frames 2 and 4
-  DrawSprite(g.pc.screen, head, kHeadX, kHeadY, CombineMode::Xor);
+  DrawSprite(g.pc.screen, head, kHeadCorner.x, kHeadCorner.y, CombineMode::Xor);
 }
 
 void EnterFiringPose(Game& g) {

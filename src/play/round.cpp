@@ -56,12 +56,16 @@ Next StartRound(Game& g) {
     SetGraphicsMode(screen);
     SetColors(screen, 0, 0);
     const SpriteSet& s = g.sprites;
-    DrawSprite(screen, s.UpperScenerySprite, 190, 38, CombineMode::Xor);
-    DrawSprite(screen, s.BuildingSprite2, 224, 6, CombineMode::Xor);
-    DrawSprite(screen, s.BuildingSprite1, 192, 34, CombineMode::Xor);
-    DrawSprite(screen, s.BuildingSprite3, 258, 22, CombineMode::Xor);
-    DrawSprite(screen, s.LowerScenerySprite, 192, 91, CombineMode::Xor);
-    DrawSprite(screen, s.GorbelFiringHead, 207, 111, CombineMode::Xor);
+    DrawSprite(screen, s.UpperScenerySprite, kUpperSceneryCorner.x, kUpperSceneryCorner.y,
+               CombineMode::Xor);
+    for (int building : {2, 1, 3}) {
+      DrawSprite(screen, BuildingSprite(s, building), BuildingCorner[building].x,
+                 BuildingCorner[building].y, CombineMode::Xor);
+    }
+    DrawSprite(screen, s.LowerScenerySprite, kLowerSceneryCorner.x, kLowerSceneryCorner.y,
+               CombineMode::Xor);
+    DrawSprite(screen, s.GorbelFiringHead, kFiringHeadCorner.x, kFiringHeadCorner.y,
+               CombineMode::Xor);
   }
   p.keepField = false;
   FlushKeyboard(g.pc);
