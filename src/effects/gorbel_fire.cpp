@@ -72,8 +72,8 @@ Next GorbelFire(Game& g) {
     DrawSprite(pc.screen, SplotchSprite(), x, y, CombineMode::Xor);
   }
   Delay(pc, 10000);
-  CaptureSprite(pc.screen, x0, y0, x0 + 55, y0 + 26, g.CaptureBuffer);
-  DrawSprite(pc.screen, g.CaptureBuffer, x0, y0, CombineMode::Xor);
+  CaptureSprite(pc.screen, x0, y0, x0 + 55, y0 + 26, g.captureBuffer);
+  DrawSprite(pc.screen, g.captureBuffer, x0, y0, CombineMode::Xor);
   Delay(pc, 20000);
   GenerateProblem(g, t);
   DrawShipWithProblem(g, t);

@@ -56,7 +56,7 @@ Next DispatchKey(Game& g) {
   std::string key = PollKey(g.pc);
   if (key.empty()) key.assign(1, '\x01');
   const std::string& keys =
-      g.settings.joystickControl ? g.JoystickCommandKeys : g.KeyboardCommandKeys;
+      g.settings.joystickControl ? g.joystickCommandKeys : g.keyboardCommandKeys;
   const std::size_t found = keys.find(key);
   const int n = found == std::string::npos ? 0 : static_cast<int>(found) + 1;
   if (n == 1 || n == 2) {

@@ -41,8 +41,8 @@ void Startup(Game& g) {
     if (g.start.adaptive) startup.Str("mode", "adaptive");
   }
 
-  g.KeyboardCommandKeys = std::string("TtIiWw ") + '\x03';
-  g.JoystickCommandKeys = std::string("Tt") + '\x03';
+  g.keyboardCommandKeys = std::string("TtIiWw ") + '\x03';
+  g.joystickCommandKeys = std::string("Tt") + '\x03';
 
   g.settings = g.start.settings;
   g.timing.gorbelFireDuration = 1000;
@@ -69,7 +69,7 @@ void Startup(Game& g) {
   HoldPicture(pc, firstShown);
 
   ClearScreen(pc.screen);
-  CaptureSprite(pc.screen, 0, 0, 6, 6, g.BlankGlyph);
+  CaptureSprite(pc.screen, 0, 0, 6, 6, g.blankGlyph);
   LoadScreenImage(pc.screen, "GORBEL2.SCR");
   Nanos secondShown = pc.clock.now;
   data.ReadBlock(s.LowerScenerySprite);

@@ -40,12 +40,12 @@ bool IsOneOf(const std::string& key, std::string_view keys) {
 void ChangeOption(Game& g, int option) {
   Screen& s = g.pc.screen;
   const Option& o = kOptions[option];
-  DrawSprite(s, g.OptionMarker, 255, o.markerY, CombineMode::Xor);
+  DrawSprite(s, g.optionMarker, 255, o.markerY, CombineMode::Xor);
   do {
     SetTextCursor(s, o.row, 33);
     WaitForKey(g);
   } while (!IsOneOf(g.lastKey, o.accepted));
-  DrawSprite(s, g.OptionMarker, 255, o.markerY, CombineMode::Xor);
+  DrawSprite(s, g.optionMarker, 255, o.markerY, CombineMode::Xor);
 
   GameSettings& settings = g.settings;
   const char key = g.lastKey[0];
@@ -92,11 +92,11 @@ Next OptionsMenu(Game& g) {
 
   while (true) {
     FillBox(s, 39, 160, 47, 168, 3);
-    CaptureSprite(s, 39, 160, 47, 168, g.OptionMarker);
+    CaptureSprite(s, 39, 160, 47, 168, g.optionMarker);
     do {
       WaitForKey(g);
     } while (!IsOneOf(g.lastKey, "12345"));
-    DrawSprite(s, g.OptionMarker, 39, 160, CombineMode::Xor);
+    DrawSprite(s, g.optionMarker, 39, 160, CombineMode::Xor);
     const int option = g.lastKey[0] - '0';
     if (option == 5) return Next::ReturnToTitle;
     ChangeOption(g, option);

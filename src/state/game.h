@@ -52,12 +52,12 @@ struct Game {
   TimingValues timing;
   ScoreRecords records;
   PlayState play;
-  std::string KeyboardCommandKeys;
-  std::string JoystickCommandKeys;
+  std::string keyboardCommandKeys;
+  std::string joystickCommandKeys;
   SpriteSet sprites;
-  SpriteBlock BlankGlyph = SpriteBlock(9);       // 18 bytes: a 7x7 capture
-  SpriteBlock OptionMarker = SpriteBlock(16);    // 32 bytes: a 9x9 capture
-  SpriteBlock CaptureBuffer = SpriteBlock(201);  // 402 bytes: a 56x27 capture
+  SpriteBlock blankGlyph = SpriteBlock(9);       // 18 bytes: a 7x7 capture
+  SpriteBlock optionMarker = SpriteBlock(16);    // 32 bytes: a 9x9 capture
+  SpriteBlock captureBuffer = SpriteBlock(201);  // 402 bytes: a 56x27 capture
   std::string lastKey;
   int16_t startMinute = 0;
 };
