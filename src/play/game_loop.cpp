@@ -7,6 +7,7 @@
 #include "platform/time_constants.h"
 #include "play/delay.h"
 #include "play/head_sweep.h"
+#include "resources/startup.h"
 #include "resources/tables.h"
 #include "state/game.h"
 
@@ -48,7 +49,8 @@ Next GameTick(Game& g) {
     p.pacingCounter = 0;
     return Next::AdvanceShip;
   }
-  if (g.settings.joystickControl && (GamePortByte(g.pc) & 16) == 0) return Next::GorbelFire;
+  if (g.settings.joystickControl && (GamePortByte(g.pc) & kButton1Bit) == 0)
+    return Next::GorbelFire;
   return DispatchKey(g);
 }
 
@@ -59,15 +61,15 @@ Next DispatchKey(Game& g) {
       g.settings.joystickControl ? g.joystickCommandKeys : g.keyboardCommandKeys;
   const std::size_t found = keys.find(key);
   const int n = found == std::string::npos ? 0 : static_cast<int>(found) + 1;
-  if (n == 1 || n == 2) {
+  if (n >= kFirstEndKey && n <= kLastEndKey) {
     Emit(g.pc, "end").Str("reason", "key");
     return Next::ShowScoreScreen;
   }
   if (g.settings.joystickControl) {
-    return n == 3 ? Next::QuitGame : Next::GameTick;
+    return n == kJoystickQuitKey ? Next::QuitGame : Next::GameTick;
   }
-  if (n >= 3 && n <= 7) return Next::GorbelFire;
-  if (n == 8) return Next::QuitGame;
+  if (n >= kFirstFireKey && n <= kLastFireKey) return Next::GorbelFire;
+  if (n == kKeyboardQuitKey) return Next::QuitGame;
   return Next::GameTick;
 }
 

@@ -41,8 +41,8 @@ void Startup(Game& g) {
     if (g.start.adaptive) startup.Str("mode", "adaptive");
   }
 
-  g.keyboardCommandKeys = std::string("TtIiWw ") + '\x03';
-  g.joystickCommandKeys = std::string("Tt") + '\x03';
+  g.keyboardCommandKeys = std::string(kKeyboardCommandKeys);
+  g.joystickCommandKeys = std::string(kJoystickCommandKeys);
 
   g.settings = g.start.settings;
   g.timing.gorbelFireDuration = 1000;

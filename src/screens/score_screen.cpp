@@ -1,6 +1,7 @@
 #include "screens/score_screen.h"
 
 #include "glyphs/glyphs.h"
+#include "platform/keyboard.h"
 #include "platform/sound_input.h"
 #include "platform/time_constants.h"
 #include "screens/title.h"
@@ -62,7 +63,7 @@ Next ShowScoreScreen(Game& g) {
   r.hits = 0;
   r.misses = 0;
   g.play.keepField = false;
-  if (g.lastKey == "\x10") return Next::OptionsMenu;
+  if (g.lastKey == kCtrlPKey) return Next::OptionsMenu;
   return Next::StartNewGame;
 }
 

@@ -1,5 +1,6 @@
 #include "screens/title.h"
 
+#include "platform/keyboard.h"
 #include "platform/sound_input.h"
 #include "resources/resource_files.h"
 #include "state/game.h"
@@ -11,7 +12,7 @@ void WaitForKeyOrButton(Game& g) {
   g.lastKey.clear();
   while (g.lastKey.empty() && !pressed) {
     g.lastKey = PollKey(g.pc);
-    if (g.settings.joystickControl) pressed = (GamePortByte(g.pc) & 16) == 0;
+    if (g.settings.joystickControl) pressed = (GamePortByte(g.pc) & kButton1Bit) == 0;
     if (g.lastKey.empty() && !pressed) WaitForInput(g.pc);
   }
 }
@@ -24,7 +25,7 @@ Next TitleWait(Game& g) {
   FlushKeyboard(pc);
   WaitForKeyOrButton(g);
   SetColors(pc.screen, 0, 0);
-  if (g.lastKey == "\x10") return Next::OptionsMenu;
+  if (g.lastKey == kCtrlPKey) return Next::OptionsMenu;
   ClearScreen(pc.screen);
   return Next::StartNewGame;
 }
