@@ -73,8 +73,8 @@ bool ReadTable(const std::string& path, Table& table) {
     }
     const std::vector<std::string> cells = Cells(line);
     if (!inTable) {
-      inTable = line.find("folder") != std::string::npos &&
-                line.find("may include") != std::string::npos;
+      inTable =
+          line.find("folder") != std::string::npos && line.find("may include") != std::string::npos;
       continue;
     }
     if (cells.size() < 2 || line.find("---") != std::string::npos) continue;
@@ -203,8 +203,7 @@ int main(int argc, char** argv) {
     }
   }
   if (ok) {
-    std::cout << checked << " includes of " << files.size()
-              << " files keep to the layers' table\n";
+    std::cout << checked << " includes of " << files.size() << " files keep to the layers' table\n";
   }
   return ok ? 0 : 1;
 }

@@ -1,2 +1,4 @@
 #include "high/high.h"
-int main() { return 0; }
+int main() {
+  return 0;
+}

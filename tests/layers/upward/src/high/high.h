@@ -1,3 +1,3 @@
 #pragma once
-#include "low/low.h"
 #include "high_part.h"
+#include "low/low.h"
