@@ -83,8 +83,8 @@ list(FILTER _sources EXCLUDE REGEX "/png_encode_[a-z]+\\.cpp$")
 add_library(gorbel_host_common STATIC ${_sources}
                                       ${GORBEL_SRC}/host/common/png_encode_${GORBEL_PNG_ENCODER}.cpp)
 gorbel_layer(gorbel_host_common FOLDERS host/common)
-target_link_libraries(gorbel_host_common PUBLIC gorbel_game gorbel_files gorbel_settings)
-target_link_libraries(gorbel_host_common PUBLIC gorbel_adaptive)  # the script's adaptive lines
+target_link_libraries(gorbel_host_common PUBLIC gorbel_platform gorbel_files gorbel_settings
+                      gorbel_adaptive PRIVATE gorbel_game)
 if(GORBEL_PNG_ENCODER STREQUAL libpng)
   find_package(PNG REQUIRED)
   target_link_libraries(gorbel_host_common PRIVATE PNG::PNG)
@@ -100,7 +100,7 @@ target_link_libraries(gorbel_headless PUBLIC gorbel_host_common)
 add_library(gorbel_runner STATIC ${GORBEL_SRC}/cli.cpp ${GORBEL_SRC}/run.cpp
                                  ${GORBEL_SRC}/adaptive_run.cpp)
 gorbel_layer(gorbel_runner FILES cli.h run.h adaptive_run.h)
-target_link_libraries(gorbel_runner PUBLIC gorbel_headless)
+target_link_libraries(gorbel_runner PUBLIC gorbel_game gorbel_headless)
 
 # The practice record's pure core, in every edition (no database, no files): games and facts
 # counted from the trace, the facts' standings, the weakest facts, the CSV and HTML text, and
