@@ -144,7 +144,7 @@ int RunOnHost(Pc& pc, Host& host, const StartingValues& start, ProblemSource pro
     ShowRunTimeError(pc, e);
     error = e.what();
     status = 1;
-    Emit(pc, "error").Str("message", error);
+    Emit(pc, trace_event::kError).Str(trace_field::kMessage, error);
     std::cerr << "gorbel: " << error;
     if (!e.location().empty()) std::cerr << " at address " << e.location();
     if (!e.detail().empty()) std::cerr << " (" << e.detail() << ")";
@@ -162,7 +162,7 @@ int RunOnHost(Pc& pc, Host& host, const StartingValues& start, ProblemSource pro
   }
   // A screenshot, dump or recording that could not be written makes the run a failure.
   if (status == 0 && host.WritesFailed()) status = 1;
-  Emit(pc, "exit").Int("status", status);
+  Emit(pc, trace_event::kExit).Int(trace_field::kStatus, status);
   try {
     host.ProgramEnded(status, error.empty() ? nullptr : error.c_str());
   } catch (const ProgramEnd&) {

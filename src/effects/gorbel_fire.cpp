@@ -53,11 +53,11 @@ Next GorbelFire(Game& g) {
 
   LaneState& lane = p.lanes[t];
   const bool hit = lane.answer == p.wantedAnswer;
-  Emit(pc, "fire")
-      .Int("lane", t)
-      .Int("answer", lane.answer)
-      .Int("wanted", p.wantedAnswer)
-      .Bool("hit", hit);
+  Emit(pc, trace_event::kFire)
+      .Int(trace_field::kLane, t)
+      .Int(trace_field::kAnswer, lane.answer)
+      .Int(trace_field::kWanted, p.wantedAnswer)
+      .Bool(trace_field::kHit, hit);
   if (!hit) return Next::RecordMiss;
 
   const int x0 = ShipPathX[t][lane.step];

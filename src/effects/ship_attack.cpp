@@ -14,7 +14,7 @@ Next ShipAttack(Game& g) {
   PlayState& p = g.play;
   const int r = p.roundNumber;
   const int a = p.advancingLane;
-  Emit(pc, "attack").Int("lane", a).Int("building", r);
+  Emit(pc, trace_event::kAttack).Int(trace_field::kLane, a).Int(trace_field::kBuilding, r);
   EnterFiringPose(g);
 
   const FirePoint from = FirePointOf(g, a, 6);

@@ -52,7 +52,7 @@ void PlayTone(Pc& pc, int frequency, float ticks) {
   const Nanos duration = ToneUnitsToNanos(units);
   if (pc.host != nullptr) pc.host->StartTone(frequency, duration);
   pc.speaker.toneEnd = pc.clock.now + duration;
-  Emit(pc, "tone").Int("freq", frequency).Int("units", units);
+  Emit(pc, trace_event::kTone).Int(trace_field::kFreq, frequency).Int(trace_field::kUnits, units);
 }
 
 std::string PollKey(Pc& pc) {

@@ -37,7 +37,7 @@ Next GameTick(Game& g) {
   PlayState& p = g.play;
   WaitFor(g.pc, kPassDuration);
   if (p.pacingCounter > 10 && TimeIsOver(g)) {
-    Emit(g.pc, "end").Str("reason", "time");
+    Emit(g.pc, trace_event::kEnd).Str(trace_field::kReason, "time");
     return Next::ShowScoreScreen;
   }
   p.pacingCounter = static_cast<int16_t>(p.pacingCounter + 1);
@@ -62,7 +62,7 @@ Next DispatchKey(Game& g) {
   const std::size_t found = keys.find(key);
   const int n = found == std::string::npos ? 0 : static_cast<int>(found) + 1;
   if (n >= kFirstEndKey && n <= kLastEndKey) {
-    Emit(g.pc, "end").Str("reason", "key");
+    Emit(g.pc, trace_event::kEnd).Str(trace_field::kReason, "key");
     return Next::ShowScoreScreen;
   }
   if (g.settings.joystickControl) {

@@ -40,7 +40,7 @@ void HeadStep(Game& g) {
   g.play.headFrame = static_cast<int16_t>(g.play.headFrame + 1);
   if (g.play.headFrame > 4) g.play.headFrame = 1;
   DrawHeadFrame(g);
-  Emit(g.pc, "head").Int("frame", g.play.headFrame);
+  Emit(g.pc, trace_event::kHead).Int(trace_field::kFrame, g.play.headFrame);
 }
 
 }  // namespace gq

@@ -27,7 +27,7 @@ Next AdvanceShip(Game& g) {
   l.step = static_cast<int16_t>(s + 1);
   DrawSprite(g.pc.screen, g.captureBuffer, ShipPathX[lane][s + 1], ShipPathY[lane][s + 1],
              CombineMode::Copy);
-  Emit(g.pc, "advance").Int("lane", lane).Int("step", l.step);
+  Emit(g.pc, trace_event::kAdvance).Int(trace_field::kLane, lane).Int(trace_field::kStep, l.step);
   if (l.step > 5) return Next::ShipAttack;
   p.pendingAdvanceLane = 0;
   return Next::GameTick;

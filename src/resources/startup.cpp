@@ -29,16 +29,16 @@ void Startup(Game& g) {
   SeedRandom(pc, seed);
   const GameSettings& start = g.start.settings;
   {
-    TraceEvent startup = Emit(pc, "startup");
-    startup.Int("seed", seed)
-        .Int("skill", start.skillLevel)
-        .Int("range", start.problemRange)
-        .Int("minutes", start.runTimeMinutes)
-        .Bool("joystick", start.joystickControl)
-        .Str("tables", TablesText(g.start.practice.tables))
-        .Str("ops", OpsName(g.start.practice.ops));
+    TraceEvent startup = Emit(pc, trace_event::kStartup);
+    startup.Int(trace_field::kSeed, seed)
+        .Int(trace_field::kSkill, start.skillLevel)
+        .Int(trace_field::kRange, start.problemRange)
+        .Int(trace_field::kMinutes, start.runTimeMinutes)
+        .Bool(trace_field::kJoystick, start.joystickControl)
+        .Str(trace_field::kTables, TablesText(g.start.practice.tables))
+        .Str(trace_field::kOps, OpsName(g.start.practice.ops));
     // The classic game's event stays as it always was; only adaptive practice names its mode.
-    if (g.start.adaptive) startup.Str("mode", "adaptive");
+    if (g.start.adaptive) startup.Str(trace_field::kMode, "adaptive");
   }
 
   g.keyboardCommandKeys = std::string(kKeyboardCommandKeys);

@@ -49,12 +49,12 @@ void ChangeOption(Game& g, int option) {
 
   GameSettings& settings = g.settings;
   const char key = g.lastKey[0];
-  auto trace = Emit(g.pc, "setting");
-  trace.Str("name", o.setting);
+  auto trace = Emit(g.pc, trace_event::kSetting);
+  trace.Str(trace_field::kName, o.setting);
   if (option == 4) {
     settings.joystickControl = key == 'Y' || key == 'y';
     PrintText(s, settings.joystickControl ? "Y" : "N", false);
-    trace.Bool("value", settings.joystickControl);
+    trace.Bool(trace_field::kValue, settings.joystickControl);
     return;
   }
   const int16_t value = static_cast<int16_t>(key - '0');
@@ -62,7 +62,7 @@ void ChangeOption(Game& g, int option) {
   if (option == 2) settings.problemRange = value;
   if (option == 3) settings.runTimeMinutes = value;
   PrintText(s, g.lastKey, false);
-  trace.Int("value", value);
+  trace.Int(trace_field::kValue, value);
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ void ChangeOption(Game& g, int option) {
 Next OptionsMenu(Game& g) {
   Screen& s = g.pc.screen;
   const GameSettings& settings = g.settings;
-  Emit(g.pc, "screen").Str("name", "menu");
+  Emit(g.pc, trace_event::kScreen).Str(trace_field::kName, "menu");
   ClearScreen(s);
   PrintAt(s, 2, 16, "GORBEL QEX");
   PrintAt(s, 5, 11, "GAME CONTROL OPTIONS");

@@ -19,7 +19,7 @@ void WaitForKeyOrButton(Game& g) {
 
 Next TitleWait(Game& g) {
   Pc& pc = g.pc;
-  Emit(pc, "screen").Str("name", "title");
+  Emit(pc, trace_event::kScreen).Str(trace_field::kName, "title");
   ClearScreen(pc.screen);
   LoadScreenImage(pc.screen, "GORBEL3.SCR");
   FlushKeyboard(pc);
@@ -32,7 +32,7 @@ Next TitleWait(Game& g) {
 
 Next StartNewGame(Game& g) {
   Pc& pc = g.pc;
-  Emit(pc, "screen").Str("name", "play");
+  Emit(pc, trace_event::kScreen).Str(trace_field::kName, "play");
   g.play.roundNumber = 0;
   SetClock(pc, "00:00:00");
   g.records.hits = 0;
@@ -43,7 +43,9 @@ Next StartNewGame(Game& g) {
   int endMinute = g.settings.runTimeMinutes + g.startMinute;
   if (endMinute > 59) endMinute = 0;
   g.play.endMinute = static_cast<int16_t>(endMinute);
-  Emit(pc, "game").Int("endMinute", g.play.endMinute).Int("startSecond", g.play.startSecond);
+  Emit(pc, trace_event::kGame)
+      .Int(trace_field::kEndMinute, g.play.endMinute)
+      .Int(trace_field::kStartSecond, g.play.startSecond);
   return Next::StartRound;
 }
 
@@ -53,7 +55,7 @@ Next ReturnToTitle(Game& g) {
 }
 
 void QuitGame(Game& g) {
-  Emit(g.pc, "quit");
+  Emit(g.pc, trace_event::kQuit);
   SetTextMode(g.pc.screen);
   ExitProgram(g.pc);
 }
