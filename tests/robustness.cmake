@@ -47,8 +47,8 @@ if(GORBEL_FUZZ)
     message(FATAL_ERROR "GORBEL_FUZZ needs clang (CXX=clang++-14)")
   endif()
   # Coverage for the code under test, not just the entry points.
-  foreach(lib gorbel_platform gorbel_game gorbel_headless gorbel_trace_reader gorbel_record_core
-              gorbel_adaptive)
+  foreach(lib gorbel_platform gorbel_values gorbel_game gorbel_settings gorbel_host_common
+              gorbel_headless gorbel_trace_reader gorbel_record_core gorbel_adaptive)
     target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
   endforeach()
   add_custom_target(gorbel_fuzzers)
