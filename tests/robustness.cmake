@@ -55,7 +55,7 @@ if(GORBEL_FUZZ)
   foreach(target screen_image sprite_data script trace)
     add_executable(fuzz_${target} ${GORBEL_FUZZ_SOURCE_DIR}/${target}_fuzzer.cpp
                                   ${GORBEL_FUZZ_SOURCE_DIR}/fuzz_checks.cpp)
-    target_link_libraries(fuzz_${target} PRIVATE gorbel_headless gorbel_record_core)
+    target_link_libraries(fuzz_${target} PRIVATE gorbel_game gorbel_headless gorbel_record_core)
     target_compile_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
     add_dependencies(gorbel_fuzzers fuzz_${target})
