@@ -103,16 +103,19 @@ gorbel_layer(gorbel_runner FILES cli.h run.h adaptive_run.h)
 target_link_libraries(gorbel_runner PUBLIC gorbel_game gorbel_headless)
 
 # The practice record's pure core, in every edition (no database, no files): games and facts
-# counted from the trace, the facts' standings, the weakest facts, the CSV and HTML text, and
-# the JSON of the page's games and grown-ups' view.
+# counted from the trace, players' names compared, the facts' standings, the weakest facts, the
+# class's rows and the CSV text; and beside it the report's text (report.html, what to practise
+# next) and the JSON of the page's games and grown-ups' view.
 add_library(gorbel_record_core STATIC
   ${GORBEL_SRC}/record/game_record.cpp ${GORBEL_SRC}/record/game_recorder.cpp
   ${GORBEL_SRC}/record/name_key.cpp ${GORBEL_SRC}/report/fact_standing.cpp
-  ${GORBEL_SRC}/report/record_csv.cpp ${GORBEL_SRC}/report/class_summary.cpp
-  ${GORBEL_SRC}/report/report_files.cpp ${GORBEL_SRC}/report/record_json.cpp
-  ${GORBEL_SRC}/report/practise_next.cpp)
+  ${GORBEL_SRC}/report/record_csv.cpp ${GORBEL_SRC}/report/class_summary.cpp)
 gorbel_layer(gorbel_record_core FOLDERS record report)
 target_link_libraries(gorbel_record_core PUBLIC gorbel_platform gorbel_trace_reader gorbel_values)
+add_library(gorbel_record_text STATIC
+  ${GORBEL_SRC}/report/report_files.cpp ${GORBEL_SRC}/report/record_json.cpp
+  ${GORBEL_SRC}/report/practise_next.cpp)
+target_link_libraries(gorbel_record_text PUBLIC gorbel_record_core)
 
 if(GORBEL_NATIVE)
   gorbel_sources(_sources host/sdl)
@@ -136,7 +139,8 @@ if(GORBEL_NATIVE)
                                    ${GORBEL_SRC}/report/class_page.cpp
                                    ${GORBEL_SRC}/report/record_sources.cpp)
   find_package(PNG REQUIRED)
-  target_link_libraries(gorbel_report PUBLIC gorbel_history gorbel_files gorbel_platform PNG::PNG)
+  target_link_libraries(gorbel_report PUBLIC gorbel_history gorbel_record_text gorbel_files
+                                             gorbel_platform PNG::PNG)
 
   target_link_libraries(gorbel_runner PUBLIC gorbel_report gorbel_adaptive_record)
   target_compile_definitions(gorbel_runner PRIVATE GORBEL_HAVE_HISTORY=1)
