@@ -3,7 +3,7 @@
 #include <ctime>
 #include <iostream>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/pc.h"
 
 namespace gq {

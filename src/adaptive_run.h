@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "adaptive/adaptive_play.h"
-#include "play/round.h"
-#include "resources/startup.h"
+#include "state/problem_source.h"
+#include "values/starting_values.h"
 
 namespace gq {
 

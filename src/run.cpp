@@ -17,7 +17,6 @@
 #include "adaptive_run.h"
 #include "files/atomic_file.h"
 #include "files/same_file.h"
-#include "game.h"
 #include "host/common/signals.h"
 #include "host/headless/headless_host.h"
 #include "platform/errors.h"
@@ -26,6 +25,7 @@
 #include "screens/game_cycle.h"
 #include "settings/menu_choices.h"
 #include "settings/starting_settings.h"
+#include "state/game.h"
 
 #ifdef GORBEL_HAVE_HISTORY
 #include "adaptive/from_record.h"
@@ -131,7 +131,7 @@ int RunOnHost(Pc& pc, Host& host, const StartingValues& start, ProblemSource pro
     ShowRunTimeError(pc, e);
     error = e.what();
     status = 1;
-    Emit(pc, "error").Str("message", error);
+    Emit(pc, trace_event::kError).Str(trace_field::kMessage, error);
     std::cerr << "gorbel: " << error;
     if (!e.location().empty()) std::cerr << " at address " << e.location();
     if (!e.detail().empty()) std::cerr << " (" << e.detail() << ")";
@@ -149,7 +149,7 @@ int RunOnHost(Pc& pc, Host& host, const StartingValues& start, ProblemSource pro
   }
   // A screenshot, dump or recording that could not be written makes the run a failure.
   if (status == 0 && host.WritesFailed()) status = 1;
-  Emit(pc, "exit").Int("status", status);
+  Emit(pc, trace_event::kExit).Int(trace_field::kStatus, status);
   try {
     host.ProgramEnded(status, error.empty() ? nullptr : error.c_str());
   } catch (const ProgramEnd&) {
@@ -159,7 +159,10 @@ int RunOnHost(Pc& pc, Host& host, const StartingValues& start, ProblemSource pro
 
 int RunGorbel(const CommandLine& c) {
 #ifdef GORBEL_HAVE_HISTORY
-  if (c.report) return RunReport(c);
+  if (c.report) {
+    return RunReport({c.player, c.history, c.players, c.histories, c.classReport, c.forget, c.yes,
+                      c.since, c.out});
+  }
 #else
   if (c.report || !c.history.empty()) {
     std::cerr << "gorbel: this build keeps no practice record\n";

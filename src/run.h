@@ -1,7 +1,7 @@
 #pragma once
 #include "cli.h"
-#include "play/round.h"
-#include "resources/startup.h"
+#include "state/problem_source.h"
+#include "values/starting_values.h"
 
 namespace gq {
 

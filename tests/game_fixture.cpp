@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <streambuf>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "platform/errors.h"
 #include "platform/font8x8.h"
 #include "platform/keyboard.h"

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host.h"
+#include "platform/host.h"
 #include "platform/pc.h"
 #include "platform/sprite.h"
-#include "resources/startup.h"
+#include "values/starting_values.h"
 
 namespace gq::testing {
 

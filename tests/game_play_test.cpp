@@ -2,11 +2,11 @@
 // ship crashes and the three rounds, the ways a game ends, and the joystick mode.
 #include <gtest/gtest.h>
 
-#include "game.h"
 #include "game_fixture.h"
 #include "platform/sound_input.h"
 #include "platform/time_constants.h"
 #include "play/game_loop.h"
+#include "state/game.h"
 
 namespace gq::testing {
 namespace {

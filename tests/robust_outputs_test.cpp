@@ -16,7 +16,7 @@
 
 #include "files/atomic_file.h"
 #include "game_fixture.h"
-#include "host/headless/script.h"
+#include "host/common/script.h"
 
 namespace gq::testing {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "cli.h"
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "settings/setting_values.h"
 
 namespace gq {

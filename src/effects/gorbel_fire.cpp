@@ -1,11 +1,11 @@
 #include "effects/gorbel_fire.h"
 
-#include "effects/delay.h"
-#include "effects/head_sweep.h"
-#include "game.h"
 #include "platform/sound_input.h"
+#include "play/delay.h"
+#include "play/head_sweep.h"
 #include "play/round.h"
 #include "resources/tables.h"
+#include "state/game.h"
 
 namespace gq {
 namespace {
@@ -53,11 +53,11 @@ Next GorbelFire(Game& g) {
 
   LaneState& lane = p.lanes[t];
   const bool hit = lane.answer == p.wantedAnswer;
-  Emit(pc, "fire")
-      .Int("lane", t)
-      .Int("answer", lane.answer)
-      .Int("wanted", p.wantedAnswer)
-      .Bool("hit", hit);
+  Emit(pc, trace_event::kFire)
+      .Int(trace_field::kLane, t)
+      .Int(trace_field::kAnswer, lane.answer)
+      .Int(trace_field::kWanted, p.wantedAnswer)
+      .Bool(trace_field::kHit, hit);
   if (!hit) return Next::RecordMiss;
 
   const int x0 = ShipPathX[t][lane.step];
@@ -72,8 +72,8 @@ Next GorbelFire(Game& g) {
     DrawSprite(pc.screen, SplotchSprite(), x, y, CombineMode::Xor);
   }
   Delay(pc, 10000);
-  CaptureSprite(pc.screen, x0, y0, x0 + 55, y0 + 26, g.CaptureBuffer);
-  DrawSprite(pc.screen, g.CaptureBuffer, x0, y0, CombineMode::Xor);
+  CaptureSprite(pc.screen, x0, y0, x0 + 55, y0 + 26, g.captureBuffer);
+  DrawSprite(pc.screen, g.captureBuffer, x0, y0, CombineMode::Xor);
   Delay(pc, 20000);
   GenerateProblem(g, t);
   DrawShipWithProblem(g, t);

@@ -1,29 +1,20 @@
 #include "effects/ship_attack.h"
 
-#include "effects/delay.h"
 #include "effects/gorbel_fire.h"
-#include "effects/head_sweep.h"
-#include "game.h"
 #include "platform/sound_input.h"
+#include "play/delay.h"
+#include "play/head_sweep.h"
 #include "play/round.h"
 #include "resources/tables.h"
+#include "state/game.h"
 
 namespace gq {
-namespace {
-
-struct BuildingPlace {
-  int x, y;
-};
-constexpr BuildingPlace kBuildingPlace[4] = {{0, 0}, {192, 34}, {224, 6}, {258, 22}};
-
-}  // namespace
-
 Next ShipAttack(Game& g) {
   Pc& pc = g.pc;
   PlayState& p = g.play;
   const int r = p.roundNumber;
   const int a = p.advancingLane;
-  Emit(pc, "attack").Int("lane", a).Int("building", r);
+  Emit(pc, trace_event::kAttack).Int(trace_field::kLane, a).Int(trace_field::kBuilding, r);
   EnterFiringPose(g);
 
   const FirePoint from = FirePointOf(g, a, 6);
@@ -50,8 +41,8 @@ Next ShipAttack(Game& g) {
   }
 
   const SpriteBlock& building = BuildingSprite(g.sprites, r);
-  DrawSprite(pc.screen, building, kBuildingPlace[r].x, kBuildingPlace[r].y, CombineMode::Or);
-  DrawSprite(pc.screen, building, kBuildingPlace[r].x, kBuildingPlace[r].y, CombineMode::Xor);
+  DrawSprite(pc.screen, building, BuildingCorner[r].x, BuildingCorner[r].y, CombineMode::Or);
+  DrawSprite(pc.screen, building, BuildingCorner[r].x, BuildingCorner[r].y, CombineMode::Xor);
   FillBox(pc.screen, 0, 0, 190, 183, 0);
   p.keepField = true;
   return Next::StartRound;

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "game.h"
 #include "resources/tables.h"
+#include "state/game.h"
 
 namespace gq {
 
@@ -25,7 +25,7 @@ const SpriteBlock* GlyphFor(const Game& g, char c) {
     case 'O':
       return &DigitGlyphs(0);
     case ' ':
-      return &g.BlankGlyph;
+      return &g.blankGlyph;
     case 'X':
       return &g.sprites.MultiplicationGlyph;
     case '%':

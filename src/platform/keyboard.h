@@ -22,6 +22,10 @@ struct Keyboard {
 
 void PushKey(Keyboard& k, std::string key);
 
+// The key strings of the control keys the game itself reads.
+inline constexpr std::string_view kCtrlCKey = "\x03";  // also what a Ctrl-Break gives PollKey
+inline constexpr std::string_view kCtrlPKey = "\x10";  // the options menu, from title and scores
+
 // Scan codes of the keys without a character code.
 namespace scan {
 inline constexpr int kF1 = 59;  // F1..F10 are 59..68

@@ -5,6 +5,7 @@
 #include "platform/screen.h"
 #include "platform/speaker.h"
 #include "platform/trace.h"
+#include "platform/trace_names.h"
 
 namespace gq {
 
@@ -22,7 +23,8 @@ struct Pc {
   Host* host = nullptr;
 };
 
-// Emits a trace event stamped with the emulated time.
+// Emits a trace event stamped with the emulated time; its name and its fields' names are in
+// platform/trace_names.h.
 inline TraceEvent Emit(Pc& pc, std::string_view ev) {
   return TraceEvent(pc.trace, pc.clock.now, ev);
 }

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/host.h"
+#include "platform/host.h"
+#include "platform/keyboard.h"
 #include "platform/time_constants.h"
 
 namespace gq {
@@ -51,13 +52,13 @@ void PlayTone(Pc& pc, int frequency, float ticks) {
   const Nanos duration = ToneUnitsToNanos(units);
   if (pc.host != nullptr) pc.host->StartTone(frequency, duration);
   pc.speaker.toneEnd = pc.clock.now + duration;
-  Emit(pc, "tone").Int("freq", frequency).Int("units", units);
+  Emit(pc, trace_event::kTone).Int(trace_field::kFreq, frequency).Int(trace_field::kUnits, units);
 }
 
 std::string PollKey(Pc& pc) {
   if (pc.keyboard.breakPending) {
     pc.keyboard.breakPending = false;
-    return "\x03";
+    return std::string(kCtrlCKey);
   }
   if (pc.keyboard.keys.empty()) return "";
   std::string key = std::move(pc.keyboard.keys.front());
@@ -76,9 +77,8 @@ void PressBreak(Pc& pc) {
 }
 
 uint8_t GamePortByte(Pc& pc) {
-  constexpr uint8_t kButton1 = 0x10;
   uint8_t port = 0xFF;
-  if (pc.host != nullptr && pc.host->ButtonHeld()) port &= static_cast<uint8_t>(~kButton1);
+  if (pc.host != nullptr && pc.host->ButtonHeld()) port &= static_cast<uint8_t>(~kButton1Bit);
   return port;
 }
 

@@ -20,7 +20,8 @@ void FlushKeyboard(Pc& pc);
 // A Ctrl-Break press: silences the speaker and is remembered for the next PollKey.
 void PressBreak(Pc& pc);
 
-// The game-port status byte: bit 4 is 0 while joystick button 1 is held.
+// The game-port status byte: bit 4 (kButton1Bit) is 0 while joystick button 1 is held.
+inline constexpr uint8_t kButton1Bit = 0x10;
 uint8_t GamePortByte(Pc& pc);
 
 void SetClock(Pc& pc, std::string_view text);

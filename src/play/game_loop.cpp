@@ -2,13 +2,14 @@
 
 #include <string>
 
-#include "effects/delay.h"
-#include "effects/head_sweep.h"
-#include "game.h"
 #include "glyphs/glyphs.h"
 #include "platform/sound_input.h"
 #include "platform/time_constants.h"
+#include "play/delay.h"
+#include "play/head_sweep.h"
+#include "resources/startup.h"
 #include "resources/tables.h"
+#include "state/game.h"
 
 namespace gq {
 namespace {
@@ -36,7 +37,7 @@ Next GameTick(Game& g) {
   PlayState& p = g.play;
   WaitFor(g.pc, kPassDuration);
   if (p.pacingCounter > 10 && TimeIsOver(g)) {
-    Emit(g.pc, "end").Str("reason", "time");
+    Emit(g.pc, trace_event::kEnd).Str(trace_field::kReason, "time");
     return Next::ShowScoreScreen;
   }
   p.pacingCounter = static_cast<int16_t>(p.pacingCounter + 1);
@@ -48,7 +49,8 @@ Next GameTick(Game& g) {
     p.pacingCounter = 0;
     return Next::AdvanceShip;
   }
-  if (g.settings.joystickControl && (GamePortByte(g.pc) & 16) == 0) return Next::GorbelFire;
+  if (g.settings.joystickControl && (GamePortByte(g.pc) & kButton1Bit) == 0)
+    return Next::GorbelFire;
   return DispatchKey(g);
 }
 
@@ -56,18 +58,18 @@ Next DispatchKey(Game& g) {
   std::string key = PollKey(g.pc);
   if (key.empty()) key.assign(1, '\x01');
   const std::string& keys =
-      g.settings.joystickControl ? g.JoystickCommandKeys : g.KeyboardCommandKeys;
+      g.settings.joystickControl ? g.joystickCommandKeys : g.keyboardCommandKeys;
   const std::size_t found = keys.find(key);
   const int n = found == std::string::npos ? 0 : static_cast<int>(found) + 1;
-  if (n == 1 || n == 2) {
-    Emit(g.pc, "end").Str("reason", "key");
+  if (n >= kFirstEndKey && n <= kLastEndKey) {
+    Emit(g.pc, trace_event::kEnd).Str(trace_field::kReason, "key");
     return Next::ShowScoreScreen;
   }
   if (g.settings.joystickControl) {
-    return n == 3 ? Next::QuitGame : Next::GameTick;
+    return n == kJoystickQuitKey ? Next::QuitGame : Next::GameTick;
   }
-  if (n >= 3 && n <= 7) return Next::GorbelFire;
-  if (n == 8) return Next::QuitGame;
+  if (n >= kFirstFireKey && n <= kLastFireKey) return Next::GorbelFire;
+  if (n == kKeyboardQuitKey) return Next::QuitGame;
   return Next::GameTick;
 }
 

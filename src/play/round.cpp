@@ -2,10 +2,10 @@
 
 #include <bit>
 
-#include "game.h"
 #include "glyphs/glyphs.h"
 #include "platform/sound_input.h"
 #include "resources/tables.h"
+#include "state/game.h"
 
 namespace gq {
 
@@ -46,22 +46,26 @@ Next StartRound(Game& g) {
   if (!p.keepField) ClearScreen(screen);
   p.roundNumber = static_cast<int16_t>(p.roundNumber + 1);
   if (p.roundNumber > 3) {
-    Emit(g.pc, "end").Str("reason", "rounds");
+    Emit(g.pc, trace_event::kEnd).Str(trace_field::kReason, "rounds");
     return Next::ShowScoreScreen;
   }
-  Emit(g.pc, "round").Int("n", p.roundNumber);
+  Emit(g.pc, trace_event::kRound).Int(trace_field::kN, p.roundNumber);
   for (int lane = 1; lane <= 3; ++lane) GenerateProblem(g, lane);
 
   if (!p.keepField) {
     SetGraphicsMode(screen);
     SetColors(screen, 0, 0);
     const SpriteSet& s = g.sprites;
-    DrawSprite(screen, s.UpperScenerySprite, 190, 38, CombineMode::Xor);
-    DrawSprite(screen, s.BuildingSprite2, 224, 6, CombineMode::Xor);
-    DrawSprite(screen, s.BuildingSprite1, 192, 34, CombineMode::Xor);
-    DrawSprite(screen, s.BuildingSprite3, 258, 22, CombineMode::Xor);
-    DrawSprite(screen, s.LowerScenerySprite, 192, 91, CombineMode::Xor);
-    DrawSprite(screen, s.GorbelFiringHead, 207, 111, CombineMode::Xor);
+    DrawSprite(screen, s.UpperScenerySprite, kUpperSceneryCorner.x, kUpperSceneryCorner.y,
+               CombineMode::Xor);
+    for (int building : {2, 1, 3}) {
+      DrawSprite(screen, BuildingSprite(s, building), BuildingCorner[building].x,
+                 BuildingCorner[building].y, CombineMode::Xor);
+    }
+    DrawSprite(screen, s.LowerScenerySprite, kLowerSceneryCorner.x, kLowerSceneryCorner.y,
+               CombineMode::Xor);
+    DrawSprite(screen, s.GorbelFiringHead, kFiringHeadCorner.x, kFiringHeadCorner.y,
+               CombineMode::Xor);
   }
   p.keepField = false;
   FlushKeyboard(g.pc);
@@ -93,13 +97,13 @@ void GenerateProblem(Game& g, int lane) {
   l.secondOperandText = FormatGlyphNumber(b, 1);
   l.shipKind = static_cast<int16_t>(first > 9 ? RandomBelow(g, 2) + 4 : RandomBelow(g, 3) + 1);
   l.step = 1;
-  Emit(g.pc, "problem")
-      .Int("lane", lane)
-      .Str("op", l.operation == Operation::Multiply ? "x" : "%")
-      .Int("first", first)
-      .Int("second", b)
-      .Int("answer", l.answer)
-      .Int("kind", l.shipKind);
+  Emit(g.pc, trace_event::kProblem)
+      .Int(trace_field::kLane, lane)
+      .Str(trace_field::kOp, l.operation == Operation::Multiply ? "x" : "%")
+      .Int(trace_field::kFirst, first)
+      .Int(trace_field::kSecond, b)
+      .Int(trace_field::kAnswer, l.answer)
+      .Int(trace_field::kKind, l.shipKind);
 }
 
 void DrawShipWithProblem(Game& g, int lane) {
@@ -121,7 +125,9 @@ Next ChooseWantedAnswer(Game& g) {
   g.play.wantedAnswer = g.play.lanes[r].answer;
   DrawNumber(g, g.play.wantedAnswer, 2, 228, 130);
   g.play.pendingAdvanceLane = 0;
-  Emit(g.pc, "wanted").Int("value", g.play.wantedAnswer).Int("lane", r);
+  Emit(g.pc, trace_event::kWanted)
+      .Int(trace_field::kValue, g.play.wantedAnswer)
+      .Int(trace_field::kLane, r);
   return Next::GameTick;
 }
 

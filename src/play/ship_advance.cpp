@@ -1,10 +1,10 @@
 #include "play/ship_advance.h"
 
-#include "effects/delay.h"
-#include "game.h"
 #include "platform/sound_input.h"
+#include "play/delay.h"
 #include "play/round.h"
 #include "resources/tables.h"
+#include "state/game.h"
 
 namespace gq {
 
@@ -22,12 +22,12 @@ Next AdvanceShip(Game& g) {
   const int x = ShipPathX[lane][s];
   const int y = ShipPathY[lane][s];
   // Move the whole rectangle as it stands (ship, problem, holes): erase it, draw it further on.
-  CaptureSprite(g.pc.screen, x, y, x + 55, y + 26, g.CaptureBuffer);
-  DrawSprite(g.pc.screen, g.CaptureBuffer, x, y, CombineMode::Xor);
+  CaptureSprite(g.pc.screen, x, y, x + 55, y + 26, g.captureBuffer);
+  DrawSprite(g.pc.screen, g.captureBuffer, x, y, CombineMode::Xor);
   l.step = static_cast<int16_t>(s + 1);
-  DrawSprite(g.pc.screen, g.CaptureBuffer, ShipPathX[lane][s + 1], ShipPathY[lane][s + 1],
+  DrawSprite(g.pc.screen, g.captureBuffer, ShipPathX[lane][s + 1], ShipPathY[lane][s + 1],
              CombineMode::Copy);
-  Emit(g.pc, "advance").Int("lane", lane).Int("step", l.step);
+  Emit(g.pc, trace_event::kAdvance).Int(trace_field::kLane, lane).Int(trace_field::kStep, l.step);
   if (l.step > 5) return Next::ShipAttack;
   p.pendingAdvanceLane = 0;
   return Next::GameTick;

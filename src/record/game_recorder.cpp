@@ -4,7 +4,7 @@
 #include <cmath>
 #include <ctime>
 
-#include "resources/startup.h"
+#include "values/starting_values.h"
 
 namespace gq {
 namespace {

@@ -125,7 +125,7 @@ std::vector<std::string> MovedAsideCopies(const std::string& path) {
   return copies;
 }
 
-int Forget(const CommandLine& c) {
+int Forget(const ReportRequest& c) {
   const std::string path = c.history.empty() ? DefaultHistoryPath() : Absolute(c.history);
   std::error_code ec;
   if (!fs::exists(path, ec)) {
@@ -223,7 +223,7 @@ struct Child {
 
 }  // namespace
 
-int RunReport(const CommandLine& c) {
+int RunReport(const ReportRequest& c) {
   if (c.forget) return Forget(c);
   std::vector<std::string> paths;
   for (const std::string& h : c.histories) paths.push_back(Absolute(h));

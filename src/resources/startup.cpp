@@ -1,58 +1,11 @@
 #include "resources/startup.h"
 
-#include "game.h"
 #include "platform/sound_input.h"
 #include "platform/time_constants.h"
 #include "resources/resource_files.h"
+#include "state/game.h"
 
 namespace gq {
-
-const SpriteBlock& ShipSprite(const SpriteSet& s, int kind) {
-  switch (kind) {
-    case 1:
-      return s.ShipSprite1;
-    case 2:
-      return s.ShipSprite2;
-    case 3:
-      return s.ShipSprite3;
-    case 4:
-      return s.ShipSprite4;
-    default:
-      return s.ShipSprite5;
-  }
-}
-
-const SpriteBlock& BuildingSprite(const SpriteSet& s, int building) {
-  switch (building) {
-    case 1:
-      return s.BuildingSprite1;
-    case 2:
-      return s.BuildingSprite2;
-    default:
-      return s.BuildingSprite3;
-  }
-}
-
-std::string TablesText(uint16_t tables) {
-  std::string text;
-  for (int table = 1; table <= 9; ++table) {
-    if ((tables & (1u << table)) == 0) continue;
-    if (!text.empty()) text += ',';
-    text += static_cast<char>('0' + table);
-  }
-  return text;
-}
-
-const char* OpsName(PracticeOps ops) {
-  switch (ops) {
-    case PracticeOps::Multiply:
-      return "multiply";
-    case PracticeOps::Divide:
-      return "divide";
-    default:
-      return "both";
-  }
-}
 
 int16_t SeedFromTicks(uint32_t ticks) {
   return static_cast<int16_t>((ticks & 0xFF) + 2 * ((ticks >> 8) & 0xFF));
@@ -76,20 +29,20 @@ void Startup(Game& g) {
   SeedRandom(pc, seed);
   const GameSettings& start = g.start.settings;
   {
-    TraceEvent startup = Emit(pc, "startup");
-    startup.Int("seed", seed)
-        .Int("skill", start.skillLevel)
-        .Int("range", start.problemRange)
-        .Int("minutes", start.runTimeMinutes)
-        .Bool("joystick", start.joystickControl)
-        .Str("tables", TablesText(g.start.practice.tables))
-        .Str("ops", OpsName(g.start.practice.ops));
+    TraceEvent startup = Emit(pc, trace_event::kStartup);
+    startup.Int(trace_field::kSeed, seed)
+        .Int(trace_field::kSkill, start.skillLevel)
+        .Int(trace_field::kRange, start.problemRange)
+        .Int(trace_field::kMinutes, start.runTimeMinutes)
+        .Bool(trace_field::kJoystick, start.joystickControl)
+        .Str(trace_field::kTables, TablesText(g.start.practice.tables))
+        .Str(trace_field::kOps, OpsName(g.start.practice.ops));
     // The classic game's event stays as it always was; only adaptive practice names its mode.
-    if (g.start.adaptive) startup.Str("mode", "adaptive");
+    if (g.start.adaptive) startup.Str(trace_field::kMode, "adaptive");
   }
 
-  g.KeyboardCommandKeys = std::string("TtIiWw ") + '\x03';
-  g.JoystickCommandKeys = std::string("Tt") + '\x03';
+  g.keyboardCommandKeys = std::string(kKeyboardCommandKeys);
+  g.joystickCommandKeys = std::string(kJoystickCommandKeys);
 
   g.settings = g.start.settings;
   g.timing.gorbelFireDuration = 1000;
@@ -116,7 +69,7 @@ void Startup(Game& g) {
   HoldPicture(pc, firstShown);
 
   ClearScreen(pc.screen);
-  CaptureSprite(pc.screen, 0, 0, 6, 6, g.BlankGlyph);
+  CaptureSprite(pc.screen, 0, 0, 6, 6, g.blankGlyph);
   LoadScreenImage(pc.screen, "GORBEL2.SCR");
   Nanos secondShown = pc.clock.now;
   data.ReadBlock(s.LowerScenerySprite);

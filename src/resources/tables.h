@@ -44,6 +44,14 @@ inline constexpr std::array<Area, 4> BuildingArea = {{
 }};
 inline constexpr std::array<Point, 4> BuildingAimPoint = {{{}, {202, 53}, {233, 33}, {264, 39}}};
 
+// Where the play field's sprites are drawn (their top-left corners): the scenery above and below
+// the gorbel, each building 1..3, the gorbel's head frames and its firing head.
+inline constexpr Point kUpperSceneryCorner = {190, 38};
+inline constexpr Point kLowerSceneryCorner = {192, 91};
+inline constexpr std::array<Point, 4> BuildingCorner = {{{}, {192, 34}, {224, 6}, {258, 22}}};
+inline constexpr Point kHeadCorner = {177, 92};
+inline constexpr Point kFiringHeadCorner = {207, 111};
+
 // Passes of the game loop between ship advances, by skill level 1..9.
 inline constexpr std::array<int16_t, 10> PaceLimit = {0,   600, 500, 390, 300,
                                                       250, 225, 180, 140, 125};

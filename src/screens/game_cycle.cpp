@@ -2,13 +2,14 @@
 
 #include "effects/gorbel_fire.h"
 #include "effects/ship_attack.h"
-#include "game.h"
 #include "play/game_loop.h"
 #include "play/round.h"
 #include "play/ship_advance.h"
+#include "resources/startup.h"
 #include "screens/options_menu.h"
 #include "screens/score_screen.h"
 #include "screens/title.h"
+#include "state/game.h"
 
 namespace gq {
 

@@ -1,7 +1,7 @@
 #include "screens/options_menu.h"
 
-#include "game.h"
 #include "platform/sound_input.h"
+#include "state/game.h"
 
 namespace gq {
 namespace {
@@ -40,21 +40,21 @@ bool IsOneOf(const std::string& key, std::string_view keys) {
 void ChangeOption(Game& g, int option) {
   Screen& s = g.pc.screen;
   const Option& o = kOptions[option];
-  DrawSprite(s, g.OptionMarker, 255, o.markerY, CombineMode::Xor);
+  DrawSprite(s, g.optionMarker, 255, o.markerY, CombineMode::Xor);
   do {
     SetTextCursor(s, o.row, 33);
     WaitForKey(g);
   } while (!IsOneOf(g.lastKey, o.accepted));
-  DrawSprite(s, g.OptionMarker, 255, o.markerY, CombineMode::Xor);
+  DrawSprite(s, g.optionMarker, 255, o.markerY, CombineMode::Xor);
 
   GameSettings& settings = g.settings;
   const char key = g.lastKey[0];
-  auto trace = Emit(g.pc, "setting");
-  trace.Str("name", o.setting);
+  auto trace = Emit(g.pc, trace_event::kSetting);
+  trace.Str(trace_field::kName, o.setting);
   if (option == 4) {
     settings.joystickControl = key == 'Y' || key == 'y';
     PrintText(s, settings.joystickControl ? "Y" : "N", false);
-    trace.Bool("value", settings.joystickControl);
+    trace.Bool(trace_field::kValue, settings.joystickControl);
     return;
   }
   const int16_t value = static_cast<int16_t>(key - '0');
@@ -62,7 +62,7 @@ void ChangeOption(Game& g, int option) {
   if (option == 2) settings.problemRange = value;
   if (option == 3) settings.runTimeMinutes = value;
   PrintText(s, g.lastKey, false);
-  trace.Int("value", value);
+  trace.Int(trace_field::kValue, value);
 }
 
 }  // namespace
@@ -70,7 +70,7 @@ void ChangeOption(Game& g, int option) {
 Next OptionsMenu(Game& g) {
   Screen& s = g.pc.screen;
   const GameSettings& settings = g.settings;
-  Emit(g.pc, "screen").Str("name", "menu");
+  Emit(g.pc, trace_event::kScreen).Str(trace_field::kName, "menu");
   ClearScreen(s);
   PrintAt(s, 2, 16, "GORBEL QEX");
   PrintAt(s, 5, 11, "GAME CONTROL OPTIONS");
@@ -92,11 +92,11 @@ Next OptionsMenu(Game& g) {
 
   while (true) {
     FillBox(s, 39, 160, 47, 168, 3);
-    CaptureSprite(s, 39, 160, 47, 168, g.OptionMarker);
+    CaptureSprite(s, 39, 160, 47, 168, g.optionMarker);
     do {
       WaitForKey(g);
     } while (!IsOneOf(g.lastKey, "12345"));
-    DrawSprite(s, g.OptionMarker, 39, 160, CombineMode::Xor);
+    DrawSprite(s, g.optionMarker, 39, 160, CombineMode::Xor);
     const int option = g.lastKey[0] - '0';
     if (option == 5) return Next::ReturnToTitle;
     ChangeOption(g, option);

@@ -1,10 +1,11 @@
 #include "screens/score_screen.h"
 
-#include "game.h"
 #include "glyphs/glyphs.h"
+#include "platform/keyboard.h"
 #include "platform/sound_input.h"
 #include "platform/time_constants.h"
 #include "screens/title.h"
+#include "state/game.h"
 
 namespace gq {
 namespace {
@@ -30,7 +31,7 @@ Next ShowScoreScreen(Game& g) {
   Pc& pc = g.pc;
   Screen& s = pc.screen;
   ScoreRecords& r = g.records;
-  Emit(pc, "screen").Str("name", "score");
+  Emit(pc, trace_event::kScreen).Str(trace_field::kName, "score");
   ClearScreen(s);
   SetColors(s, 0, 0);
   if (r.lowHits > r.hits) r.lowHits = r.hits;
@@ -43,13 +44,13 @@ Next ShowScoreScreen(Game& g) {
   PrintAt(s, 11, 14, "CURRENT   LOW    HIGH", true);
   PrintCountRow(s, 14, "HITS  ", r.hits, r.lowHits, r.highHits);
   PrintCountRow(s, 16, "MISSES", r.misses, r.lowMisses, r.highMisses);
-  Emit(pc, "score")
-      .Int("hits", r.hits)
-      .Int("misses", r.misses)
-      .Int("lowHits", r.lowHits)
-      .Int("highHits", r.highHits)
-      .Int("lowMisses", r.lowMisses)
-      .Int("highMisses", r.highMisses);
+  Emit(pc, trace_event::kScore)
+      .Int(trace_field::kHits, r.hits)
+      .Int(trace_field::kMisses, r.misses)
+      .Int(trace_field::kLowHits, r.lowHits)
+      .Int(trace_field::kHighHits, r.highHits)
+      .Int(trace_field::kLowMisses, r.lowMisses)
+      .Int(trace_field::kHighMisses, r.highMisses);
   SetTextCursor(s, 21, 10);
   FlushKeyboard(pc);
   // The scores stand alone for a moment; keys pressed meanwhile are thrown away.
@@ -62,7 +63,7 @@ Next ShowScoreScreen(Game& g) {
   r.hits = 0;
   r.misses = 0;
   g.play.keepField = false;
-  if (g.lastKey == "\x10") return Next::OptionsMenu;
+  if (g.lastKey == kCtrlPKey) return Next::OptionsMenu;
   return Next::StartNewGame;
 }
 

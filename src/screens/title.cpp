@@ -1,8 +1,9 @@
 #include "screens/title.h"
 
-#include "game.h"
+#include "platform/keyboard.h"
 #include "platform/sound_input.h"
 #include "resources/resource_files.h"
+#include "state/game.h"
 
 namespace gq {
 
@@ -11,27 +12,27 @@ void WaitForKeyOrButton(Game& g) {
   g.lastKey.clear();
   while (g.lastKey.empty() && !pressed) {
     g.lastKey = PollKey(g.pc);
-    if (g.settings.joystickControl) pressed = (GamePortByte(g.pc) & 16) == 0;
+    if (g.settings.joystickControl) pressed = (GamePortByte(g.pc) & kButton1Bit) == 0;
     if (g.lastKey.empty() && !pressed) WaitForInput(g.pc);
   }
 }
 
 Next TitleWait(Game& g) {
   Pc& pc = g.pc;
-  Emit(pc, "screen").Str("name", "title");
+  Emit(pc, trace_event::kScreen).Str(trace_field::kName, "title");
   ClearScreen(pc.screen);
   LoadScreenImage(pc.screen, "GORBEL3.SCR");
   FlushKeyboard(pc);
   WaitForKeyOrButton(g);
   SetColors(pc.screen, 0, 0);
-  if (g.lastKey == "\x10") return Next::OptionsMenu;
+  if (g.lastKey == kCtrlPKey) return Next::OptionsMenu;
   ClearScreen(pc.screen);
   return Next::StartNewGame;
 }
 
 Next StartNewGame(Game& g) {
   Pc& pc = g.pc;
-  Emit(pc, "screen").Str("name", "play");
+  Emit(pc, trace_event::kScreen).Str(trace_field::kName, "play");
   g.play.roundNumber = 0;
   SetClock(pc, "00:00:00");
   g.records.hits = 0;
@@ -42,7 +43,9 @@ Next StartNewGame(Game& g) {
   int endMinute = g.settings.runTimeMinutes + g.startMinute;
   if (endMinute > 59) endMinute = 0;
   g.play.endMinute = static_cast<int16_t>(endMinute);
-  Emit(pc, "game").Int("endMinute", g.play.endMinute).Int("startSecond", g.play.startSecond);
+  Emit(pc, trace_event::kGame)
+      .Int(trace_field::kEndMinute, g.play.endMinute)
+      .Int(trace_field::kStartSecond, g.play.startSecond);
   return Next::StartRound;
 }
 
@@ -52,7 +55,7 @@ Next ReturnToTitle(Game& g) {
 }
 
 void QuitGame(Game& g) {
-  Emit(g.pc, "quit");
+  Emit(g.pc, trace_event::kQuit);
   SetTextMode(g.pc.screen);
   ExitProgram(g.pc);
 }

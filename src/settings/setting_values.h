@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "resources/startup.h"
+#include "values/starting_values.h"
 
 namespace gq {
 

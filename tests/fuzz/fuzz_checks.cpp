@@ -6,13 +6,13 @@
 #include <exception>
 #include <string_view>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/sprite.h"
 #include "record/game_recorder.h"
 #include "resources/resource_files.h"
-#include "resources/startup.h"
+#include "state/sprite_set.h"
 
 namespace gq::fuzz {
 namespace {

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "platform/keyboard.h"
 
 namespace gq {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host.h"
 #include "live_view.h"
+#include "platform/host.h"
 #include "trace_reader/trace_record.h"
 
 namespace gq {

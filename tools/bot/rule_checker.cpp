@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/trace_names.h"
+
 namespace gq::bot {
 namespace {
 
@@ -124,20 +126,20 @@ void RuleChecker::Feed(const TraceRecord& r) {
     return;
   }
 
-  if (r.ev == "startup") {
+  if (r.ev == trace_event::kStartup) {
     if (startupSeen_) Fail(r.t, "start-up", "start-up ran twice");
     startupSeen_ = true;
-  } else if (r.ev == "screen") {
+  } else if (r.ev == trace_event::kScreen) {
     OnScreen(r);
-  } else if (r.ev == "setting") {
+  } else if (r.ev == trace_event::kSetting) {
     if (screen_ != Screen::Menu) Fail(r.t, "menu", "a setting changed outside the menu");
-    const std::string name = r.Str("name");
+    const std::string name = r.Str(trace_field::kName);
     std::string value;
     if (name == "joystickControl") {
-      joystick_ = r.Bool("value");
+      joystick_ = r.Bool(trace_field::kValue);
       value = joystick_ ? "Y" : "N";
     } else {
-      const int v = static_cast<int>(r.Int("value"));
+      const int v = static_cast<int>(r.Int(trace_field::kValue));
       value = std::to_string(v);
       const bool legal = (name == "skillLevel" && v >= 1 && v <= 9) ||
                          (name == "problemRange" && (v == 3 || v == 6 || v == 9)) ||
@@ -166,9 +168,9 @@ void RuleChecker::Feed(const TraceRecord& r) {
       }
       menu_.expectSetting.reset();
     }
-  } else if (r.ev == "tone") {
-    const int64_t f = r.Int("freq");
-    const int64_t units = r.Int("units");
+  } else if (r.ev == trace_event::kTone) {
+    const int64_t f = r.Int(trace_field::kFreq);
+    const int64_t units = r.Int(trace_field::kUnits);
     if (f < 37 || f > 32767 || units < 1) {
       Fail(r.t, "tone",
            "tone of " + std::to_string(f) + " Hz, " + std::to_string(units) + " units");
@@ -177,9 +179,9 @@ void RuleChecker::Feed(const TraceRecord& r) {
       Fail(r.t, "Ctrl-Break", "a tone played while a Ctrl-Break was pending");
       breakPending_ = false;
     }
-  } else if (r.ev == "error") {
+  } else if (r.ev == trace_event::kError) {
     errorSeen_ = true;
-    const std::string message = r.Str("message");
+    const std::string message = r.Str(trace_field::kMessage);
     if (message == "*Break") {
       ++figures_.breakErrors;
       if (inputsKnown_ && !breakPending_) {
@@ -194,9 +196,9 @@ void RuleChecker::Feed(const TraceRecord& r) {
       Fail(r.t, "run-time error", "the program ended with \"" + message + "\"");
     }
     breakPending_ = false;
-  } else if (r.ev == "exit") {
+  } else if (r.ev == trace_event::kExit) {
     exitSeen_ = true;
-    const int64_t status = r.Int("status");
+    const int64_t status = r.Int(trace_field::kStatus);
     if (status != (errorSeen_ ? 1 : 0)) {
       Fail(r.t, "run ends", "exit status " + std::to_string(status));
     }
@@ -210,7 +212,7 @@ void RuleChecker::Feed(const TraceRecord& r) {
 }
 
 void RuleChecker::OnInput(const TraceRecord& r) {
-  const std::string kind = r.Str("kind");
+  const std::string kind = r.Str(trace_field::kKind);
   const bool viaWait = r.Str("via") == "wait";
   // A wait for input comes only after a poll that found nothing: no Ctrl-Break was pending.
   if (viaWait) breakPending_ = false;
@@ -292,7 +294,7 @@ void RuleChecker::OnMenuKey(double t, const std::string& key) {
 }
 
 void RuleChecker::OnScreen(const TraceRecord& r) {
-  const std::string name = r.Str("name");
+  const std::string name = r.Str(trace_field::kName);
   const Screen from = screen_;
   auto wrong = [&] {
     Fail(r.t, "screens", "screen " + name + " follows " + ScreenName(int(from)));
@@ -360,16 +362,16 @@ void RuleChecker::OnPlayEvent(const TraceRecord& r) {
   GameState& g = game_;
   const double t = r.t;
   if (screen_ != Screen::Play || g.ended) {
-    if (r.ev != "score" || screen_ != Screen::Score) {
+    if (r.ev != trace_event::kScore || screen_ != Screen::Score) {
       Fail(t, "screens", "record \"" + r.ev + "\" outside play");
       return;
     }
   }
 
-  if (r.ev == "game") {
+  if (r.ev == trace_event::kGame) {
     if (g.round != 0) Fail(t, "game start", "game record after the first round");
-    const int64_t endMinute = r.Int("endMinute");
-    const int64_t startSecond = r.Int("startSecond");
+    const int64_t endMinute = r.Int(trace_field::kEndMinute);
+    const int64_t startSecond = r.Int(trace_field::kStartSecond);
     if (endMinute != g.runTime) {
       Fail(t, "game start",
            "endMinute " + std::to_string(endMinute) + " with a run time of " +
@@ -379,8 +381,8 @@ void RuleChecker::OnPlayEvent(const TraceRecord& r) {
       Fail(t, "game start", "startSecond " + std::to_string(startSecond));
     }
     g.startT = t;
-  } else if (r.ev == "round") {
-    const int64_t n = r.Int("n");
+  } else if (r.ev == trace_event::kRound) {
+    const int64_t n = r.Int(trace_field::kN);
     if (n != g.round + 1)
       Fail(t, "rounds", "round " + std::to_string(n) + " after round " + std::to_string(g.round));
     if (n > 1 && !g.expectRoundOrEnd) Fail(t, "rounds", "a new round without an attack");
@@ -394,17 +396,18 @@ void RuleChecker::OnPlayEvent(const TraceRecord& r) {
     g.pendingMissLane = 0;
     g.fireKeys = g.endKeys = g.quitKeys = 0;  // the round set-up flushes the keyboard
     for (Lane& l : g.lanes) l = Lane{};
-  } else if (r.ev == "problem") {
-    const int lane = static_cast<int>(r.Int("lane"));
+  } else if (r.ev == trace_event::kProblem) {
+    const int lane = static_cast<int>(r.Int(trace_field::kLane));
     if (g.expectProblems.empty() || g.expectProblems.front() != lane) {
       Fail(t, "problems",
            "a problem for lane " + std::to_string(lane) + " without a round start or a hit there");
     } else {
       g.expectProblems.pop_front();
     }
-    const std::string op = r.Str("op");
-    const int64_t first = r.Int("first"), second = r.Int("second"), answer = r.Int("answer");
-    const int64_t kind = r.Int("kind");
+    const std::string op = r.Str(trace_field::kOp);
+    const int64_t first = r.Int(trace_field::kFirst), second = r.Int(trace_field::kSecond),
+                  answer = r.Int(trace_field::kAnswer);
+    const int64_t kind = r.Int(trace_field::kKind);
     const int p = g.range;
     bool ok;
     if (op == "x") {
@@ -426,9 +429,9 @@ void RuleChecker::OnPlayEvent(const TraceRecord& r) {
     }
     if (lane >= 1 && lane <= 3) g.lanes[lane] = Lane{static_cast<int>(answer), 1, true};
     if (g.expectProblems.empty()) g.expectWanted = true;
-  } else if (r.ev == "wanted") {
-    const int lane = static_cast<int>(r.Int("lane"));
-    const int value = static_cast<int>(r.Int("value"));
+  } else if (r.ev == trace_event::kWanted) {
+    const int lane = static_cast<int>(r.Int(trace_field::kLane));
+    const int value = static_cast<int>(r.Int(trace_field::kValue));
     if (!g.expectWanted) Fail(t, "wanted answer", "a new wanted answer without a round or a hit");
     if (lane < 1 || lane > 3 || !g.lanes[lane].known || g.lanes[lane].answer != value) {
       Fail(t, "wanted answer",
@@ -445,22 +448,22 @@ void RuleChecker::OnPlayEvent(const TraceRecord& r) {
       g.fireKeys = g.endKeys = g.quitKeys = 0;  // a hit flushes the keyboard
       g.hitFlushPending = false;
     }
-  } else if (r.ev == "head") {
+  } else if (r.ev == trace_event::kHead) {
     CheckStillInTime(t);
-    const int frame = static_cast<int>(r.Int("frame"));
+    const int frame = static_cast<int>(r.Int(trace_field::kFrame));
     if (Busy()) Fail(t, "head frames", "a head step while a round start, hit or miss is pending");
     if (frame != g.headFrame % 4 + 1) {
       Fail(t, "head frames",
            "frame " + std::to_string(frame) + " after frame " + std::to_string(g.headFrame));
     }
     g.headFrame = frame;
-  } else if (r.ev == "fire") {
+  } else if (r.ev == trace_event::kFire) {
     CheckStillInTime(t);
     ++figures_.shots;
-    const int lane = static_cast<int>(r.Int("lane"));
-    const int answer = static_cast<int>(r.Int("answer"));
-    const int wanted = static_cast<int>(r.Int("wanted"));
-    const bool hit = r.Bool("hit");
+    const int lane = static_cast<int>(r.Int(trace_field::kLane));
+    const int answer = static_cast<int>(r.Int(trace_field::kAnswer));
+    const int wanted = static_cast<int>(r.Int(trace_field::kWanted));
+    const bool hit = r.Bool(trace_field::kHit);
     if (Busy()) Fail(t, "fire", "a shot while a round start, hit or miss is pending");
     if (g.headFrame < 1) Fail(t, "fire", "a shot before the first head frame");
     if (lane != FacedLane(g.headFrame)) {
@@ -500,11 +503,11 @@ void RuleChecker::OnPlayEvent(const TraceRecord& r) {
       ++figures_.misses;
       g.pendingMissLane = lane;
     }
-  } else if (r.ev == "advance") {
+  } else if (r.ev == trace_event::kAdvance) {
     CheckStillInTime(t);
     ++figures_.advances;
-    const int lane = static_cast<int>(r.Int("lane"));
-    const int step = static_cast<int>(r.Int("step"));
+    const int lane = static_cast<int>(r.Int(trace_field::kLane));
+    const int step = static_cast<int>(r.Int(trace_field::kStep));
     if (!g.expectProblems.empty() || g.expectWanted || g.expectAttackLane || g.expectRoundOrEnd) {
       Fail(t, "advance", "a ship advance while a round start or hit is pending");
     }
@@ -525,10 +528,10 @@ void RuleChecker::OnPlayEvent(const TraceRecord& r) {
     }
     g.lanes[lane].step = step;
     if (step >= 6) g.expectAttackLane = lane;
-  } else if (r.ev == "attack") {
+  } else if (r.ev == trace_event::kAttack) {
     ++figures_.attacks;
-    const int lane = static_cast<int>(r.Int("lane"));
-    const int building = static_cast<int>(r.Int("building"));
+    const int lane = static_cast<int>(r.Int(trace_field::kLane));
+    const int building = static_cast<int>(r.Int(trace_field::kBuilding));
     if (g.expectAttackLane == 0 || lane != g.expectAttackLane) {
       Fail(t, "attack", "lane " + std::to_string(lane) + " attacked without reaching step 6");
     }
@@ -540,8 +543,8 @@ void RuleChecker::OnPlayEvent(const TraceRecord& r) {
     g.expectAttackLane = 0;
     ++g.attacks;
     g.expectRoundOrEnd = true;
-  } else if (r.ev == "end") {
-    const std::string reason = r.Str("reason");
+  } else if (r.ev == trace_event::kEnd) {
+    const std::string reason = r.Str(trace_field::kReason);
     ++figures_.endings[reason];
     if (reason == "time") {
       if (!g.expectProblems.empty() || g.expectWanted || g.expectAttackLane || g.expectRoundOrEnd) {
@@ -566,13 +569,13 @@ void RuleChecker::OnPlayEvent(const TraceRecord& r) {
     }
     g.ended = true;
     endSeen_ = true;
-  } else if (r.ev == "score") {
+  } else if (r.ev == trace_event::kScore) {
     if (screen_ != Screen::Score) {
       Fail(t, "records", "score record outside the score screen");
       return;
     }
-    const int hits = static_cast<int>(r.Int("hits"));
-    const int misses = static_cast<int>(r.Int("misses"));
+    const int hits = static_cast<int>(r.Int(trace_field::kHits));
+    const int misses = static_cast<int>(r.Int(trace_field::kMisses));
     if (hits != g.hits || misses != g.misses) {
       Fail(t, "records",
            "score " + std::to_string(hits) + "/" + std::to_string(misses) + ", the game had " +
@@ -587,15 +590,17 @@ void RuleChecker::OnPlayEvent(const TraceRecord& r) {
       lowMisses = std::min(lowMisses, m);
       highMisses = std::max(highMisses, m);
     }
-    if (r.Int("lowHits") != lowHits || r.Int("highHits") != highHits ||
-        r.Int("lowMisses") != lowMisses || r.Int("highMisses") != highMisses) {
+    if (r.Int(trace_field::kLowHits) != lowHits || r.Int(trace_field::kHighHits) != highHits ||
+        r.Int(trace_field::kLowMisses) != lowMisses ||
+        r.Int(trace_field::kHighMisses) != highMisses) {
       std::ostringstream s;
-      s << "records " << r.Int("lowHits") << "-" << r.Int("highHits") << " hits, "
-        << r.Int("lowMisses") << "-" << r.Int("highMisses") << " misses; the finished games give "
-        << lowHits << "-" << highHits << " and " << lowMisses << "-" << highMisses;
+      s << "records " << r.Int(trace_field::kLowHits) << "-" << r.Int(trace_field::kHighHits)
+        << " hits, " << r.Int(trace_field::kLowMisses) << "-" << r.Int(trace_field::kHighMisses)
+        << " misses; the finished games give " << lowHits << "-" << highHits << " and " << lowMisses
+        << "-" << highMisses;
       Fail(t, "records", s.str());
     }
-  } else if (r.ev == "quit") {
+  } else if (r.ev == trace_event::kQuit) {
     if (Busy()) Fail(t, "quit", "Ctrl-C took effect while a shot or advance was pending");
     if (inputsKnown_ && g.quitKeys <= 0 && !breakPending_) {
       Fail(t, "quit", "the program quit without Ctrl-C or Ctrl-Break");

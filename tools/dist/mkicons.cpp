@@ -23,8 +23,8 @@
 #include "platform/sprite.h"
 #include "png_io.h"
 #include "resources/resource_files.h"
-#include "resources/startup.h"
 #include "resources/tables.h"
+#include "state/sprite_set.h"
 
 namespace {
 
@@ -66,8 +66,9 @@ gq::Screen DrawGorbel(const gq::SpriteSet& s) {
   gq::Screen screen;
   gq::SetGraphicsMode(screen);
   gq::SetColors(screen, 0, 0);
-  gq::DrawSprite(screen, s.LowerScenerySprite, 192, 91, CombineMode::Xor);
-  gq::DrawSprite(screen, s.GorbelHead2, 177, 92, CombineMode::Xor);
+  gq::DrawSprite(screen, s.LowerScenerySprite, gq::kLowerSceneryCorner.x, gq::kLowerSceneryCorner.y,
+                 CombineMode::Xor);
+  gq::DrawSprite(screen, s.GorbelHead2, gq::kHeadCorner.x, gq::kHeadCorner.y, CombineMode::Xor);
   gq::DrawSprite(screen, gq::DigitGlyphs(5), 228, 130, CombineMode::Copy);
   gq::DrawSprite(screen, gq::DigitGlyphs(6), 236, 130, CombineMode::Copy);
   return screen;

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "host/headless/script.h"
-#include "host/host.h"
+#include "host/common/script.h"
+#include "platform/host.h"
 
 namespace gq {
 

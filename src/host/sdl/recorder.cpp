@@ -3,7 +3,7 @@
 #include <iostream>
 #include <stdexcept>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "platform/keyboard.h"
 
 namespace gq {

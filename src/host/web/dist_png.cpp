@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "files/atomic_file.h"
-#include "host/web/png_encode.h"
+#include "host/common/png_encode.h"
 #include "png_io.h"
 
 namespace gq::dist {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "host/web/web_bridge.h"
 #include "platform/keyboard.h"
 #include "platform/palette.h"

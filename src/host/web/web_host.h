@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/common/schedule.h"
-#include "host/host.h"
+#include "platform/host.h"
 
 namespace gq {
 

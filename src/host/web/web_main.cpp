@@ -10,8 +10,8 @@
 #include "host/web/web_host.h"
 #include "host/web/web_settings.h"
 #include "platform/pc.h"
-#include "resources/startup.h"
 #include "run.h"
+#include "values/starting_values.h"
 
 namespace {
 

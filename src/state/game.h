@@ -1,13 +1,15 @@
 #pragma once
 // The program-wide records of the game: everything lives from start-up to the end.
+#include <cstdint>
 #include <string>
 
 #include "platform/pc.h"
 #include "platform/sprite.h"
-#include "play/play_state.h"
-#include "play/round.h"
-#include "resources/startup.h"
-#include "screens/score_screen.h"
+#include "state/play_state.h"
+#include "state/problem_source.h"
+#include "state/score_records.h"
+#include "state/sprite_set.h"
+#include "values/starting_values.h"
 
 namespace gq {
 
@@ -29,6 +31,17 @@ enum class Next {
   QuitGame,
 };
 
+// Delay counts of the play, in delay units.
+struct TimingValues {
+  int16_t gorbelFireDuration = 0;
+  int16_t erasureInterval = 0;
+  int16_t shipFireDuration = 0;
+  int16_t splotchDelay = 0;
+  int16_t moveShipToneDelay = 0;
+  int16_t gorbelFiringDelay = 0;
+  int16_t buildingVectorDuration = 0;  // never given a value: stays 0
+};
+
 struct Game {
   explicit Game(Pc& machine) : pc(machine) {}
 
@@ -39,12 +52,12 @@ struct Game {
   TimingValues timing;
   ScoreRecords records;
   PlayState play;
-  std::string KeyboardCommandKeys;
-  std::string JoystickCommandKeys;
+  std::string keyboardCommandKeys;
+  std::string joystickCommandKeys;
   SpriteSet sprites;
-  SpriteBlock BlankGlyph = SpriteBlock(9);       // 18 bytes: a 7x7 capture
-  SpriteBlock OptionMarker = SpriteBlock(16);    // 32 bytes: a 9x9 capture
-  SpriteBlock CaptureBuffer = SpriteBlock(201);  // 402 bytes: a 56x27 capture
+  SpriteBlock blankGlyph = SpriteBlock(9);       // 18 bytes: a 7x7 capture
+  SpriteBlock optionMarker = SpriteBlock(16);    // 32 bytes: a 9x9 capture
+  SpriteBlock captureBuffer = SpriteBlock(201);  // 402 bytes: a 56x27 capture
   std::string lastKey;
   int16_t startMinute = 0;
 };

@@ -1,15 +1,14 @@
-#include "effects/head_sweep.h"
+#include "play/head_sweep.h"
 
-#include "game.h"
+#include "resources/tables.h"
+#include "state/game.h"
 
 namespace gq {
 namespace {
 
-constexpr int kHeadX = 177, kHeadY = 92;
-constexpr int kFiringHeadX = 207, kFiringHeadY = 111;
-
 void ToggleFiringHead(Game& g) {
-  DrawSprite(g.pc.screen, g.sprites.GorbelFiringHead, kFiringHeadX, kFiringHeadY, CombineMode::Xor);
+  DrawSprite(g.pc.screen, g.sprites.GorbelFiringHead, kFiringHeadCorner.x, kFiringHeadCorner.y,
+             CombineMode::Xor);
 }
 
 }  // namespace
@@ -19,7 +18,7 @@ void DrawHeadFrame(Game& g) {
   const SpriteBlock& head = g.play.headFrame == 1   ? s.GorbelHead1
                             : g.play.headFrame == 3 ? s.GorbelHead3
                                                     : s.GorbelHead2;  // frames 2 and 4
-  DrawSprite(g.pc.screen, head, kHeadX, kHeadY, CombineMode::Xor);
+  DrawSprite(g.pc.screen, head, kHeadCorner.x, kHeadCorner.y, CombineMode::Xor);
 }
 
 void EnterFiringPose(Game& g) {
@@ -41,7 +40,7 @@ void HeadStep(Game& g) {
   g.play.headFrame = static_cast<int16_t>(g.play.headFrame + 1);
   if (g.play.headFrame > 4) g.play.headFrame = 1;
   DrawHeadFrame(g);
-  Emit(g.pc, "head").Int("frame", g.play.headFrame);
+  Emit(g.pc, trace_event::kHead).Int(trace_field::kFrame, g.play.headFrame);
 }
 
 }  // namespace gq

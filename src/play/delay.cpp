@@ -1,4 +1,4 @@
-#include "effects/delay.h"
+#include "play/delay.h"
 
 #include "platform/sound_input.h"
 #include "platform/time_constants.h"

@@ -1,8 +1,8 @@
-#include "host/web/png_encode.h"
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
+
+#include "host/common/png_encode.h"
 
 namespace gq {
 namespace {

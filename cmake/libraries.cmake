@@ -1,0 +1,153 @@
+# The libraries of src/, one for each layer of docs/architecture.md, shared by the desktop build
+# (CMakeLists.txt) and the browser build (src/host/web/CMakeLists.txt). Before including it, set
+#   GORBEL_ROOT         the source tree's top
+#   GORBEL_PNG_ENCODER  libpng (desktop) or stored (the browser and node, without libpng)
+#   GORBEL_NATIVE       ON for the desktop build: the practice record's database, the report
+#                       command and, with GORBEL_SDL, the window
+#
+# Each library sees only its own folders and those of the libraries it links: its include root
+# is a folder of links (in the build tree) to its own folders of src/, so an include of a layer
+# above it does not build. gorbel_check_includes (tools/layers) keeps the layers inside a
+# library too.
+
+set(GORBEL_SRC ${GORBEL_ROOT}/src)
+set(GORBEL_INCLUDE_ROOTS ${CMAKE_BINARY_DIR}/include)
+
+# gorbel_layer(TARGET FOLDERS...): TARGET's public include root shows the FOLDERS of src/
+# ("host/common" a nested one; "." the files directly in src/ that TARGET owns, listed after
+# FILES).
+function(gorbel_layer target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "FOLDERS;FILES")
+  set(root ${GORBEL_INCLUDE_ROOTS}/${target})
+  file(REMOVE_RECURSE ${root})
+  foreach(folder ${arg_FOLDERS})
+    get_filename_component(parent ${root}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${GORBEL_SRC}/${folder} ${root}/${folder} SYMBOLIC)
+  endforeach()
+  foreach(f ${arg_FILES})
+    file(MAKE_DIRECTORY ${root})
+    file(CREATE_LINK ${GORBEL_SRC}/${f} ${root}/${f} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
+# The sources of the folders.
+function(gorbel_sources var)
+  set(globs)
+  foreach(folder ${ARGN})
+    list(APPEND globs ${GORBEL_SRC}/${folder}/*.cpp)
+  endforeach()
+  file(GLOB found CONFIGURE_DEPENDS ${globs})
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
+# The emulated PC: pure C++, no host library.
+gorbel_sources(_sources platform)
+add_library(gorbel_platform STATIC ${_sources})
+gorbel_layer(gorbel_platform FOLDERS platform)
+
+# The leaves beside it: the starting values, files written whole or not at all, and the reader
+# of trace lines (shared by the hosts, the tools and the game's companions).
+add_library(gorbel_values STATIC ${GORBEL_SRC}/values/starting_values.cpp)
+gorbel_layer(gorbel_values FOLDERS values)
+add_library(gorbel_files STATIC ${GORBEL_SRC}/files/atomic_file.cpp ${GORBEL_SRC}/files/same_file.cpp)
+gorbel_layer(gorbel_files FOLDERS files)
+add_library(gorbel_trace_reader STATIC ${GORBEL_SRC}/trace_reader/trace_record.cpp)
+gorbel_layer(gorbel_trace_reader FOLDERS trace_reader)
+
+# The game: its state, resources, glyphs, play, effects and screens, on top of the platform.
+gorbel_sources(_sources state resources glyphs play effects screens)
+add_library(gorbel_game STATIC ${_sources})
+gorbel_layer(gorbel_game FOLDERS state resources glyphs play effects screens)
+target_link_libraries(gorbel_game PUBLIC gorbel_platform gorbel_values)
+
+# The starting values a person sets (command line, settings files, a script's "# settings" line),
+# where they are found, and the options menu's choices remembered.
+gorbel_sources(_sources settings)
+add_library(gorbel_settings STATIC ${_sources})
+gorbel_layer(gorbel_settings FOLDERS settings)
+target_link_libraries(gorbel_settings PUBLIC gorbel_values gorbel_files gorbel_trace_reader
+                                             gorbel_record_core)  # players' names compared
+
+# Adaptive practice: the scheduler that chooses the problems from a player's record (pure).
+add_library(gorbel_adaptive STATIC
+  ${GORBEL_SRC}/adaptive/problem.cpp ${GORBEL_SRC}/adaptive/leitner.cpp
+  ${GORBEL_SRC}/adaptive/scheduler.cpp ${GORBEL_SRC}/adaptive/adaptive_play.cpp)
+gorbel_layer(gorbel_adaptive FOLDERS adaptive)
+target_link_libraries(gorbel_adaptive PUBLIC gorbel_trace_reader)
+
+# What the hosts share: the script format, the PNG and dump writers, signals.
+gorbel_sources(_sources host/common)
+list(FILTER _sources EXCLUDE REGEX "/png_encode_[a-z]+\\.cpp$")
+add_library(gorbel_host_common STATIC ${_sources}
+                                      ${GORBEL_SRC}/host/common/png_encode_${GORBEL_PNG_ENCODER}.cpp)
+gorbel_layer(gorbel_host_common FOLDERS host/common)
+target_link_libraries(gorbel_host_common PUBLIC gorbel_platform gorbel_files gorbel_settings
+                      gorbel_adaptive PRIVATE gorbel_game)
+if(GORBEL_PNG_ENCODER STREQUAL libpng)
+  find_package(PNG REQUIRED)
+  target_link_libraries(gorbel_host_common PRIVATE PNG::PNG)
+endif()
+
+# The headless host: virtual clock, input scripts, dumps and PNG screenshots.
+gorbel_sources(_sources host/headless)
+add_library(gorbel_headless STATIC ${_sources})
+gorbel_layer(gorbel_headless FOLDERS host/headless)
+target_link_libraries(gorbel_headless PUBLIC gorbel_host_common)
+
+# The command line and RunOnHost, which the program, the tests and the tools share.
+add_library(gorbel_runner STATIC ${GORBEL_SRC}/cli.cpp ${GORBEL_SRC}/run.cpp
+                                 ${GORBEL_SRC}/adaptive_run.cpp)
+gorbel_layer(gorbel_runner FILES cli.h run.h adaptive_run.h)
+target_link_libraries(gorbel_runner PUBLIC gorbel_game gorbel_headless)
+
+# The practice record's pure core, in every edition (no database, no files): games and facts
+# counted from the trace, players' names compared, the facts' standings, the weakest facts, the
+# class's rows and the CSV text; and beside it the report's text (report.html, what to practise
+# next) and the JSON of the page's games and grown-ups' view.
+add_library(gorbel_record_core STATIC
+  ${GORBEL_SRC}/record/game_record.cpp ${GORBEL_SRC}/record/game_recorder.cpp
+  ${GORBEL_SRC}/record/name_key.cpp ${GORBEL_SRC}/report/fact_standing.cpp
+  ${GORBEL_SRC}/report/record_csv.cpp ${GORBEL_SRC}/report/class_summary.cpp)
+gorbel_layer(gorbel_record_core FOLDERS record report)
+target_link_libraries(gorbel_record_core PUBLIC gorbel_platform gorbel_trace_reader gorbel_values)
+add_library(gorbel_record_text STATIC
+  ${GORBEL_SRC}/report/report_files.cpp ${GORBEL_SRC}/report/record_json.cpp
+  ${GORBEL_SRC}/report/practise_next.cpp)
+target_link_libraries(gorbel_record_text PUBLIC gorbel_record_core)
+
+if(GORBEL_NATIVE)
+  gorbel_sources(_sources host/sdl)
+  if(GORBEL_SDL AND _sources)
+    find_package(SDL2 REQUIRED)
+    add_library(gorbel_sdl STATIC ${_sources})
+    gorbel_layer(gorbel_sdl FOLDERS host/sdl)
+    target_link_libraries(gorbel_sdl PUBLIC gorbel_host_common SDL2::SDL2 ${CMAKE_DL_LIBS})
+  endif()
+
+  # The desktop keeps the practice record's games in SQLite and makes the report from them.
+  find_package(SQLite3 REQUIRED)
+  add_library(gorbel_history STATIC ${GORBEL_SRC}/record/store_sqlite.cpp
+                                    ${GORBEL_SRC}/record/record_file.cpp
+                                    ${GORBEL_SRC}/record/player_name.cpp
+                                    ${GORBEL_SRC}/record/record_session.cpp)
+  target_link_libraries(gorbel_history PUBLIC gorbel_record_core gorbel_platform SQLite::SQLite3)
+  # The record's games as adaptive practice reads them.
+  add_library(gorbel_adaptive_record STATIC ${GORBEL_SRC}/adaptive/from_record.cpp)
+  target_link_libraries(gorbel_adaptive_record PUBLIC gorbel_adaptive gorbel_history)
+  add_library(gorbel_report STATIC ${GORBEL_SRC}/report/grid_picture.cpp
+                                   ${GORBEL_SRC}/report/report_command.cpp
+                                   ${GORBEL_SRC}/report/class_page.cpp
+                                   ${GORBEL_SRC}/report/record_sources.cpp)
+  find_package(PNG REQUIRED)
+  target_link_libraries(gorbel_report PUBLIC gorbel_history gorbel_record_text gorbel_files
+                                             gorbel_platform PNG::PNG)
+
+  target_link_libraries(gorbel_runner PUBLIC gorbel_report gorbel_adaptive_record)
+  target_compile_definitions(gorbel_runner PRIVATE GORBEL_HAVE_HISTORY=1)
+  if(TARGET gorbel_sdl)
+    target_link_libraries(gorbel_runner PUBLIC gorbel_sdl)
+    target_compile_definitions(gorbel_runner PRIVATE GORBEL_HAVE_SDL=1)
+  endif()
+endif()

@@ -1,0 +1,3 @@
+#pragma once
+#include "high_part.h"
+#include "low/low.h"

@@ -1,0 +1,4 @@
+#include "high/high.h"
+int main() {
+  return 0;
+}
