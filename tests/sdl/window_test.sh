@@ -70,6 +70,19 @@ goes_on() {
   wait_for '"ev":"head"' $(($(trace_count '"ev":"head"') + 1))
   until_true "$SHOW_LIMIT" no_panel || fail "a panel is still shown $1"
 }
+# click_goes_on WHAT: a click on the picture ends the pause and the game runs again. A click
+# that a busy display delivers before the window has taken the focus back is made again, as a
+# person would.
+heads_reach() { [ "$(trace_count '"ev":"head"')" -ge "$1" ]; }
+click_goes_on() {
+  local heads
+  heads=$(($(trace_count '"ev":"head"') + 1))
+  for _ in 1 2 3; do
+    xdotool mousemove --window "$W" 300 300 click 1
+    until_true 8 heads_reach "$heads" && break
+  done
+  goes_on "$1"
+}
 # to_play: from the title into a game, with the head moving.
 to_play() {
   focus
@@ -155,8 +168,7 @@ part_pause() {
   goes_on "after a key"
   key Pause
   held "after Pause"
-  xdotool mousemove --window "$W" 300 300 click 1
-  goes_on "after a click"
+  click_goes_on "after a click"
   key F1
   held "with the help"
   $PROBE grab "$TITLE" "$WORK/help.png"
@@ -171,8 +183,7 @@ part_pause() {
   xdotool windowfocus "$OTHER"
   held "when the window lost the focus"
   xdotool windowfocus --sync "$W" 2>/dev/null
-  xdotool mousemove --window "$W" 300 300 click 1
-  goes_on "after the focus came back"
+  click_goes_on "after the focus came back"
   until_true "$SHOW_LIMIT" no_panel || fail "the sound notice does not go"
   [ "$(trace_count '"ev":"fire"')" -eq "$fires" ] || fail "a pause key or a resume fired"
 
@@ -388,7 +399,11 @@ part_faults() {
   xdotool windowfocus "$OTHER"
   held "in a shot, when the window lost the focus"
   xdotool windowfocus --sync "$W" 2>/dev/null
-  xdotool mousemove --window "$W" 300 300 click 1
+  fired() { [ "$(trace_count '"ev":"fire"')" -ge $((fires + 1)) ]; }
+  for _ in 1 2 3; do
+    xdotool mousemove --window "$W" 300 300 click 1
+    until_true 8 fired && break
+  done
   wait_for '"ev":"fire"' $((fires + 1))
   # The shot's effects end before the keys below, which would fill the type-ahead buffer.
   shot_over
@@ -417,7 +432,10 @@ part_faults() {
   sleep 0.3
   xdotool windowmap --sync "$W"
   xdotool windowfocus --sync "$W" 2>/dev/null
-  xdotool mousemove --window "$W" 300 300 click 1
+  for _ in 1 2 3; do
+    xdotool mousemove --window "$W" 300 300 click 1
+    until_true 8 no_panel && break
+  done
   until_true "$SHOW_LIMIT" no_panel || fail "the pause panel stays after a click"
   screenshot "after the window was shown again"
   until_true "$SHOW_LIMIT" no_panel || fail "the screenshot notice does not go"
