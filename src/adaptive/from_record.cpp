@@ -40,8 +40,10 @@ namespace gq::adaptive {
 std::optional<std::vector<GameRecord>> LoadPlayerGames(const std::string& path,
                                                        const std::string& player,
                                                        std::string* why) {
-  std::string notice, error;
-  std::unique_ptr<HistoryStore> store = HistoryStore::Open(path, &notice, &error);
+  // Only read: choosing problems never migrates, moves aside or checks the whole record, which
+  // would hold up the window; the game's own recording opens it for writing later.
+  std::string error;
+  std::unique_ptr<HistoryStore> store = HistoryStore::OpenToRead(path, &error);
   if (!store) {
     *why = error.empty() ? "cannot open " + path : error;
     return std::nullopt;
