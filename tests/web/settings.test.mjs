@@ -151,6 +151,18 @@ describe('settings on the page', {concurrency: false}, () => {
     await context.close();
   });
 
+  test('a long value in the address is read whole, and the values after it too', async (t) => {
+    if (skipReason) return t.skip(skipReason);
+    const context = await IsolatedContext(browser, serverUrl, {viewport: {width: 1000, height: 800}});
+    const page = await Open(context, `&tables=${'2,'.repeat(800)}5&ops=multiply&skill=3`);
+    await page.keyboard.press('Enter');
+    const startup = await WaitFor(page, 0, 'startup');
+    assert.deepEqual([startup.tables, startup.ops, startup.skill], ['2,5', 'multiply', 3]);
+    assert.deepEqual(Object.values(await page.evaluate(() => GorbelQex.notes.list())), []);
+    assert.deepEqual(page.errors, []);
+    await context.close();
+  });
+
   test('a refused value is a note naming the setting, the value and the accepted values, before ' +
        'the first key', async (t) => {
     if (skipReason) return t.skip(skipReason);

@@ -44,7 +44,9 @@ mergeInto(LibraryManager.library, {
     return Module.gorbelPage.startTicks() >>> 0;
   },
   gq_web_start_settings: function(buffer, size) {
-    return stringToUTF8(Module.gorbelPage.startSettings(), buffer, size);
+    const text = Module.gorbelPage.startSettings();
+    if (size <= 0) return lengthBytesUTF8(text);
+    return stringToUTF8(text, buffer, size);
   },
   gq_web_setting_refused: function(field, message) {
     Module.gorbelPage.settingRefused(field, UTF8ToString(message));

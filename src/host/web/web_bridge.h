@@ -34,7 +34,8 @@ int gq_web_button_held();
 // The PC's tick count since midnight for a new run.
 uint32_t gq_web_start_ticks();
 // The starting values the page asks for a new run, as "name=value" fields separated by blanks:
-// written into buffer (at most size bytes, with the final 0); returns their length.
+// written into buffer (at most size bytes, with the final 0); returns their length. With size 0
+// it writes nothing and returns the length they need, without the final 0.
 int gq_web_start_settings(char* buffer, int size);
 // The field-th (from 0) of those fields is refused; message names the setting, the value and the
 // accepted values.
