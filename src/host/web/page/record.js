@@ -151,8 +151,13 @@
   // After these events the game in progress is kept again.
   const kKeptAfter = new Set(['screen', 'round', 'problem', 'wanted', 'fire', 'attack', 'end']);
 
+  // Games begun in the same millisecond (a trace handed over at once) keep the order they were
+  // begun in: the games are sorted by start and id.
+  let begun = 0;
   function NewGame() {
-    return {id: Date.now().toString(36) + '-' + Math.random().toString(36).slice(2, 10),
+    ++begun;
+    return {id: Date.now().toString(36) + '-' + begun.toString(36).padStart(6, '0') + '-' +
+                Math.random().toString(36).slice(2, 10),
             player: status.player, recording: status.recording};
   }
   function Stored(g, meta) {
