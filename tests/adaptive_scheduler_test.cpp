@@ -197,38 +197,66 @@ TEST(Dealing, AMissedFactComesBackTwoToFiveProblemsLater) {
   EXPECT_LE(at + 1, 5) << "did not come back in time";
 }
 
-// A record: the 7s missed yesterday, everything else of the 2..9 tables known for long.
-std::vector<PlayedGame> SevensMissed() {
+// A record of six days of the 2..9 tables: everything found at once, but the 7s missed on the
+// last day (on every day with everyDay).
+std::vector<PlayedGame> SevensMissed(bool everyDay) {
   std::vector<PlayedGame> games;
   for (int day = 1; day <= 6; ++day) {
     PlayedGame g;
     g.day = day;
     for (const Problem& p : ScopeProblems({9, 0x3FC, Ops::Multiply})) {
-      const bool seven = p.second == 7;
-      g.facts[p] = day == 6 && seven ? Outcome{2, 1, 0, 1} : Outcome{1, 1, 1, 0};
+      const bool missed = p.second == 7 && (everyDay || day == 6);
+      g.facts[p] = missed ? Outcome{2, 1, 0, 1} : Outcome{1, 1, 1, 0};
     }
     games.push_back(g);
   }
   return games;
 }
 
-TEST(Dealing, AWaveIsMostlyDueFactsThenKnownThenNew) {
+int Sevens(const std::vector<Problem>& dealt, std::size_t from, std::size_t to) {
+  int n = 0;
+  for (std::size_t i = from; i < to && i < dealt.size(); ++i) n += dealt[i].second == 7 ? 1 : 0;
+  return n;
+}
+
+std::set<Problem> FirstAsks(const std::vector<Problem>& dealt, std::size_t to) {
+  return std::set<Problem>(dealt.begin(), dealt.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+TEST(Dealing, DueFactsComeFirstAndTheMissedOnesMost) {
   const Scope scope{9, 0x3FE, Ops::Multiply};  // the 1s are new to this record
-  Scheduler s = StartSession(scope, SevensMissed(), 7);
-  const std::vector<Problem> dealt = DealMany(s, 100);
-  int sevens = 0, ones = 0;
-  for (const Problem& p : dealt) {
-    sevens += p.second == 7 ? 1 : 0;
-    ones += p.second == 1 ? 1 : 0;
-  }
-  // Ten sevens are due among 80 known facts: about 60% of the ships carry them.
-  EXPECT_GE(sevens, 50);
-  EXPECT_LE(sevens, 70);
+  Scheduler s = StartSession(scope, SevensMissed(false), 7);
+  const std::vector<Problem> dealt = DealMany(s, 140);
+  // The ten 7s missed yesterday are due: they come before any known fact.
+  EXPECT_EQ(Sevens(dealt, 0, 10), 10);
+  // The record says this player finds nearly everything: the known facts are checked next, each
+  // once, and then the missed ones come again and again.
+  EXPECT_EQ(FirstAsks(dealt, 90).size(), 90u);
+  EXPECT_GE(Sevens(dealt, 90, 140), 30);
   // The 1s open the teaching order for a beginner: a player with a record meets them among the
   // known ones; no fact outside the opening is new.
   for (const Problem& p : dealt) EXPECT_TRUE(p.second != 1 || IsOpeningProblem(p));
   ExpectNoRepeatWithin(dealt, kNoRepeatWithin);
-  (void)ones;
+}
+
+TEST(Dealing, FactsOftenMissedAreSpreadAmongSureOnesToKeepSuccessUp) {
+  // The 7s were missed on every day: the record says a 7 is often missed. Each 7 met for the
+  // first time is followed by ships that should be found (the 7s met already, again), so that
+  // about kSuccessTarget of the ships should be found, and the 7s take most ships.
+  Scheduler s = StartSession({9, 0x3FC, Ops::Multiply}, SevensMissed(true), 7);
+  const std::vector<Problem> dealt = DealMany(s, 30);
+  EXPECT_NEAR(s.expectedFound / s.dealt, kSuccessTarget, 0.03);
+  EXPECT_GE(Sevens(dealt, 0, 30), 20);
+  std::set<Problem> met;
+  int lastNew = -10;
+  for (int i = 0; i < 30; ++i) {
+    if (dealt[static_cast<std::size_t>(i)].second != 7) continue;
+    if (met.insert(dealt[static_cast<std::size_t>(i)]).second) {
+      EXPECT_GE(i - lastNew, 3) << "a 7 met at " << i << " right after another";
+      lastNew = i;
+    }
+  }
+  ExpectNoRepeatWithin(dealt, kNoRepeatWithin);
 }
 
 TEST(Dealing, NewFactsFollowTheTeachingOrderAndADivisionItsProduct) {

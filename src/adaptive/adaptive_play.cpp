@@ -62,8 +62,12 @@ void FollowTrace(AdaptivePlay& a, std::string_view line) {
       Scheduler now = StartSession(scope, a.record, was.today);
       // What this session already did stays done.
       now.newDealt = was.newDealt;
+      now.newHere = was.newHere;
       now.dealt = was.dealt;
+      now.expectedFound = was.expectedFound;
       now.lastDealt = was.lastDealt;
+      now.timesDealt = was.timesDealt;
+      now.comebacks = was.comebacks;
       now.field = was.field;
       for (const Problem& p : was.learning) {
         auto fresh = std::find(now.fresh.begin(), now.fresh.end(), p);

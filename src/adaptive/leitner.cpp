@@ -33,6 +33,13 @@ Boxes BoxesFromHistory(const std::vector<PlayedGame>& games, int64_t today) {
         f.firstDay = day;
         if (day == today) ++b.newToday;
       }
+      const bool atOnce = o.firstChance >= o.asked && o.confused == 0;
+      BoxRate& rate = f.box == 0 && IsOpeningProblem(p) ? b.openingFirst
+                                                        : b.byBox[static_cast<std::size_t>(f.box)];
+      ++rate.sessions;
+      rate.atOnce += atOnce ? 1 : 0;
+      ++f.sessions;
+      f.lapses += atOnce ? 0 : 1;
       f.box = NextBox(f.box, o);
       f.missed = o.found < o.asked || o.confused > 0;
       f.lastSession = session;

@@ -1,12 +1,14 @@
 #pragma once
 // The Leitner box of each fact of a player, from the games of the player's record. A session is
 // a day of practice: the games of one calendar day.
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "adaptive/adaptive_numbers.h"
 #include "adaptive/problem.h"
 
 namespace gq::adaptive {
@@ -38,12 +40,22 @@ struct FactBox {
   int64_t lastDay = 0;   // and that session's day
   int64_t firstDay = 0;  // the day it was first asked
   bool missed = false;   // not found, or taken for another, in its last session
+  int sessions = 0;      // sessions in which it was asked
+  int lapses = 0;        // of them, those in which it was not found at every first chance
+};
+
+// How often the facts of one box were found at every first chance in a session.
+struct BoxRate {
+  int sessions = 0;  // sessions that asked a fact while it was in the box
+  int atOnce = 0;    // of them, those in which it was found at every first chance
 };
 
 struct Boxes {
   std::map<Problem, FactBox> facts;
   int session = 0;   // the session of today: sessions before it are 0..session-1
   int newToday = 0;  // facts first asked today (in games already in the record)
+  std::array<BoxRate, kTopBox + 1> byBox;  // the boxes the facts were in when asked
+  BoxRate openingFirst;  // facts of the opening tables the first time they were asked
 };
 
 // The box after a session in which the fact had these outcomes: up one when every ask was found

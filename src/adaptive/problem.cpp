@@ -76,6 +76,14 @@ bool IsOpeningProblem(const Problem& p) {
   return TablePlace(p.second) < kOpeningTables || TablePlace(factor) < kOpeningTables;
 }
 
+int TeachingStage(const Problem& p) {
+  if (IsOpeningProblem(p)) return 0;
+  const int factor = p.divide ? Answer(p) : p.first;
+  if (factor == p.second) return 1;
+  return std::max(TablePlace(p.second), TablePlace(factor)) > TablePlace(kSquaresAfterTable) ? 2
+                                                                                               : 1;
+}
+
 std::vector<Problem> ScopeProblems(const Scope& scope) {
   std::vector<Problem> problems;
   for (int b = 0; b <= 9; ++b) {

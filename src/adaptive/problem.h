@@ -44,6 +44,9 @@ int TeachingRank(const Problem& p);
 // A problem of the first tables of the teaching order (one of its two factors is), which a
 // beginner is expected to know.
 bool IsOpeningProblem(const Problem& p);
+// The stage of the teaching order the fact belongs to, by the later of its two factors: 0 the
+// first tables, 1 the 9s, 3s, 4s and the squares, 2 the 6s, 7s and 8s.
+int TeachingStage(const Problem& p);
 // The multiplication a division undoes: 56 % 7 undoes 8 x 7.
 Problem MultiplicationOf(const Problem& division);
 

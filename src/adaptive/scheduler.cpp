@@ -58,30 +58,90 @@ int TimesDealt(const Scheduler& s, const Problem& p) {
   return it == s.timesDealt.end() ? 0 : it->second;
 }
 
-// Of the pool's free facts: one whose answer no ship on the field has; then, of the facts being
-// learnt, the one dealt the fewest times this session (a missed one counting kMissedExtraTurns
-// fewer), in the lowest box; then the one dealt longest ago (the pool's order, the teaching
-// order, breaks ties). The facts being learnt all come before any comes again, the weakest most.
-std::optional<Problem> Pick(const Scheduler& s, const std::vector<Problem>& pool, bool learning) {
-  std::optional<Problem> best;
-  std::tuple<bool, int, int, int> bestKey{};
+int Lapses(const Scheduler& s, const Problem& p) {
+  auto it = s.boxes.facts.find(p);
+  return it == s.boxes.facts.end() ? 0 : it->second.lapses;
+}
+
+// The share of the fact's sessions in which it was not found at once, drawn towards the share
+// assumed for its stage of the teaching order while it has few sessions.
+double LapseShare(const Scheduler& s, const Problem& p) {
+  auto it = s.boxes.facts.find(p);
+  const int sessions = it == s.boxes.facts.end() ? 0 : it->second.sessions;
+  const int lapses = it == s.boxes.facts.end() ? 0 : it->second.lapses;
+  const double assumed = kAssumedLapseShare[static_cast<std::size_t>(TeachingStage(p))];
+  return (lapses + kAssumedLapseWeight * assumed) / (sessions + kAssumedLapseWeight);
+}
+
+// The record's share of sessions in which a fact was found at every first chance, for facts
+// like this one, drawn towards the assumed share while the record has few of them.
+double Rate(const BoxRate& r, double assumed) {
+  return (r.atOnce + kAssumedWeight * assumed) / (r.sessions + kAssumedWeight);
+}
+
+// The chance that the problem, dealt now, is found at the first chance.
+double Estimate(const Scheduler& s, const Problem& p) {
+  if (TimesDealt(s, p) > 0) return kAgainSuccess;
+  const int box = Box(s, p);
+  if (box == 0 && IsOpeningProblem(p)) return Rate(s.boxes.openingFirst, kAssumedOpening);
+  const auto b = static_cast<std::size_t>(box);
+  return Rate(s.boxes.byBox[b], kAssumedSuccess[b]);
+}
+
+// How many more turns than the others the fact is owed: the more it was missed, the more.
+int ExtraTurns(const Scheduler& s, const Problem& p) {
+  return static_cast<int>(kTurnsWhenAlwaysMissed * LapseShare(s, p) + 0.5) +
+         (WasMissed(s, p) ? kMissedExtraTurns : 0);
+}
+
+template <typename Key, typename KeyOf>
+void Consider(const Scheduler& s, const std::vector<Problem>& pool, std::optional<Problem>& best,
+              Key& bestKey, KeyOf keyOf) {
   for (const Problem& p : pool) {
     if (!Free(s, p)) continue;
-    const int turns = TimesDealt(s, p) - (WasMissed(s, p) ? kMissedExtraTurns : 0);
-    const std::tuple<bool, int, int, int> key{SharesAnswer(s, p), learning ? turns : 0,
-                                              learning ? Box(s, p) : 0, LastDealt(s, p)};
-    if (!best || key < bestKey) {
+    std::optional<Key> key = keyOf(p);
+    if (key && (!best || *key < bestKey)) {
       best = p;
-      bestKey = key;
+      bestKey = *key;
     }
   }
+}
+
+// A fact that may well be missed: of those not asked yet this session, due or being learnt before
+// known, the one least likely to be found (by its box), the most missed of those, the first in
+// the teaching order. One whose answer a ship on the field has comes last.
+std::optional<Problem> PickHard(const Scheduler& s) {
+  std::optional<Problem> best;
+  std::tuple<bool, double, int> bestKey{};
+  auto key = [&](const Problem& p) -> std::optional<std::tuple<bool, double, int>> {
+    if (TimesDealt(s, p) > 0) return std::nullopt;
+    return std::tuple<bool, double, int>{SharesAnswer(s, p), Estimate(s, p), -Lapses(s, p)};
+  };
+  Consider(s, s.learning, best, bestKey, key);
+  if (!best) Consider(s, s.known, best, bestKey, key);
+  return best;
+}
+
+// A fact that should be found: of those asked already this session and the known ones, the one
+// dealt the fewest times counting its extra turns (so the most missed facts come most), in the
+// lowest box, then the one dealt longest ago (the teaching order breaks ties).
+std::optional<Problem> PickSure(const Scheduler& s) {
+  std::optional<Problem> best;
+  std::tuple<bool, int, int, int> bestKey{};
+  auto key = [&](const Problem& p) -> std::optional<std::tuple<bool, int, int, int>> {
+    if (Estimate(s, p) < kSuccessTarget) return std::nullopt;
+    return std::tuple<bool, int, int, int>{SharesAnswer(s, p), TimesDealt(s, p) - ExtraTurns(s, p),
+                                           Box(s, p), LastDealt(s, p)};
+  };
+  Consider(s, s.learning, best, bestKey, key);
+  Consider(s, s.known, best, bestKey, key);
   return best;
 }
 
 // The next new fact in the teaching order, a division only once its multiplication was met
-// (when the scope has it).
+// (when the scope has it); at most kNewPerSession a session and one in kNewOneIn problems.
 std::optional<Problem> PickNew(const Scheduler& s) {
-  if (s.newDealt >= kNewPerSession) return std::nullopt;
+  if (s.newDealt >= kNewPerSession || (s.newHere + 1) * kNewOneIn > s.dealt + 1) return std::nullopt;
   for (const Problem& p : s.fresh) {
     if (!Free(s, p)) continue;
     if (p.divide) {
@@ -93,17 +153,11 @@ std::optional<Problem> PickNew(const Scheduler& s) {
   return std::nullopt;
 }
 
-std::optional<Problem> FromSlot(Scheduler& s, char slot) {
-  if (slot == 'N') {
-    std::optional<Problem> p = PickNew(s);
-    if (p) {
-      Remove(s.fresh, *p);
-      s.learning.push_back(*p);
-      ++s.newDealt;
-    }
-    return p;
-  }
-  return Pick(s, slot == 'D' ? s.learning : s.known, slot == 'D');
+void BringIn(Scheduler& s, const Problem& p) {
+  Remove(s.fresh, p);
+  s.learning.push_back(p);
+  ++s.newDealt;
+  ++s.newHere;
 }
 
 }  // namespace
@@ -140,10 +194,15 @@ Problem NextProblem(Scheduler& s, int lane) {
       break;
     }
   }
-  const char slot = kWave[static_cast<std::size_t>(s.dealt) % kWave.size()];
-  // When the slot's kind has nothing free, the others in the order of the wave's shares.
-  const char* order = slot == 'D' ? "DKN" : slot == 'K' ? "KDN" : "NDK";
-  for (const char* c = order; !p && *c != '\0'; ++c) p = FromSlot(s, *c);
+  // At the target or above: a new fact, else one that may be missed; below it, one that should
+  // be found. Either way the other kind when this one has nothing free.
+  const bool hard = s.expectedFound >= kSuccessTarget * s.dealt;
+  if (!p && hard) {
+    p = PickNew(s);
+    if (p) BringIn(s, *p);
+  }
+  if (!p) p = hard ? PickHard(s) : PickSure(s);
+  if (!p) p = hard ? PickSure(s) : PickHard(s);
   if (!p) {
     // Everything free was dealt too recently (a small scope): the one dealt longest ago that is
     // not on the field, or at worst any.
@@ -161,12 +220,11 @@ Problem NextProblem(Scheduler& s, int lane) {
     }
     if (!p && !s.fresh.empty()) {
       p = s.fresh.front();
-      s.fresh.erase(s.fresh.begin());
-      s.learning.push_back(*p);
-      ++s.newDealt;
+      BringIn(s, *p);
     }
     if (!p) p = s.problems.empty() ? Problem{} : s.problems.front();
   }
+  s.expectedFound += Estimate(s, *p);
   s.lastDealt[*p] = s.dealt;
   ++s.timesDealt[*p];
   ++s.dealt;

@@ -1,8 +1,11 @@
 #pragma once
 // The adaptive scheduler: which problem each new ship carries. At the start of a session it
 // sorts the scope's facts by their Leitner boxes into those due or being learnt, those known and
-// those new; then every ship takes the next slot of the wave (adaptive_numbers.h), a missed fact
-// comes back a few problems later, and no fact comes again right after itself.
+// those new. Then each ship gets, while the session's success (estimated from the record) is at
+// its target or above, a fact that may be missed: a new one, else the weakest fact not yet asked
+// this session; and below the target one that should be found: the weakest facts again, or known
+// ones. A missed fact comes back a few problems later, and no fact comes again right after
+// itself. The numbers are in adaptive_numbers.h.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -25,7 +28,9 @@ struct Scheduler {
   std::vector<Problem> known;
   std::vector<Problem> fresh;  // never asked, in the teaching order
   int newDealt = 0;            // new facts brought in this session, with those of the record
+  int newHere = 0;             // new facts brought in by this scheduler
   int dealt = 0;               // problems dealt this session
+  double expectedFound = 0;    // of them, how many should have been found at the first chance
   std::map<Problem, int> lastDealt;
   std::map<Problem, int> timesDealt;  // this session
   struct Comeback {
