@@ -24,8 +24,8 @@ inline constexpr double kSuccessTarget = 0.86;
 inline constexpr double kAgainSuccess = 0.97;
 // Before the record says otherwise, the chance to find at every first chance in a session a
 // fact of box 0 (new), 1 (being learnt) .. 5: what a box means.
-inline constexpr std::array<double, kTopBox + 1> kAssumedSuccess = {0.4, 0.6, 0.75, 0.85, 0.9,
-                                                                   0.95};
+inline constexpr std::array<double, kTopBox + 1> kAssumedSuccess = {0.4,  0.6, 0.75,
+                                                                    0.85, 0.9, 0.95};
 // The same for a fact of the first tables of the teaching order the first time it is asked: a
 // beginner is expected to know most of them.
 inline constexpr double kAssumedOpening = 0.85;

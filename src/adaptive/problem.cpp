@@ -80,8 +80,9 @@ int TeachingStage(const Problem& p) {
   if (IsOpeningProblem(p)) return 0;
   const int factor = p.divide ? Answer(p) : p.first;
   if (factor == p.second) return 1;
-  return std::max(TablePlace(p.second), TablePlace(factor)) > TablePlace(kSquaresAfterTable) ? 2
-                                                                                               : 1;
+  const bool late =
+      std::max(TablePlace(p.second), TablePlace(factor)) > TablePlace(kSquaresAfterTable);
+  return late ? 2 : 1;
 }
 
 std::vector<Problem> ScopeProblems(const Scope& scope) {

@@ -141,7 +141,8 @@ std::optional<Problem> PickSure(const Scheduler& s) {
 // The next new fact in the teaching order, a division only once its multiplication was met
 // (when the scope has it); at most kNewPerSession a session and one in kNewOneIn problems.
 std::optional<Problem> PickNew(const Scheduler& s) {
-  if (s.newDealt >= kNewPerSession || (s.newHere + 1) * kNewOneIn > s.dealt + 1) return std::nullopt;
+  if (s.newDealt >= kNewPerSession || (s.newHere + 1) * kNewOneIn > s.dealt + 1)
+    return std::nullopt;
   for (const Problem& p : s.fresh) {
     if (!Free(s, p)) continue;
     if (p.divide) {
