@@ -90,6 +90,11 @@ LearnerResult Practise(const adaptive::Scope& scope, Draw draw, int maxSessions,
       s = adaptive::StartSession(scope, record, static_cast<int64_t>(day));
     adaptive::PlayedGame game;
     game.day = static_cast<int64_t>(day);
+    double possible = 0;
+    for (std::size_t i = 0; i < l.facts.size(); ++i) {
+      if (l.stability[i] > 0) possible += 1.0 - Recall(l, i, day + 0.4);
+    }
+    r.possibleMisses.push_back(possible);
     double seconds = 0;
     int found = 0, dealt = 0;
     while (seconds < n.sessionSeconds) {
@@ -134,6 +139,7 @@ LearnerResult Practise(const adaptive::Scope& scope, Draw draw, int maxSessions,
     allMet = std::all_of(met.begin(), met.end(), [](bool m) { return m; });
     record.push_back(std::move(game));
     r.success.push_back(dealt > 0 ? static_cast<double>(found) / dealt : 0);
+    r.problems.push_back(dealt);
     const double next = SessionDay(n, session + 1);
     if (AllKnown(l, next, n.knownAt)) {
       r.sessionsToMastery = session + 1;
@@ -161,6 +167,10 @@ double Quantile(std::vector<double> v, double q) {
 }
 
 }  // namespace
+
+double Median(std::vector<double> v) {
+  return Quantile(std::move(v), 0.5);
+}
 
 Summary Summarise(const std::vector<LearnerResult>& results, int maxSessions) {
   Summary s;

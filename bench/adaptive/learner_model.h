@@ -49,8 +49,13 @@ struct LearnerResult {
   int sessionsToMastery = -1;   // -1: not within the sessions played
   double retainedAt28Days = 0;  // share of facts known 28 days after mastery
   std::vector<double> success;  // per session: share of problems found at the first chance
-  double hardestShare = 0;      // share of problems given to the learner's ten hardest facts
-  double hardestShareMet = 0;   // the same, in the sessions after every fact had been met
+  std::vector<int> problems;    // per session: problems dealt
+  // Per session: the misses to expect at most, were every fact met so far asked once at its
+  // start (the sum of their chances not to be found); a fact met in the session is found again
+  // in it almost surely, so this bounds the misses but for new facts.
+  std::vector<double> possibleMisses;
+  double hardestShare = 0;     // share of problems given to the learner's ten hardest facts
+  double hardestShareMet = 0;  // the same, in the sessions after every fact had been met
 };
 
 // Plays up to maxSessions sessions (stopping at mastery: every fact known at the start of the
@@ -71,5 +76,7 @@ struct Summary {
 };
 
 Summary Summarise(const std::vector<LearnerResult>& results, int maxSessions);
+
+double Median(std::vector<double> v);
 
 }  // namespace gq::bench

@@ -1,8 +1,9 @@
 // bench/adaptive: simulated learners through the adaptive scheduler against the uniform draw.
 //   gorbel_learners [--learners N] [--sessions N] [--range N] [--tables LIST] [--ops OPS]
 //                   [--growth X] [--massed X] [--start DAYS] [--keeps X] [--hard X]
-// prints the table of the README and exits 1 when a goal is missed. The last five change the
+// prints the tables of the README and exits 1 when a goal is missed. The last five change the
 // learner model's numbers (LearnerNumbers).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -99,5 +100,28 @@ int main(int argc, char** argv) {
       a.hardestShare >= 3 * uniformHardest);
   std::printf("| the same, in the sessions after every fact was met | %.1f %% | %.1f %% | | |\n",
               100 * a.hardestShareMet, 100 * u.hardestShareMet);
+
+  // Adaptive practice session by session (the learners still practising): where success leaves
+  // the band, beside the misses the facts met before could give at most and those it needs.
+  std::printf(
+      "\n| session | learners | median success | in 80..92 %% | misses possible | "
+      "misses for 92 %% |\n|---|---|---|---|---|---|\n");
+  for (std::size_t k = 0;; ++k) {
+    std::vector<double> success, possible, needed;
+    for (const gq::bench::LearnerResult& r : adaptive) {
+      if (k >= r.success.size()) continue;
+      success.push_back(r.success[k]);
+      possible.push_back(r.possibleMisses[k]);
+      needed.push_back(0.08 * r.problems[k]);
+    }
+    if (success.size() < adaptive.size() / 20 || success.empty()) break;
+    const double band =
+        static_cast<double>(std::count_if(success.begin(), success.end(),
+                                          [](double x) { return x >= 0.80 && x <= 0.92; })) /
+        success.size();
+    std::printf("| %zu | %zu | %.1f %% | %.0f %% | %.1f | %.1f |\n", k + 1, success.size(),
+                100 * gq::bench::Median(success), 100 * band, gq::bench::Median(possible),
+                gq::bench::Median(needed));
+  }
   return all ? 0 : 1;
 }
