@@ -1,8 +1,7 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
 # The release (./release): the version named alike everywhere; a second release refused while
-# one runs; the Debian package made as
-# ./release makes it, checked by lintian and installed into a scratch root; the source tarball
-# built and tested in a folder of its own. Left out of the sanitizer build (they test no code),
+# one runs; the Debian package made as ./release makes it, checked by lintian and installed into
+# a scratch root; the source tarball built and tested in a folder of its own. Left out of the sanitizer build (they test no code),
 # and the package tests of a machine without dpkg.
 set(_gorbel_release_tests ${CMAKE_CURRENT_SOURCE_DIR}/release)
 set(_gorbel_release_work ${CMAKE_CURRENT_BINARY_DIR}/release)
