@@ -2,6 +2,7 @@
 // The desktop host: an SDL2 window showing the picture, the speaker on the sound card, the
 // keyboard and game controllers as the PC's keyboard and joystick button, and real time.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,10 @@ struct SdlOptions {
 
   // The starting values for the recording's "# settings" line; empty when they are the original's.
   std::string recordSettings;
+
+  // The display went away during the run: finishes what the run writes (the trace's exit line
+  // with status, the practice record, the trace file) before the program ends at once.
+  std::function<void(int status)> finishAtOnce;
 };
 
 // Opens the window and the audio device. Throws std::runtime_error with a one-line message
