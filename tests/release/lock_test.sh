@@ -32,17 +32,18 @@ cp "$src/tools/release/common.sh" "$root/tools/release/"
 hold() {
   mkdir -p "$1"
   rm -f "$work/held"
-  flock --nonblock --close "$1" sh -c ": >'$work/held'; exec sleep 600" &
-  holder=$!
+  # The holder's sleep (its number in held) keeps the lock; flock ends with it.
+  flock --nonblock --close "$1" sh -c "echo \$\$ >'$work/held.new' && mv '$work/held.new' '$work/held'; exec sleep 600" \
+    </dev/null >/dev/null 2>&1 &
   for _ in $(seq 600); do
-    [ -e "$work/held" ] && return 0
+    [ -s "$work/held" ] && { holder=$(cat "$work/held"); return 0; }
     sleep 0.05
   done
   fail "could not take $1 for the test"
 }
 free() {
   kill "$holder"
-  wait "$holder" 2>/dev/null
+  wait 2>/dev/null
   holder=""
 }
 
