@@ -56,7 +56,7 @@ part_display() {
   wait_for '"ev":"head"'
   key w
   wait_for '"ev":"fire"'
-  wait_for '"ev":"head"' 12  # the shot over, the head turning again
+  wait_for '"ev":"head"' $(($(trace_count '"ev":"head"') + 1))  # the shot over
   key w
   wait_for '"ev":"fire"' 2
   kill "$XVFB_PID"
