@@ -318,8 +318,7 @@ int RunGorbel(const CommandLine& c) {
     if (!IsOriginal(start.values)) options.recordSettings = SettingsLine(start.values);
     options.screenshotDir = startDir;
     options.ticks = pc.clock.startTicks;
-    options.finishAtOnce = [&](int status) {
-      Emit(pc, trace_event::kExit).Int(trace_field::kStatus, status);
+    options.finishAtOnce = [&] {
 #ifdef GORBEL_HAVE_HISTORY
       if (recording) recording->Finish();
 #endif

@@ -24,6 +24,7 @@
 #include "platform/errors.h"
 #include "platform/pc.h"
 #include "platform/sound_input.h"
+#include "platform/trace_names.h"
 
 namespace gq {
 namespace {
@@ -210,12 +211,17 @@ SdlHost::~SdlHost() {
 void SdlHost::DisplayLost() {
   const char* display = std::getenv("DISPLAY");
   std::cerr << "gorbel: the display " << (display != nullptr ? display : "")
-            << " went away (the connection to it was lost); the run ends here, and the game in "
-               "progress ends as when the window is closed\n";
-  quitting_ = true;
-  quitStamp_ = stamp_;
-  recordingFailed_ = !RecordEnd(recorder_, quitStamp_);
-  if (options_.finishAtOnce) options_.finishAtOnce(kStatusDisplayLost);
+            << " went away (the connection to it was lost); the run ends here"
+            << (ended_ ? "" : ", and the game in progress ends as when the window is closed")
+            << "\n";
+  // After the end of the run (its error shown) only the files are left to finish.
+  if (!ended_) {
+    quitting_ = true;
+    quitStamp_ = stamp_;
+    recordingFailed_ = !RecordEnd(recorder_, quitStamp_);
+    Emit(pc_, trace_event::kExit).Int(trace_field::kStatus, kStatusDisplayLost);
+  }
+  if (options_.finishAtOnce) options_.finishAtOnce();
   std::cerr.flush();
 }
 

@@ -25,9 +25,10 @@ struct SdlOptions {
   // The starting values for the recording's "# settings" line; empty when they are the original's.
   std::string recordSettings;
 
-  // The display went away during the run: finishes what the run writes (the trace's exit line
-  // with status, the practice record, the trace file) before the program ends at once.
-  std::function<void(int status)> finishAtOnce;
+  // The display went away during the run (the host has ended the recording and written the
+  // trace's exit line): finishes what the run writes (the practice record, the trace file)
+  // before the program ends at once.
+  std::function<void()> finishAtOnce;
 };
 
 // Opens the window and the audio device. Throws std::runtime_error with a one-line message
