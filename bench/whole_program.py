@@ -74,10 +74,11 @@ def percentile(values, p):
 
 def read_trace(path):
     """The trace so far: while the program runs it writes the trace beside its name
-    (PATH.XXXXXX), which replaces PATH once complete."""
+    (.NAME.tmp-PID-XXXXXX), which replaces PATH once complete."""
     events = []
     if not os.path.exists(path):
-        running = glob.glob(glob.escape(path) + ".??????")
+        folder, name = os.path.split(path)
+        running = glob.glob(os.path.join(glob.escape(folder), "." + glob.escape(name) + ".tmp-*"))
         if running:
             path = running[0]
     try:

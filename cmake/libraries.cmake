@@ -51,7 +51,8 @@ gorbel_layer(gorbel_platform FOLDERS platform)
 # of trace lines (shared by the hosts, the tools and the game's companions).
 add_library(gorbel_values STATIC ${GORBEL_SRC}/values/starting_values.cpp)
 gorbel_layer(gorbel_values FOLDERS values)
-add_library(gorbel_files STATIC ${GORBEL_SRC}/files/atomic_file.cpp ${GORBEL_SRC}/files/same_file.cpp)
+add_library(gorbel_files STATIC ${GORBEL_SRC}/files/atomic_file.cpp ${GORBEL_SRC}/files/same_file.cpp
+  ${GORBEL_SRC}/files/stale_temporaries.cpp)
 gorbel_layer(gorbel_files FOLDERS files)
 add_library(gorbel_trace_reader STATIC ${GORBEL_SRC}/trace_reader/trace_record.cpp)
 gorbel_layer(gorbel_trace_reader FOLDERS trace_reader)

@@ -318,6 +318,12 @@ int RunGorbel(const CommandLine& c) {
     if (!IsOriginal(start.values)) options.recordSettings = SettingsLine(start.values);
     options.screenshotDir = startDir;
     options.ticks = pc.clock.startTicks;
+    options.finishAtOnce = [&] {
+#ifdef GORBEL_HAVE_HISTORY
+      if (recording) recording->Finish();
+#endif
+      if (traceFile) traceFile->Commit();
+    };
     try {
       host = OpenSdlHost(pc, options);
     } catch (const std::exception& e) {

@@ -1,13 +1,15 @@
 # SPDX-License-Identifier: GPL-2.0-or-later
-# The release (./release): the version named alike everywhere; the Debian package made as
-# ./release makes it, checked by lintian and installed into a scratch root; the source tarball
-# built and tested in a folder of its own. Left out of the sanitizer build (they test no code),
+# The release (./release): the version named alike everywhere; a second release refused while
+# one runs; the Debian package made as ./release makes it, checked by lintian and installed into
+# a scratch root; the source tarball built and tested in a folder of its own. Left out of the sanitizer build (they test no code),
 # and the package tests of a machine without dpkg.
 set(_gorbel_release_tests ${CMAKE_CURRENT_SOURCE_DIR}/release)
 set(_gorbel_release_work ${CMAKE_CURRENT_BINARY_DIR}/release)
 
 add_test(NAME release.version
          COMMAND sh ${_gorbel_release_tests}/version_check.sh ${CMAKE_SOURCE_DIR} ${PROJECT_VERSION})
+add_test(NAME release.lock COMMAND bash ${_gorbel_release_tests}/lock_test.sh ${CMAKE_SOURCE_DIR})
+set_tests_properties(release.lock PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
 
 find_program(GORBEL_DPKG dpkg)
 if(NOT GORBEL_SANITIZE AND GORBEL_DPKG)

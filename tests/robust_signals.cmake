@@ -1,6 +1,7 @@
-# The window host's endings under signals, in every state (tests/robust_signals_test.sh).
+# The window host's endings under signals, in every state, and when its display goes away
+# (tests/robust_signals_test.sh).
 if(TARGET gorbel_sdl AND UNIX AND NOT APPLE)
-  foreach(part HUP INT TERM other)
+  foreach(part HUP INT TERM other display)
     add_test(NAME robust_signals.${part}
              COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/robust_signals_test.sh $<TARGET_FILE:gorbel>
                      ${CMAKE_SOURCE_DIR}/data ${part})

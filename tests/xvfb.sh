@@ -101,9 +101,9 @@ start() {
   GAME_PID=$!
 }
 
-# The trace so far: while the game runs it is written beside its name (trace.jsonl.XXXXXX),
-# which replaces trace.jsonl once complete.
-trace_now() { cat "$RUN"/trace.jsonl* 2>/dev/null; }
+# The trace so far: while the game runs it is written beside its name
+# (.trace.jsonl.tmp-PID-XXXXXX), which replaces trace.jsonl once complete.
+trace_now() { cat "$RUN"/trace.jsonl "$RUN"/.trace.jsonl.tmp-* 2>/dev/null; }
 trace_count() { trace_now | grep -cF -- "$1"; }
 
 # wait_for TEXT [COUNT]: until the run's trace has TEXT on COUNT (1) lines.

@@ -5,7 +5,9 @@
 //   node cpu.mjs SITE_DIR [SECONDS] [ROUNDS]
 // SITE_DIR is the served folder of the bundle (./web dist); each figure is taken over SECONDS
 // (20), after a settling time, in each of ROUNDS (3) rounds of all the pages, and the median
-// is shown. Prints a table and exits 1 when a goal is missed.
+// is shown. Prints a table and exits 1 when a goal is missed. With GORBEL_BENCH_PARTS=1 it
+// also measures firing with parts of the page taken away (no sound: no AudioContext; nothing
+// drawn: the canvas calls made empty), to see where the processor goes.
 import {readdirSync, readFileSync} from 'node:fs';
 import {createServer} from 'node:http';
 
@@ -99,8 +101,9 @@ if (launched.skip) {
 const browser = launched.browser;
 const context = await browser.newContext({viewport: {width: 1366, height: 657}});
 
-async function Run(url, prepare = async () => {}, firing = false) {
+async function Run(url, prepare = async () => {}, firing = false, without = null) {
   const page = await context.newPage();
+  if (without) await page.addInitScript(without);
   await page.goto(url);
   await prepare(page);
   const percent = await Measure(page, firing);
@@ -134,6 +137,17 @@ const kPages = {
     await page.evaluate(() => window.dispatchEvent(new Event('blur')));
   }),
 };
+const kParts = process.env.GORBEL_BENCH_PARTS === '1';
+if (kParts) {
+  kPages.firingSilent = () => Run(`${game.url}?ticks=1000`, StartPlay, true, () => {
+    delete window.AudioContext;
+    delete window.webkitAudioContext;
+  });
+  kPages.firingUndrawn = () => Run(`${game.url}?ticks=1000`, StartPlay, true, () => {
+    CanvasRenderingContext2D.prototype.drawImage = () => {};
+    CanvasRenderingContext2D.prototype.putImageData = () => {};
+  });
+}
 const samples = Object.fromEntries(Object.keys(kPages).map((k) => [k, []]));
 for (let round = 0; round < kRounds; ++round) {
   for (const [name, measure] of Object.entries(kPages)) samples[name].push(await measure());
@@ -162,6 +176,10 @@ console.log(`| blank page, a key every ${kShotEveryMs} ms (floor) | ${f(figures.
 console.log(`| empty requestAnimationFrame loop, the same keys (floor) | ${f(figures.rafKeys)} | |`);
 console.log(`| game in play, firing every ${kShotEveryMs} ms | ${f(figures.firing)} | ` +
             `<= ${f(firingGoal)} (60 % of rAF with the same keys) |`);
+if (kParts) {
+  console.log(`| firing, without sound | ${f(figures.firingSilent)} | |`);
+  console.log(`| firing, nothing drawn | ${f(figures.firingUndrawn)} | |`);
+}
 for (const [name, list] of Object.entries(samples)) {
   console.log(`  ${name}: ${list.map(f).join(', ')}`);
 }

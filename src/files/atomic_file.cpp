@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "files/stale_temporaries.h"
+
 namespace gq {
 namespace {
 
@@ -103,13 +105,11 @@ AtomicFile::~AtomicFile() {
 
 void AtomicFile::OpenTemporary(const std::string& target) {
   renameTo_ = target;
-  std::string pattern = target + ".XXXXXX";
-  fd_ = mkstemp(pattern.data());
+  fd_ = CreateTemporaryBeside(target, &temporary_);
   if (fd_ < 0) {
     Fail("cannot write", errno);
     return;
   }
-  temporary_ = pattern;
   // mkstemp makes the file private; a finished file gets the usual permissions.
   const mode_t mask = umask(0);
   umask(mask);

@@ -1,5 +1,6 @@
 #pragma once
-// Files written whole or not at all. The contents go to a temporary file beside the target;
+// Files written whole or not at all. The contents go to a temporary file beside the target
+// (named as stale_temporaries.h says, which also clears away those a killed program left);
 // Commit() flushes and syncs it and renames it over the target, so a crash, a kill or a full
 // disk leaves either the old file or the complete new one, never a cut one.
 //

@@ -231,8 +231,9 @@ class FolderLock {
   int fd_ = -1;
 };
 
-// Removes the temporary files that saves of file (named "<file>.XXXXXX") killed midway left
-// in its folder. Called under the lock, so none of them belongs to a save going on.
+// Removes the temporary files that saves of file killed midway left in its folder under the
+// names of earlier versions ("<file>.XXXXXX"; today's are cleared by stale_temporaries.h).
+// Called under the lock, so none of them belongs to a save going on.
 void RemoveStaleTemporaries(const std::filesystem::path& file) {
   std::error_code ec;
   const std::filesystem::path target = std::filesystem::canonical(file, ec);

@@ -13,7 +13,8 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {IsolatedContext, PassGate, StartBrowser} from '../web/browser.mjs';
+import {IsolatedContext, PassGate, StartBrowser, WaitForGameTime, WaitForKeyWait,
+        WaitForShotOver} from '../web/browser.mjs';
 
 const kWebDir = process.env.GORBEL_WEB_DIR;
 const kBinary = process.env.GORBEL_BINARY;
@@ -51,21 +52,22 @@ async function WaitFor(page, ev, from = 0) {
                              [ev, from], {timeout: 30000, polling: 20});
 }
 
-// Starts the program and a game, presses the fire key `shots` times 700 ms apart (a hit throws
-// away the keys typed during it, so some may not fire); returns the shots fired.
+// Starts the program and a game, presses the fire key `shots` times 700 ms of the game's time
+// apart (a hit throws away the keys typed during it, so some may not fire); returns the shots
+// fired.
 async function PlayShots(page, shots) {
   await page.goto(`${serverUrl}?ticks=2024`);
   await page.waitForFunction(() => gorbel.ready, null, {timeout: 30000});
   await page.keyboard.press('Enter');
   await WaitFor(page, 'screen');
-  await page.waitForTimeout(900);
+  await WaitForKeyWait(page);
   await page.keyboard.press('x');
   await WaitFor(page, 'wanted');
   for (let i = 0; i < shots; ++i) {
-    await page.waitForTimeout(700);
+    await WaitForGameTime(page, 700);
     await page.keyboard.press(' ');
   }
-  await page.waitForTimeout(1500);
+  await WaitForShotOver(page);
   const fired = await page.evaluate(() => gorbel.events.fire || 0);
   assert.ok(fired > 0);
   return fired;

@@ -12,7 +12,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {IsolatedContext, StartBrowser, WaitForEvent} from './browser.mjs';
+import {IsolatedContext, StartBrowser, WaitForEvent, WaitForKeyWait} from './browser.mjs';
 
 const kWebDir = process.env.GORBEL_WEB_SITE || process.env.GORBEL_WEB_DIR;
 const kBinary = process.env.GORBEL_BINARY;
@@ -52,7 +52,7 @@ describe('adaptive practice on the page', {concurrency: false}, () => {
     await WaitForEvent(page, 0, 'screen', {name: 'title'});
     const notes = await page.evaluate(() => GorbelQex.notes.list());
     assert.match(notes.adaptive || '', /plays as for a new player/);
-    await page.waitForTimeout(200);
+    await WaitForKeyWait(page);
     let from = await Length(page);
     await page.keyboard.press('Enter');
     await WaitForEvent(page, from, 'wanted');

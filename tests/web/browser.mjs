@@ -101,6 +101,55 @@ export async function WaitForEvent(page, from, ev, match = {}, timeout = 20000) 
   return handle.jsonValue();
 }
 
+// Until the game waits for a key (or the button), its wait begun after `since` waits
+// (gorbel.inputWaits; any when not given). A key pressed before may be thrown away, as on the
+// PC: the title, a new round, the score screen and the menu empty the keyboard first.
+// Returns the count of waits, to wait for the next one after a key.
+export async function WaitForKeyWait(page, since = -1, timeout = 20000) {
+  const handle = await page.waitForFunction(
+      (n) => gorbel.waitingForInput && gorbel.inputWaits > n && gorbel.inputWaits, since,
+      {timeout, polling: 10});
+  return handle.jsonValue();
+}
+
+// Until the game's clock has moved on `ms` from its latest trace event (a child's pace of
+// keys kept in the game's time, whatever the machine's load).
+export async function WaitForGameTime(page, ms, timeout = 20000) {
+  const t0 = await page.evaluate(() => gorbel.trace[gorbel.trace.length - 1].t);
+  await page.waitForFunction(([t, wait]) => gorbel.trace[gorbel.trace.length - 1].t >= t + wait,
+                             [t0, ms], {timeout, polling: 10});
+}
+
+// Until the page shows a picture the game handed over after `event` (as WaitForEvent gives
+// it): the picture is drawn at once or at the next animation frame.
+export async function WaitForPictureAfter(page, event, timeout = 20000) {
+  await page.waitForFunction((real) => gorbel.pictures.some((p) => p.real >= real), event.real,
+                             {timeout, polling: 10});
+  await AnimationFrames(page, 2);
+}
+
+// Watches the page for `ms`, for the checks that something does not happen (the game held,
+// nothing drawn): the one wait of a fixed length, as nothing can be polled for. A slow machine
+// can make such a check see less in that time, never fail it wrongly.
+export async function Watch(page, ms) {
+  await page.waitForTimeout(ms);
+}
+
+// Until the page has had `n` animation frames.
+export async function AnimationFrames(page, n) {
+  await page.evaluate((count) => new Promise((resolve) => {
+    const frame = () => (--count <= 0 ? resolve() : requestAnimationFrame(frame));
+    requestAnimationFrame(frame);
+  }), n);
+}
+
+// Until the shot seen (or any shot going on) is over: the head steps again after it (a hit's
+// new round has emptied the keyboard by then, so a key pressed now counts).
+export async function WaitForShotOver(page) {
+  const from = await page.evaluate(() => gorbel.trace.length);
+  await WaitForEvent(page, from, 'head');
+}
+
 // Replays a headless script (as gorbel.script() gives it) with the native program; returns its
 // trace lines.
 export function ReplayNative(binary, dataDir, script, workDir, name) {

@@ -11,7 +11,8 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {AssertPageReplays, OpenGame, PassGate, StartBrowser, WaitForEvent} from './browser.mjs';
+import {AssertPageReplays, OpenGame, PassGate, StartBrowser, WaitForEvent, WaitForKeyWait,
+        WaitForShotOver, Watch} from './browser.mjs';
 
 const kSite = process.env.GORBEL_WEB_SITE;
 const kBinary = process.env.GORBEL_BINARY;
@@ -63,7 +64,7 @@ async function FireUntilHit(page) {
     await TapButton(page, 'Fire');
     const shot = await WaitForEvent(page, at, 'fire');
     if (shot.fields.hit) return shot;
-    await page.waitForTimeout(300);
+    await WaitForShotOver(page);
   }
   assert.fail('no shot hit');
 }
@@ -90,7 +91,7 @@ describe('the page around the game', {concurrency: false}, () => {
     const {context, page, errors} = await Open({viewport: {width: 390, height: 844}});
     await page.keyboard.press('Enter');
     await WaitForEvent(page, 0, 'screen', {name: 'title'});
-    await page.waitForTimeout(200);
+    await WaitForKeyWait(page);
     await page.keyboard.press('x');
     await WaitForEvent(page, 0, 'wanted');
     await WaitForEvent(page, await Length(page), 'head');
@@ -123,7 +124,7 @@ describe('the page around the game', {concurrency: false}, () => {
       reached.add(look.focus);
     }
     assert.ok(reached.has('record-close') && reached.has('record-player'), [...reached].join());
-    await page.waitForTimeout(1500);
+    await Watch(page, 1500);
     const later = await Look(page);
     assert.deepEqual([later.paused, later.length, later.keys, later.tones],
                      [true, held.length, held.keys, held.tones], 'nothing reached the game');
@@ -135,7 +136,7 @@ describe('the page around the game', {concurrency: false}, () => {
     assert.equal(await page.locator('#record').count(), 0);
     assert.equal(look.focus, focusBefore, 'the focus is back where it was');
     await page.mouse.click(195, 820);  // below everything: no child's tap on the picture
-    await page.waitForTimeout(500);
+    await Watch(page, 500);
     look = await Look(page);
     assert.deepEqual([look.paused, look.length, look.keys], [true, held.length, held.keys]);
     // The Close button closes it too.
@@ -218,8 +219,7 @@ describe('the page around the game', {concurrency: false}, () => {
          await WaitForEvent(page, 0, 'screen', {name: 'title'});
          // M is no key of the game: the title stays.
          await page.keyboard.press('m');
-         await page.waitForTimeout(300);
-         assert.equal(await page.evaluate(() => gorbel.audio.muted), true);
+         await page.waitForFunction(() => gorbel.audio.muted, null, {timeout: 20000});
          assert.equal(await page.locator('#sound').textContent(), 'Sound: off');
          assert.deepEqual([await page.evaluate(() => gorbel.keys.length),
                            await page.evaluate(() => gorbel.screen)], [0, 'title']);
@@ -234,7 +234,7 @@ describe('the page around the game', {concurrency: false}, () => {
            assert.equal(held.paused, true, key);
            assert.equal(await page.locator('#overlay-title').textContent(), title, key);
            if (key === 'p') await Shot(page, 'laptop-paused-dark');
-           await page.waitForTimeout(1000);
+           await Watch(page, 1000);
            const later = await Look(page);
            assert.deepEqual([later.length, later.tones], [held.length, held.tones],
                             `${key}: the game is held`);
@@ -279,26 +279,23 @@ describe('the page around the game', {concurrency: false}, () => {
          await WaitForEvent(page, 0, 'screen', {name: 'title'});
          assert.equal(await page.locator('#joystick-note').isVisible(), true);
          assert.equal(await page.locator('#joystick-off').isVisible(), true, 'at the title');
-         await page.waitForTimeout(200);
+         await WaitForKeyWait(page);
          await page.locator('#frame').tap();
          await WaitForEvent(page, 0, 'wanted');
          assert.equal(await page.locator('#joystick-off').isVisible(), false, 'not in play');
          // A tap of 30 ms, too quick for the game's look at the button, fires.
          const from = await Length(page);
          const box = await page.locator('#pad button:visible', {hasText: 'Fire'}).boundingBox();
-         await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
-         await page.mouse.down();
-         await page.waitForTimeout(30);
-         await page.mouse.up();
+         await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2, {delay: 30});
          await WaitForEvent(page, from, 'fire');
-         await page.waitForTimeout(1500);
+         await WaitForShotOver(page);
          await TapButton(page, 'End game');
          await TapButton(page, 'No');
          assert.equal(await page.evaluate(() => gorbel.paused), false, 'No plays on');
          await TapButton(page, 'End game');
          await TapButton(page, 'Yes');
          await WaitForEvent(page, from, 'screen', {name: 'score'});
-         await page.waitForTimeout(1200);
+         await WaitForKeyWait(page);
          await page.locator('#joystick-off').tap();
          await WaitForEvent(page, from, 'setting', {name: 'joystickControl', value: false});
          await WaitForEvent(page, from, 'screen', {name: 'title'});
@@ -325,7 +322,7 @@ describe('the page around the game', {concurrency: false}, () => {
       assert.equal(await page.locator('#overlay-text').textContent(), 'Tap to start');
       await page.locator('#frame').tap();
       await WaitForEvent(page, 0, 'screen', {name: 'title'});
-      await page.waitForTimeout(200);
+      await WaitForKeyWait(page);
       await page.locator('#frame').tap();
       await WaitForEvent(page, 0, 'wanted');
       assert.deepEqual(await Small(page), [], `${name}: small controls in play`);
@@ -346,7 +343,7 @@ describe('the page around the game', {concurrency: false}, () => {
       await TapButton(page, 'End game');
       await TapButton(page, 'Yes');
       await WaitForEvent(page, 0, 'screen', {name: 'score'});
-      await page.waitForTimeout(1200);
+      await WaitForKeyWait(page);
       await TapButton(page, 'Options');
       await PassGate(page);
       await WaitForEvent(page, 0, 'screen', {name: 'menu'});

@@ -11,8 +11,9 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {AssertPictureLayout, AssertSameTrace, IsolatedContext, PassGate, StartBrowser,
-        WaitForEvent as WaitForPageEvent} from './browser.mjs';
+import {AnimationFrames, AssertPictureLayout, AssertSameTrace, IsolatedContext, PassGate,
+        StartBrowser, WaitForEvent as WaitForPageEvent, WaitForKeyWait, WaitForPictureAfter,
+        WaitForShotOver} from './browser.mjs';
 
 const kWebDir = process.env.GORBEL_WEB_DIR;
 const kSite = process.env.GORBEL_WEB_SITE;
@@ -213,7 +214,8 @@ describe('the page', {concurrency: false}, () => {
     await page.keyboard.press('Enter');
     assert.equal(await page.locator('#overlay').isVisible(), false);
     await WaitForEvent(0, 'screen', {name: 'title'});
-    await page.waitForTimeout(300);
+    await WaitForKeyWait(page);
+    await AnimationFrames(page, 2);
     await Snapshot('title', [[0, 0, 319, 199]]);
     assert.equal(await page.evaluate(() => gorbel.keys.length), 0, 'the starting key is no game key');
   });
@@ -222,8 +224,7 @@ describe('the page', {concurrency: false}, () => {
     if (skipReason) return t.skip(skipReason);
     const from = await TraceLength();
     await page.keyboard.press('x');
-    await WaitForEvent(from, 'wanted');
-    await page.waitForTimeout(200);
+    await WaitForPictureAfter(page, await WaitForEvent(from, 'wanted'));
     const shot = await Snapshot('play', [[0, 184, 191, 191], [228, 130, 243, 136]]);
     // "HITS   O      MISSES   O" in brown on black; the answer's glyphs too.
     assert.ok(CountColor(shot, kBrown, 0, 184, 31, 191) > 20, 'HITS is written');
@@ -276,7 +277,7 @@ describe('the page', {concurrency: false}, () => {
     t.diagnostic(`shot of ${shotMs.toFixed(0)} ms: ${timing.frames.count} animation frames ` +
                  `(longest gap ${timing.frames.gap.toFixed(1)} ms), ${timing.ticks.count} timer ` +
                  `ticks (longest gap ${timing.ticks.gap.toFixed(1)} ms)`);
-    await page.waitForTimeout(100);
+    await WaitForPictureAfter(page, next);
     await Snapshot('after the hit', [[0, 184, 191, 191], [228, 130, 243, 136]]);
   });
 
@@ -292,7 +293,10 @@ describe('the page', {concurrency: false}, () => {
       window.__raf = requestAnimationFrame(frame);
     });
     const start = await page.evaluate(() => performance.now());
-    await page.waitForTimeout(30000);
+    // 30 s of the game's clock (real time on a page that keeps its schedule).
+    const startT = await page.evaluate(() => gorbel.trace[gorbel.trace.length - 1].t);
+    await page.waitForFunction((t0) => gorbel.trace[gorbel.trace.length - 1].t >= t0 + 30000,
+                               startT, {timeout: 120000, polling: 50});
     const end = await page.evaluate(() => performance.now());
     const frames = await page.evaluate(() => {
       cancelAnimationFrame(__raf);
@@ -359,16 +363,17 @@ describe('the page', {concurrency: false}, () => {
     let from = await TraceLength();
     await page.keyboard.press('t');
     await WaitForEvent(from, 'screen', {name: 'score'});
-    await page.waitForTimeout(1300);  // the score screen throws keys away for a second
+    await WaitForKeyWait(page);  // the score screen throws keys away for a second
     from = await TraceLength();
     await page.keyboard.press('Control+p');
     await PassGate(page);
     await WaitForEvent(from, 'screen', {name: 'menu'});
-    await page.waitForTimeout(200);
+    await WaitForKeyWait(page);
+    await AnimationFrames(page, 2);
     await Snapshot('menu', [[0, 0, 319, 199]]);
-    // The menu stands still: the canvas is not drawn again.
+    // The menu stands still: the canvas is not drawn again (in half a second of watching).
     const presents = await page.evaluate(() => gorbel.presents);
-    await page.waitForTimeout(500);
+    await AnimationFrames(page, 30);
     assert.equal(await page.evaluate(() => gorbel.presents), presents);
   });
 
@@ -438,7 +443,7 @@ describe('the page', {concurrency: false}, () => {
     from = await TraceLength();
     await page.keyboard.press('5');
     await WaitForEvent(from, 'screen', {name: 'title'});
-    await page.waitForTimeout(200);
+    await WaitForKeyWait(page);
     from = await TraceLength();
     await page.evaluate(() => { __pad.pressed = true; });
     await WaitForEvent(from, 'screen', {name: 'play'});
@@ -446,11 +451,11 @@ describe('the page', {concurrency: false}, () => {
     const fire = await WaitForEvent(from, 'fire');
     await page.evaluate(() => { __pad.pressed = false; });
     assert.ok(fire.t > 0);
-    await page.waitForTimeout(1500);
+    await WaitForShotOver(page);
     from = await TraceLength();
     await page.keyboard.press('t');
     await WaitForEvent(from, 'screen', {name: 'score'});
-    await page.waitForTimeout(1300);
+    await WaitForKeyWait(page);
     from = await TraceLength();
     await page.keyboard.press('Control+p');
     await PassGate(page);
@@ -466,7 +471,7 @@ describe('the page', {concurrency: false}, () => {
   test('Ctrl-C quits: the page says so, and the run matches the desktop', async (t) => {
     if (skipReason) return t.skip(skipReason);
     let from = await TraceLength();
-    await page.waitForTimeout(200);
+    await WaitForKeyWait(page);
     await page.keyboard.press('Enter');
     await WaitForEvent(from, 'wanted');
     from = await TraceLength();
@@ -545,7 +550,7 @@ describe('the page', {concurrency: false}, () => {
     assert.equal(await page.evaluate(() => gorbel.state), 'running');
     await WaitForEvent(from, 'startup');
     await WaitForEvent(from, 'screen', {name: 'title'});
-    await page.waitForTimeout(200);
+    await WaitForKeyWait(page);
     from = await TraceLength();
     await page.keyboard.press('x');
     await WaitForEvent(from, 'wanted');
@@ -577,7 +582,7 @@ describe('the page', {concurrency: false}, () => {
     assert.equal(await page.evaluate(() => gorbel.exitStatus), 1);
     assert.match(await page.locator('#message').textContent(), /\*Break/);
     assert.equal(await page.locator('#overlay').isVisible(), false, 'the message stays in view');
-    await page.waitForTimeout(100);
+    await AnimationFrames(page, 2);
     // The shot ended at its tones, before it drew anything: left of the gorbel's head, what
     // changed is "*Break" on a new text row, its six cells from column 1.
     const shot = Buffer.from((await CanvasPixels()).data, 'base64');

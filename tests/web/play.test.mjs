@@ -12,7 +12,7 @@ import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {AssertPictureLayout, AssertSameTrace, IsolatedContext, PassGate, StartBrowser, ReplayNative,
-        WaitForEvent} from './browser.mjs';
+        WaitForEvent, WaitForKeyWait, WaitForShotOver, Watch} from './browser.mjs';
 
 const kSite = process.env.GORBEL_WEB_SITE;
 const kBinary = process.env.GORBEL_BINARY;
@@ -83,7 +83,7 @@ describe('the page', {concurrency: false}, () => {
     // The first tap starts the program; one more is "any key" at the title.
     await page.locator('#frame').tap();
     await WaitForEvent(page, 0, 'screen', {name: 'title'});
-    await page.waitForTimeout(200);
+    await WaitForKeyWait(page);
     let from = await Length(page);
     await page.locator('#frame').tap();
     await WaitForEvent(page, from, 'screen', {name: 'play'});
@@ -95,12 +95,12 @@ describe('the page', {concurrency: false}, () => {
     await WaitForEvent(page, from, 'head');
     await TapButton(page, 'Fire');
     await WaitForEvent(page, from, 'fire');
-    await page.waitForTimeout(1500);
+    await WaitForShotOver(page);
     from = await Length(page);
     await TapButton(page, 'End game');
     await TapButton(page, 'Yes');
     await WaitForEvent(page, from, 'screen', {name: 'score'});
-    await page.waitForTimeout(1300);  // the score screen throws keys away for a second
+    await WaitForKeyWait(page);  // the score screen throws keys away for a second
 
     // The options menu: skill 3, range 6, 2 minutes, joystick on and off again, back.
     from = await Length(page);
@@ -120,7 +120,7 @@ describe('the page', {concurrency: false}, () => {
     from = await Length(page);
     await TapButton(page, '5');
     await WaitForEvent(page, from, 'screen', {name: 'title'});
-    await page.waitForTimeout(200);
+    await WaitForKeyWait(page);
     from = await Length(page);
     await TapButton(page, 'Play');
     await WaitForEvent(page, from, 'screen', {name: 'play'});
@@ -157,7 +157,7 @@ describe('the page', {concurrency: false}, () => {
     const {context, page, errors} = await OpenPage({viewport: kLaptop});
     await page.keyboard.press('Enter');
     await WaitForEvent(page, 0, 'screen', {name: 'title'});
-    await page.waitForTimeout(200);
+    await WaitForKeyWait(page);
     await page.keyboard.press('x');
     await WaitForEvent(page, 0, 'wanted');
     await WaitForEvent(page, await Length(page), 'head');
@@ -190,7 +190,7 @@ describe('the page', {concurrency: false}, () => {
       assert.equal(held.overlay, 'Paused', how);
       await Shot(page, 'laptop-paused');
       await page.waitForFunction(() => gorbel.audio.state === 'suspended', null, {timeout: 10000});
-      await page.waitForTimeout(2500);
+      await Watch(page, 2500);
       const later = await Look();
       assert.equal(later.length, held.length, `${how}: no trace event (no advance, no tone)`);
       assert.equal(later.tones, held.tones, `${how}: no tone`);

@@ -12,7 +12,8 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {IsolatedContext, PassGate, StartBrowser} from './browser.mjs';
+import {AnimationFrames, IsolatedContext, PassGate, StartBrowser, WaitForKeyWait,
+        WaitForPictureAfter} from './browser.mjs';
 
 // The bundle's served folder, as a school would serve it.
 const kWebDir = process.env.GORBEL_WEB_SITE || process.env.GORBEL_WEB_DIR;
@@ -75,9 +76,11 @@ async function Menu(page, keys) {
   await page.keyboard.press('Control+p');
   await PassGate(page);
   await WaitFor(page, from, 'screen', {name: 'menu'});
+  // Each key once the menu waits for it (it empties the keyboard between its questions).
+  let waits = await WaitForKeyWait(page);
   for (const k of keys) {
     await page.keyboard.press(k);
-    await page.waitForTimeout(30);
+    waits = await WaitForKeyWait(page, waits);
   }
   await page.keyboard.press('5');
   await WaitFor(page, from, 'screen', {name: 'title'});
@@ -108,7 +111,8 @@ describe('settings on the page', {concurrency: false}, () => {
     assert.equal(await shown.textContent(),
                  'Skill level 3, problem range 6, 1 minute a game, joystick off. ' +
                      'Practice: the 2 and 5 tables, multiplying only.');
-    await page.waitForTimeout(300);
+    await WaitForKeyWait(page);
+    await AnimationFrames(page, 2);
     await Shot(page, 'page-title');
 
     await page.keyboard.press('Control+p');
@@ -119,7 +123,7 @@ describe('settings on the page', {concurrency: false}, () => {
     const from = await Length(page);
     await page.keyboard.press('Enter');
     await WaitFor(page, from, 'wanted');
-    await page.waitForTimeout(400);
+    await WaitForPictureAfter(page, await page.evaluate(() => gorbel.trace[gorbel.trace.length - 1]));
     await Shot(page, 'page-play');
     await page.keyboard.press('Control+c');
     await WaitFor(page, from, 'exit', {status: 0});

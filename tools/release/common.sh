@@ -21,3 +21,24 @@ source_date_epoch() {
     stat -c %Y "$1/CMakeLists.txt"
   fi
 }
+
+# release_alone ROOT OUT COMMAND...: runs COMMAND holding a lock on the source tree ROOT (whose
+# build trees a release uses) and one on the output folder OUT, so that two releases never build
+# in the same trees nor write the same files at once. When another release holds either, says
+# which and returns 75. The locks are flock()s kept by flock processes of their own, which no
+# program of the release inherits, and they go with those processes however the release ends.
+release_alone() {
+  local root=$1 out=$2
+  shift 2
+  local holders=(flock --nonblock --close --conflict-exit-code 75 "$root")
+  [ "$out" = "$root" ] ||
+    holders+=(flock --nonblock --close --conflict-exit-code 76 "$out")
+  local status=0
+  "${holders[@]}" "$@" || status=$?
+  case $status in
+    75) echo "release: another release is running in $root (it builds in its build trees)" >&2 ;;
+    76) echo "release: another release is running in $out (it writes its files there)" >&2 ;;
+  esac
+  [ "$status" -ne 76 ] || status=75
+  return "$status"
+}

@@ -19,10 +19,12 @@
 #include "host/sdl/sdl_input.h"
 #include "host/sdl/sdl_video.h"
 #include "host/sdl/typematic.h"
+#include "host/sdl/x11_display_lost.h"
 #include "host/sdl/x11_wakeup_guard.h"
 #include "platform/errors.h"
 #include "platform/pc.h"
 #include "platform/sound_input.h"
+#include "platform/trace_names.h"
 
 namespace gq {
 namespace {
@@ -34,6 +36,8 @@ constexpr Nanos kIdleWake = 250 * kNanosPerMilli;
 constexpr Nanos kStarvedPicture = 100 * kNanosPerMilli;
 // The last stretch of a sleep is slept precisely rather than in the event wait.
 constexpr Nanos kPreciseStretch = 2 * kNanosPerMilli;
+// A run whose display went away ends as an error does: not by the player's choice.
+constexpr int kStatusDisplayLost = 1;
 
 int CeilMillis(Nanos d) {
   return static_cast<int>(std::clamp<Nanos>((d + kNanosPerMilli - 1) / kNanosPerMilli, 0, 1000));
@@ -81,6 +85,8 @@ class SdlHost final : public Host {
   void FlushTrace(Nanos now, bool always);
   void InitVideo();
   void Shutdown();
+  // The display has gone: ends the run where it is, like a closed window, and says so.
+  void DisplayLost();
 
   Pc& pc_;
   SdlOptions options_;
@@ -144,6 +150,7 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
     Shutdown();
     throw;
   }
+  OnX11DisplayLost([this] { DisplayLost(); }, kStatusDisplayLost);
   SDL_StartTextInput();
   OpenGamepads(pads_);
   // Opened off this thread: the first picture does not wait for it.
@@ -199,6 +206,23 @@ void SdlHost::InitVideo() {
 SdlHost::~SdlHost() {
   if (!ended_ && statsWanted_) std::cerr << FormatStats(stats_) << "\n";
   Shutdown();
+}
+
+void SdlHost::DisplayLost() {
+  const char* display = std::getenv("DISPLAY");
+  std::cerr << "gorbel: the display " << (display != nullptr ? display : "")
+            << " went away (the connection to it was lost); the run ends here"
+            << (ended_ ? "" : ", and the game in progress ends as when the window is closed")
+            << "\n";
+  // After the end of the run (its error shown) only the files are left to finish.
+  if (!ended_) {
+    quitting_ = true;
+    quitStamp_ = stamp_;
+    recordingFailed_ = !RecordEnd(recorder_, quitStamp_);
+    Emit(pc_, trace_event::kExit).Int(trace_field::kStatus, kStatusDisplayLost);
+  }
+  if (options_.finishAtOnce) options_.finishAtOnce();
+  std::cerr.flush();
 }
 
 void SdlHost::Shutdown() {

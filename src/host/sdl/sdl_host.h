@@ -2,6 +2,7 @@
 // The desktop host: an SDL2 window showing the picture, the speaker on the sound card, the
 // keyboard and game controllers as the PC's keyboard and joystick button, and real time.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,11 @@ struct SdlOptions {
 
   // The starting values for the recording's "# settings" line; empty when they are the original's.
   std::string recordSettings;
+
+  // The display went away during the run (the host has ended the recording and written the
+  // trace's exit line): finishes what the run writes (the practice record, the trace file)
+  // before the program ends at once.
+  std::function<void()> finishAtOnce;
 };
 
 // Opens the window and the audio device. Throws std::runtime_error with a one-line message

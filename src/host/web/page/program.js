@@ -200,10 +200,13 @@
       const finish = function() {
         if (GQ.input.arrived !== finish) return;
         GQ.input.arrived = null;
+        view.waitingForInput = false;
         window.clearTimeout(timer);
         GQ.WhenGoing(wake);
       };
       GQ.input.arrived = finish;
+      view.waitingForInput = true;
+      ++view.inputWaits;
       if (GQ.input.KeysWaiting()) NextTurn(finish);
       else if (GQ.input.TakeButtonAsked()) timer = window.setTimeout(finish, ms);
     },

@@ -19,6 +19,8 @@
     keys: [],          // every key value queued for the program
     runs: [],          // each run of the program: {ticks, input: [script lines], settings}
     presents: 0,       // pictures put on the canvas
+    waitingForInput: false,  // the game waits for a key (or the button): a key now is taken
+    inputWaits: 0,     // the waits for input the game has begun
     pictures: [],      // the latest pictures the game handed over: {t, real} as in trace, and
                        // due, the real time of t on the game's schedule
     exitStatus: null,
