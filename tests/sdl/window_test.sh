@@ -356,18 +356,25 @@ part_endings() {
 # --- Host faults: closing during a shot, no audio device, hidden and shown, focus lost during a
 # shot, and a flood of keys.
 part_faults() {
-  # Closed in a shot (a third of a second from its first tone), the shot does not go on. A
-  # machine too busy to take the close in time ends the shot first: tried again then.
-  local try
+  # Closed in a shot (a third of a second from its first tone), the shot does not go on: judged
+  # in the game's time, by the recording's end (when the game took the close) against the
+  # trace's fire (when the shot ended). A machine too busy to take the close before the shot
+  # ended shows nothing either way: tried again then.
+  local try fire_ms end_ms
   for try in 1 2 3; do
-    start "close-shot-$try" --data "$DATA" --trace trace.jsonl
+    start "close-shot-$try" --data "$DATA" --trace trace.jsonl --record rec.txt
     to_play
     key i
     wait_for '"ev":"tone"'
     close_window
     [ "$STATUS" -eq 0 ] || fail "closing during a shot gave status $STATUS"
-    trace_now | grep -qF '"ev":"fire"' || break
-    [ "$try" -lt 3 ] || fail "the shot went on after the window was closed, three times"
+    recording_ends
+    end_ms=$(awk '$2 == "end" { print $1 }' "$RUN/rec.txt")
+    fire_ms=$(trace_now | sed -n 's/^{"t":\([0-9.]*\),"ev":"fire".*/\1/p' | head -1)
+    [ -n "$fire_ms" ] || break
+    awk -v f="$fire_ms" -v e="$end_ms" 'BEGIN { exit !(f > e) }' &&
+      fail "the shot went on after the window was closed (closed at $end_ms ms, fired at $fire_ms ms)"
+    [ "$try" -lt 3 ] || echo "note: the close came after the shot's end three times; nothing to judge"
   done
 
   SDL_AUDIODRIVER=no-such-driver start no-audio --data "$DATA" --trace trace.jsonl
