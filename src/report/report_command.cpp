@@ -88,8 +88,8 @@ bool WriteAll(const fs::path& out, const std::vector<std::pair<std::string, std:
       std::cerr << "gorbel: cannot make " << target << "\n";
       return false;
     }
-    if (const std::string failure = WriteFileAtomically(target, contents); !failure.empty()) {
-      std::cerr << "gorbel: " << failure << "\n";
+    if (const Status written = WriteFileAtomically(target, contents); !written) {
+      std::cerr << "gorbel: " << written.error() << "\n";
       return false;
     }
   }

@@ -334,7 +334,7 @@ std::string SaveSetting(const std::string& path, std::string_view name, std::str
            ": no line of it is a setting, so it does not look like a settings file; "
            "not written";
   }
-  return WriteFileAtomically(path, WithSetting(text, name, value));
+  return WriteFileAtomically(path, WithSetting(text, name, value)).error();
 }
 
 }  // namespace gq

@@ -55,7 +55,7 @@ bool RecordEnd(Recorder& r, Nanos t) {
   Line(r, t, "end");
   r.out = nullptr;
   if (!r.file) return true;
-  const bool written = r.file->Commit();
+  const bool written = r.file->Commit().ok();
   r.file.reset();
   return written;
 }

@@ -66,8 +66,8 @@ std::string EncodePng(const std::vector<uint32_t>& pixels, int w, int h) {
 
 std::string SavePicture(const std::string& dir, const std::vector<uint32_t>& pixels, int w, int h) {
   const std::string path = ScreenshotPath(dir, std::time(nullptr));
-  const std::string error = WriteFileAtomically(path, EncodePng(pixels, w, h));
-  if (!error.empty()) throw std::runtime_error(error);
+  const Status written = WriteFileAtomically(path, EncodePng(pixels, w, h));
+  if (!written) throw std::runtime_error(written.error());
   return path;
 }
 
