@@ -284,13 +284,13 @@ int RunGorbel(const CommandLine& c) {
 #ifdef GORBEL_HAVE_HISTORY
       const std::string player = c.player.empty() ? DefaultPlayerName() : c.player;
       if (recording && recording->recording()) {
-        std::optional<std::vector<GameRecord>> loaded = adaptive::LoadPlayerGames(
-            c.history.empty() ? DefaultHistoryPath() : Absolute(c.history), player, &why);
+        const Result<std::vector<GameRecord>> loaded = adaptive::LoadPlayerGames(
+            c.history.empty() ? DefaultHistoryPath() : Absolute(c.history), player);
         if (loaded) {
           games = adaptive::PlayedGames(*loaded);
           why = "no games of " + player + " in the practice record yet";
         } else {
-          why = "cannot read the practice record (" + why + ")";
+          why = "cannot read the practice record (" + loaded.error() + ")";
         }
       }
 #endif

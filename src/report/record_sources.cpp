@@ -63,11 +63,10 @@ RecordSources OpenRecordSources(const std::vector<std::string>& paths) {
           ++otherCount;
           continue;
         }
-        std::string why;
-        if (auto store = HistoryStore::OpenToRead(file.string(), &why)) {
-          out.stores.push_back(std::move(store));
+        if (Result<HistoryStore> store = HistoryStore::OpenToRead(file.string())) {
+          out.stores.push_back(std::make_unique<HistoryStore>(std::move(*store)));
         } else {
-          out.skipped.push_back(file.string() + ": " + why);
+          out.skipped.push_back(file.string() + ": " + store.error());
         }
       }
       if (otherCount > 0) {
@@ -85,13 +84,12 @@ RecordSources OpenRecordSources(const std::vector<std::string>& paths) {
       out.error = "there is no practice record at " + path + " yet";
       return out;
     }
-    std::string why;
-    auto store = HistoryStore::OpenToRead(path, &why);
+    Result<HistoryStore> store = HistoryStore::OpenToRead(path);
     if (!store) {
-      out.error = "cannot read the practice record " + path + ": " + why;
+      out.error = "cannot read the practice record " + path + ": " + store.error();
       return out;
     }
-    out.stores.push_back(std::move(store));
+    out.stores.push_back(std::make_unique<HistoryStore>(std::move(*store)));
   }
   if (out.stores.empty() && out.error.empty()) out.error = "none of the files is a practice record";
   return out;
@@ -101,9 +99,9 @@ std::optional<std::vector<RecordPlayer>> PlayersOf(const RecordSources& sources,
                                                    std::string* error) {
   std::map<std::string, RecordPlayer> byName;
   for (const auto& store : sources.stores) {
-    const std::optional<std::vector<PlayerSummary>> players = store->Players(error);
+    const Result<std::vector<PlayerSummary>> players = store->Players();
     if (!players) {
-      if (error != nullptr) *error = "cannot read " + store->path() + ": " + *error;
+      if (error != nullptr) *error = "cannot read " + store->path() + ": " + players.error();
       return std::nullopt;
     }
     for (const PlayerSummary& p : *players) {
@@ -127,9 +125,9 @@ std::optional<std::vector<StoredGame>> GamesOf(const RecordSources& sources,
   std::set<std::string> seen;
   for (const auto& store : sources.stores) {
     for (const std::string& spelling : player.spellings) {
-      std::optional<std::vector<StoredGame>> theirs = store->LoadGames(spelling, since, error);
+      Result<std::vector<StoredGame>> theirs = store->LoadGames(spelling, since);
       if (!theirs) {
-        if (error != nullptr) *error = "cannot read " + store->path() + ": " + *error;
+        if (error != nullptr) *error = "cannot read " + store->path() + ": " + theirs.error();
         return std::nullopt;
       }
       for (StoredGame& g : *theirs) {

@@ -133,17 +133,16 @@ int Forget(const ReportRequest& c) {
     return 1;
   }
   // Changes an existing record only: never creates one nor moves one aside.
-  std::string notice, error;
-  const std::unique_ptr<HistoryStore> store =
-      HistoryStore::Open(path, &notice, &error, HistoryOpening::ForChanging());
+  std::string notice;
+  Result<HistoryStore> store = HistoryStore::Open(path, &notice, HistoryOpening::ForChanging());
   if (!notice.empty()) std::cerr << "gorbel: " << notice << "\n";
   if (!store) {
-    std::cerr << "gorbel: " << error << "\n";
+    std::cerr << "gorbel: " << store.error() << "\n";
     return 1;
   }
-  const std::optional<std::vector<PlayerSummary>> players = store->Players(&error);
+  const Result<std::vector<PlayerSummary>> players = store->Players();
   if (!players) {
-    std::cerr << "gorbel: cannot read " << path << ": " << error << "\n";
+    std::cerr << "gorbel: cannot read " << path << ": " << players.error() << "\n";
     return 1;
   }
   std::vector<std::string> spellings;
@@ -188,10 +187,10 @@ int Forget(const ReportRequest& c) {
   int deleted = 0;
   bool logEmptied = true;
   for (const std::string& spelling : spellings) {
-    const auto forgotten = store->ForgetPlayer(spelling, &error);
+    const Result<HistoryStore::Forgotten> forgotten = store->ForgetPlayer(spelling);
     if (!forgotten) {
       std::cerr << "gorbel: cannot delete the record of " << spelling << " in " << path << ": "
-                << error << "\n";
+                << forgotten.error() << "\n";
       return 1;
     }
     deleted += forgotten->games;

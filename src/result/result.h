@@ -35,12 +35,19 @@ class [[nodiscard]] Status {
 };
 
 template <typename T>
+class Result;
+
+// What a Result<T> takes as its value: what makes a T, except a failure or another Result.
+template <typename U, typename T>
+concept ResultValue =
+    std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Error> &&
+    !std::is_same_v<std::remove_cvref_t<U>, Result<T>>;
+
+template <typename T>
 class [[nodiscard]] Result {
  public:
-  template <typename U = T>
-  requires(std::is_constructible_v<T, U&&> && !std::is_same_v<std::remove_cvref_t<U>, Error> &&
-           !std::is_same_v<std::remove_cvref_t<U>, Result>) Result(U&& value)
-      : value_(std::forward<U>(value)) {}
+  template <ResultValue<T> U = T>
+  Result(U&& value) : value_(std::forward<U>(value)) {}
   Result(Error e) : error_(std::move(e.message)) {}
 
   bool ok() const noexcept { return value_.has_value(); }
