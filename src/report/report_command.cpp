@@ -81,19 +81,15 @@ std::string FileStem(const std::string& name) {
   return stem;
 }
 
-bool WriteAll(const fs::path& out, const std::vector<std::pair<std::string, std::string>>& files) {
+// An empty file is one that could not be made (out of memory).
+Status WriteAll(const fs::path& out,
+                const std::vector<std::pair<std::string, std::string>>& files) {
   for (const auto& [name, contents] : files) {
     const std::string target = (out / name).string();
-    if (contents.empty()) {
-      std::cerr << "gorbel: cannot make " << target << "\n";
-      return false;
-    }
-    if (const Status written = WriteFileAtomically(target, contents); !written) {
-      std::cerr << "gorbel: " << written.error() << "\n";
-      return false;
-    }
+    if (contents.empty()) return Error{"cannot make " + target};
+    if (Status written = WriteFileAtomically(target, contents); !written) return written;
   }
-  return true;
+  return {};
 }
 
 void PrintWeakest(const std::map<Fact, FactSummary>& facts, const char* indent) {
@@ -386,7 +382,10 @@ int RunReport(const ReportRequest& c) {
       }
     }
   }
-  if (!WriteAll(out, files)) return 1;
+  if (const Status written = WriteAll(out, files); !written) {
+    std::cerr << "gorbel: " << written.error() << "\n";
+    return 1;
+  }
   std::cout << "Wrote:\n";
   for (const auto& file : files) std::cout << "  " << (out / file.first).string() << "\n";
   if (single) {
