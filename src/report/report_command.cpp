@@ -229,14 +229,13 @@ int RunReport(const ReportRequest& c) {
   const RecordSources sources = OpenRecordSources(paths);
   for (const std::string& s : sources.skipped) std::cerr << "gorbel: skipped " << s << "\n";
   for (const std::string& s : sources.leftOut) std::cerr << "gorbel: left out " << s << "\n";
-  if (!sources.error.empty()) {
-    std::cerr << "gorbel: " << sources.error << "\n";
+  if (!sources.opened) {
+    std::cerr << "gorbel: " << sources.opened.error() << "\n";
     return 1;
   }
-  std::string error;
-  const std::optional<std::vector<RecordPlayer>> players = PlayersOf(sources, &error);
+  const Result<std::vector<RecordPlayer>> players = PlayersOf(sources);
   if (!players) {
-    std::cerr << "gorbel: " << error << "\n";
+    std::cerr << "gorbel: " << players.error() << "\n";
     return 1;
   }
   const bool oneRecord = sources.stores.size() == 1;
@@ -287,10 +286,9 @@ int RunReport(const ReportRequest& c) {
   std::set<std::string> stems;
   int duplicates = 0;
   for (const RecordPlayer* p : chosen) {
-    std::optional<std::vector<StoredGame>> games =
-        GamesOf(sources, *p, c.since, &duplicates, &error);
+    Result<std::vector<StoredGame>> games = GamesOf(sources, *p, c.since, &duplicates);
     if (!games) {
-      std::cerr << "gorbel: " << error << "\n";
+      std::cerr << "gorbel: " << games.error() << "\n";
       return 1;
     }
     Child child{p, std::move(*games), ""};
