@@ -29,7 +29,12 @@ function(gorbel_layer target)
     file(MAKE_DIRECTORY ${root})
     file(CREATE_LINK ${GORBEL_SRC}/${f} ${root}/${f} SYMBOLIC)
   endforeach()
-  target_include_directories(${target} PUBLIC ${root})
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL INTERFACE_LIBRARY)
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
 endfunction()
 
 # The sources of the folders.
@@ -47,13 +52,17 @@ gorbel_sources(_sources platform)
 add_library(gorbel_platform STATIC ${_sources})
 gorbel_layer(gorbel_platform FOLDERS platform)
 
-# The leaves beside it: the starting values, files written whole or not at all, and the reader
-# of trace lines (shared by the hosts, the tools and the game's companions).
+# The leaves beside it: how reading and writing fail (a header only), the starting values,
+# files written whole or not at all, and the reader of trace lines (shared by the hosts, the
+# tools and the game's companions).
+add_library(gorbel_result INTERFACE)
+gorbel_layer(gorbel_result FOLDERS result)
 add_library(gorbel_values STATIC ${GORBEL_SRC}/values/starting_values.cpp)
 gorbel_layer(gorbel_values FOLDERS values)
 add_library(gorbel_files STATIC ${GORBEL_SRC}/files/atomic_file.cpp ${GORBEL_SRC}/files/same_file.cpp
   ${GORBEL_SRC}/files/stale_temporaries.cpp)
 gorbel_layer(gorbel_files FOLDERS files)
+target_link_libraries(gorbel_files PUBLIC gorbel_result)
 add_library(gorbel_trace_reader STATIC ${GORBEL_SRC}/trace_reader/trace_record.cpp)
 gorbel_layer(gorbel_trace_reader FOLDERS trace_reader)
 
@@ -112,7 +121,8 @@ add_library(gorbel_record_core STATIC
   ${GORBEL_SRC}/record/name_key.cpp ${GORBEL_SRC}/report/fact_standing.cpp
   ${GORBEL_SRC}/report/record_csv.cpp ${GORBEL_SRC}/report/class_summary.cpp)
 gorbel_layer(gorbel_record_core FOLDERS record report)
-target_link_libraries(gorbel_record_core PUBLIC gorbel_platform gorbel_trace_reader gorbel_values)
+target_link_libraries(gorbel_record_core PUBLIC gorbel_platform gorbel_trace_reader gorbel_values
+                                                gorbel_result)
 add_library(gorbel_record_text STATIC
   ${GORBEL_SRC}/report/report_files.cpp ${GORBEL_SRC}/report/record_json.cpp
   ${GORBEL_SRC}/report/practise_next.cpp)

@@ -93,15 +93,15 @@ class RunFiles {
   void Input(std::string path, std::string what) {
     files_.push_back({std::move(path), std::move(what)});
   }
-  // The message refusing the output, or "" when it overwrites nothing of the run.
-  std::string Output(const std::string& path, const std::string& what) {
+  // Refuses an output that would overwrite a file of the run.
+  Status Output(const std::string& path, const std::string& what) {
     for (const RunFile& f : files_) {
       if (WouldOverwrite(path, f.path)) {
-        return what + " " + path + " is " + f.what + ": refusing to overwrite it";
+        return Error{what + " " + path + " is " + f.what + ": refusing to overwrite it"};
       }
     }
     files_.push_back({path, what});
-    return "";
+    return {};
   }
 
  private:
@@ -183,17 +183,17 @@ int RunGorbel(const CommandLine& c) {
     files.Input(gameDir + "/" + f, std::string("the game file ") + f);
   }
   if (c.headless) files.Input(script, "the script");
-  std::string refused;
-  if (!tracePath.empty()) refused = files.Output(tracePath, "the trace");
-  if (refused.empty() && !recordPath.empty()) refused = files.Output(recordPath, "the recording");
-  if (refused.empty() && !c.history.empty()) {
-    refused = files.Output(Absolute(c.history), "the practice record");
+  Status outputs;
+  if (!tracePath.empty()) outputs = files.Output(tracePath, "the trace");
+  if (outputs && !recordPath.empty()) outputs = files.Output(recordPath, "the recording");
+  if (outputs && !c.history.empty()) {
+    outputs = files.Output(Absolute(c.history), "the practice record");
   }
-  if (refused.empty() && !c.settingsFile.empty()) {
-    refused = files.Output(Absolute(c.settingsFile), "the settings file");
+  if (outputs && !c.settingsFile.empty()) {
+    outputs = files.Output(Absolute(c.settingsFile), "the settings file");
   }
-  if (!refused.empty()) {
-    std::cerr << "gorbel: " << refused << "\n";
+  if (!outputs) {
+    std::cerr << "gorbel: " << outputs.error() << "\n";
     return 2;
   }
 
@@ -207,9 +207,11 @@ int RunGorbel(const CommandLine& c) {
         if (ev.kind != ScriptEventKind::Screenshot && ev.kind != ScriptEventKind::Dump) return;
         const std::string path = Absolute(HeadlessHost::OutputPath(headlessOptions, ev.argument));
         RunFiles others = files;
-        const std::string why =
+        const Status output =
             others.Output(path, ev.kind == ScriptEventKind::Dump ? "the dump" : "the screenshot");
-        if (!why.empty()) throw ScriptError(script + ":" + std::to_string(ev.line) + ": " + why);
+        if (!output) {
+          throw ScriptError(script + ":" + std::to_string(ev.line) + ": " + output.error());
+        }
       });
     } catch (const ScriptError& e) {
       std::cerr << "gorbel: " << e.what() << "\n";
@@ -284,13 +286,13 @@ int RunGorbel(const CommandLine& c) {
 #ifdef GORBEL_HAVE_HISTORY
       const std::string player = c.player.empty() ? DefaultPlayerName() : c.player;
       if (recording && recording->recording()) {
-        std::optional<std::vector<GameRecord>> loaded = adaptive::LoadPlayerGames(
-            c.history.empty() ? DefaultHistoryPath() : Absolute(c.history), player, &why);
+        const Result<std::vector<GameRecord>> loaded = adaptive::LoadPlayerGames(
+            c.history.empty() ? DefaultHistoryPath() : Absolute(c.history), player);
         if (loaded) {
           games = adaptive::PlayedGames(*loaded);
           why = "no games of " + player + " in the practice record yet";
         } else {
-          why = "cannot read the practice record (" + why + ")";
+          why = "cannot read the practice record (" + loaded.error() + ")";
         }
       }
 #endif

@@ -11,6 +11,7 @@
 #include "record/game_recorder.h"
 #include "record/store_sqlite.h"
 #include "settings/setting_values.h"
+#include "succeeded.h"
 
 namespace gq::testing {
 namespace {
@@ -50,9 +51,9 @@ void SetTally(FactTally& t, bool known) {
 
 // Six days of games of every fact; weak facts were missed on each of them.
 void WriteRecord(const std::filesystem::path& db, const std::string& player, int weakTable) {
-  std::string notice, error;
-  std::unique_ptr<HistoryStore> store = HistoryStore::Open(db.string(), &notice, &error);
-  ASSERT_TRUE(store) << error;
+  std::string notice;
+  Result<HistoryStore> store = HistoryStore::Open(db.string(), &notice);
+  ASSERT_TRUE(store) << store.error();
   for (int day = 6; day >= 1; --day) {
     GameRecord g;
     g.startedAt = DaysAgo(day);
@@ -64,7 +65,7 @@ void WriteRecord(const std::filesystem::path& db, const std::string& player, int
         if (b > 0) SetTally(g.facts[{FactOperation::Divide, a * b, b}], b != weakTable);
       }
     }
-    ASSERT_TRUE(store->SaveGame(player, g, &error)) << error;
+    ASSERT_TRUE(Succeeded(store->SaveGame(player, g)));
   }
 }
 
@@ -149,12 +150,12 @@ void PlayIntoRecord(const std::filesystem::path& data, const std::filesystem::pa
     from = end + 1;
   }
   recorder.EndOfProgram();
-  std::string notice, error;
-  std::unique_ptr<HistoryStore> store = HistoryStore::Open(db.string(), &notice, &error);
-  ASSERT_TRUE(store) << error;
+  std::string notice;
+  Result<HistoryStore> store = HistoryStore::Open(db.string(), &notice);
+  ASSERT_TRUE(store) << store.error();
   const std::vector<GameRecord> finished = recorder.TakeFinished();
   ASSERT_EQ(static_cast<int>(finished.size()), games);
-  for (const GameRecord& g : finished) ASSERT_TRUE(store->SaveGame(player, g, &error)) << error;
+  for (const GameRecord& g : finished) ASSERT_TRUE(Succeeded(store->SaveGame(player, g)));
 }
 
 TEST(AdaptivePlay, AfterGamesInWhichAnaMissedTheSevensTheyComeBackMoreOften) {

@@ -58,7 +58,7 @@ TEST_F(AtomicFileTest, CommitReplacesTheFileWholeAndLeavesNothingElse) {
 TEST_F(AtomicFileTest, WithoutACommitTheOldFileStays) {
   {
     AtomicFile file(target_);
-    file.Write("half a ");
+    EXPECT_TRUE(file.Write("half a "));
   }
   EXPECT_EQ(Read(), "old contents\n");
   EXPECT_EQ(Entries(), 1u) << "the temporary file is removed";
@@ -74,8 +74,8 @@ TEST_F(AtomicFileTest, AFailureNamesTheFileAndTheReasonAndStopsEveryStep) {
   file.Stream() << "y";
   EXPECT_TRUE(file.Stream().bad());
   EXPECT_FALSE(file.Commit());
-  EXPECT_EQ(WriteFileAtomically(missing, "z"), file.error());
-  EXPECT_EQ(WriteFileAtomically(target_, "new\n"), "");
+  EXPECT_EQ(WriteFileAtomically(missing, "z").error(), file.error());
+  EXPECT_EQ(WriteFileAtomically(target_, "new\n").error(), "");
   EXPECT_EQ(Read(), "new\n");
 }
 

@@ -46,9 +46,8 @@ TEST(RecordJsonTest, AGameKeptByThePageIsReadBackWhole) {
   // The page adds its own members; a player with quotes and letters beyond ASCII.
   const std::string stored =
       "[" + json.substr(0, json.size() - 1) + ",\"id\":\"k3-x\",\"player\":\"Zoë \\\"Z\\\"\"}]";
-  std::string error;
-  const auto games = GamesFromJson(stored, &error);
-  ASSERT_TRUE(games) << error;
+  const auto games = GamesFromJson(stored);
+  ASSERT_TRUE(games) << games.error();
   ASSERT_EQ(games->size(), 1u);
   EXPECT_EQ((*games)[0].player, "Zoë \"Z\"");
   const GameRecord& back = (*games)[0].game;
@@ -147,8 +146,8 @@ class BadStoredGamesTest : public ::testing::TestWithParam<BadStoredCase> {};
 
 TEST_P(BadStoredGamesTest, WhatDoesNotFitIsLeftOut) {
   const BadStoredCase& c = GetParam();
-  std::string error;
-  const auto games = GamesFromJson(c.json, &error);
+  const auto games = GamesFromJson(c.json);
+  const std::string& error = games.error();
   if (c.games < 0) {
     EXPECT_FALSE(games);
     EXPECT_FALSE(error.empty());

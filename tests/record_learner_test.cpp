@@ -144,13 +144,12 @@ TEST(SimulatedLearnerTest, TheReportNamesTheFactsEachChildDoesNotKnow) {
   const std::filesystem::path db = work.path() / "class.sqlite";
   for (const Child& child : kChildren) Play(data.path(), db, child);
 
-  std::string error;
-  const auto store = HistoryStore::Open(db.string(), nullptr, &error);
-  ASSERT_TRUE(store) << error;
+  auto store = HistoryStore::Open(db.string(), nullptr);
+  ASSERT_TRUE(store) << store.error();
   for (const Child& child : kChildren) {
     SCOPED_TRACE(child.name);
-    const auto games = store->LoadGames(child.name, "", &error);
-    ASSERT_TRUE(games) << error;
+    const auto games = store->LoadGames(child.name, "");
+    ASSERT_TRUE(games) << games.error();
     ASSERT_EQ(games->size(), static_cast<std::size_t>(kGamesEach));
     const std::map<Fact, FactSummary> facts = SummariseFacts(*games);
 

@@ -14,6 +14,7 @@
 #include "game_fixture.h"
 #include "record/player_name.h"
 #include "record/store_sqlite.h"
+#include "succeeded.h"
 
 namespace gq::testing {
 namespace {
@@ -71,17 +72,15 @@ void ExpectSameGame(const GameRecord& a, const GameRecord& b) {
 }
 
 std::unique_ptr<HistoryStore> OpenOrFail(const fs::path& db, std::string* notice = nullptr) {
-  std::string error;
-  auto store = HistoryStore::Open(db.string(), notice, &error);
-  EXPECT_TRUE(store) << error;
-  return store;
+  Result<HistoryStore> store = HistoryStore::Open(db.string(), notice);
+  EXPECT_TRUE(store) << store.error();
+  return store ? std::make_unique<HistoryStore>(std::move(*store)) : nullptr;
 }
 
 std::vector<StoredGame> Games(HistoryStore& store, const std::string& player) {
-  std::string error;
-  auto games = store.LoadGames(player, "", &error);
-  EXPECT_TRUE(games) << error;
-  return games.value_or(std::vector<StoredGame>{});
+  Result<std::vector<StoredGame>> games = store.LoadGames(player, "");
+  EXPECT_TRUE(games) << games.error();
+  return games ? std::move(*games) : std::vector<StoredGame>{};
 }
 
 void Sql(const fs::path& db, const std::string& sql) {
@@ -102,13 +101,12 @@ TEST(HistoryStoreTest, SavedGamesReadBackWholeAndBySinceDate) {
   TempDir dir;
   auto store = OpenOrFail(dir.path() / "sub" / "folder" / "h.sqlite");
   ASSERT_TRUE(store);
-  std::string error;
-  for (int n : {3, 14, 15}) ASSERT_TRUE(store->SaveGame("Ann", MakeGame(n), &error)) << error;
-  ASSERT_TRUE(store->SaveGame("Bo", MakeGame(9), &error)) << error;
+  for (int n : {3, 14, 15}) ASSERT_TRUE(Succeeded(store->SaveGame("Ann", MakeGame(n))));
+  ASSERT_TRUE(Succeeded(store->SaveGame("Bo", MakeGame(9))));
   const auto all = Games(*store, "Ann");
   ASSERT_EQ(all.size(), 3u);
   ExpectSameGame(all[1].game, MakeGame(14));
-  const auto since = store->LoadGames("Ann", "2026-12-14", &error);
+  const auto since = store->LoadGames("Ann", "2026-12-14");
   ASSERT_TRUE(since);
   ASSERT_EQ(since->size(), 2u);
   EXPECT_EQ((*since)[0].game.hits, 14);
@@ -140,8 +138,7 @@ TEST(HistoryStoreTest, MigratesAVersion1DatabaseKeepingItsGames) {
   auto store = OpenOrFail(db, &notice);
   ASSERT_TRUE(store);
   EXPECT_EQ(notice, "");
-  std::string error;
-  ASSERT_TRUE(store->SaveGame("Ann", MakeGame(15), &error)) << error;
+  ASSERT_TRUE(Succeeded(store->SaveGame("Ann", MakeGame(15))));
   const auto games = Games(*store, "Ann");
   ASSERT_EQ(games.size(), 2u);
   const GameRecord& old = games[0].game;
@@ -189,14 +186,15 @@ TEST(HistoryStoreTest, ARecordOpenedToReadIsNeverChangedAndItsCopiesGiveTheSameG
   fs::copy_file(db, copy);
   const std::string before = ReadBytes(db);
   std::string error;
-  auto read = HistoryStore::OpenToRead(db.string(), &error);
-  ASSERT_TRUE(read) << error;
+  Result<HistoryStore> opened = HistoryStore::OpenToRead(db.string());
+  ASSERT_TRUE(opened) << opened.error();
+  auto read = std::make_unique<HistoryStore>(std::move(*opened));
   const auto games = Games(*read, "Ann");
   ASSERT_EQ(games.size(), 2u);
   EXPECT_FALSE(games[0].uid.empty());
   EXPECT_NE(games[0].uid, games[1].uid);
   // Read-only data, so a save goes nowhere but into memory.
-  EXPECT_TRUE(read->SaveGame("Ann", MakeGame(3), &error)) << error;
+  EXPECT_TRUE(Succeeded(read->SaveGame("Ann", MakeGame(3))));
   read.reset();
   EXPECT_EQ(ReadBytes(db), before);
   EXPECT_FALSE(fs::exists(db.string() + "-wal"));
@@ -207,8 +205,8 @@ TEST(HistoryStoreTest, ARecordOpenedToReadIsNeverChangedAndItsCopiesGiveTheSameG
   ASSERT_EQ(copied.size(), 2u);
   EXPECT_EQ(copied[0].uid, games[0].uid);
   EXPECT_EQ(copied[1].uid, games[1].uid);
-  ASSERT_TRUE(migrated->SaveGame("Ann", MakeGame(4), &error)) << error;
-  ASSERT_TRUE(migrated->SaveGame("Ann", MakeGame(5), &error)) << error;
+  ASSERT_TRUE(Succeeded(migrated->SaveGame("Ann", MakeGame(4))));
+  ASSERT_TRUE(Succeeded(migrated->SaveGame("Ann", MakeGame(5))));
   const auto more = Games(*migrated, "Ann");
   ASSERT_EQ(more.size(), 4u);
   EXPECT_NE(more[2].uid, more[3].uid);
@@ -223,13 +221,17 @@ TEST(HistoryStoreTest, ARecordOpenedToReadIsNeverChangedAndItsCopiesGiveTheSameG
   for (const auto& b : bad) {
     const fs::path file = dir.path() / b.name;
     WriteBytes(file, b.bytes);
-    EXPECT_FALSE(HistoryStore::OpenToRead(file.string(), &error)) << b.name;
+    const Result<HistoryStore> refused = HistoryStore::OpenToRead(file.string());
+    EXPECT_FALSE(refused) << b.name;
+    error = refused.error();
     EXPECT_NE(error.find(b.says), std::string::npos) << b.name << ": " << error;
     EXPECT_EQ(ReadBytes(file), b.bytes) << b.name;
   }
   const fs::path foreign = dir.path() / "foreign.sqlite";
   Sql(foreign, "CREATE TABLE notes(x); INSERT INTO notes VALUES(1);");
-  EXPECT_FALSE(HistoryStore::OpenToRead(foreign.string(), &error));
+  const Result<HistoryStore> refused = HistoryStore::OpenToRead(foreign.string());
+  EXPECT_FALSE(refused);
+  error = refused.error();
   EXPECT_NE(error.find("another program's database"), std::string::npos) << error;
 }
 
@@ -243,8 +245,9 @@ TEST(HistoryStoreTest, AMigrationThatFailsPartWayChangesNothing) {
               "ALTER TABLE games ADD COLUMN rounds INTEGER NOT NULL DEFAULT 0;"
               "ALTER TABLE games ADD COLUMN played_ms INTEGER NOT NULL DEFAULT 0;"
               "CREATE TABLE confusions(x); PRAGMA user_version = 2;");
-  std::string error;
-  EXPECT_FALSE(HistoryStore::Open(db.string(), nullptr, &error));
+  const Result<HistoryStore> refused = HistoryStore::Open(db.string(), nullptr);
+  EXPECT_FALSE(refused);
+  const std::string& error = refused.error();
   EXPECT_NE(error.find("cannot be used"), std::string::npos) << error;
   sqlite3* h = nullptr;
   ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
@@ -266,8 +269,7 @@ std::string ValidDatabaseBytes(const fs::path& dir) {
   const fs::path db = dir / "valid.sqlite";
   {
     auto store = OpenOrFail(db);
-    std::string error;
-    for (int n = 0; n < 40; ++n) EXPECT_TRUE(store->SaveGame("Ann", MakeGame(n), &error));
+    for (int n = 0; n < 40; ++n) EXPECT_TRUE(Succeeded(store->SaveGame("Ann", MakeGame(n))));
   }
   Sql(db, "PRAGMA wal_checkpoint(TRUNCATE)");
   return ReadFile(db);
@@ -293,16 +295,16 @@ TEST(HistoryStoreTest, AnUnreadableFileIsMovedAsideAndANewRecordStarted) {
     TempDir where;
     const fs::path db = where.path() / "h.sqlite";
     WriteBytes(db, c.bytes);
-    std::string notice, error;
-    auto store = HistoryStore::Open(db.string(), &notice, &error);
-    ASSERT_TRUE(store) << error;
+    std::string notice;
+    auto store = HistoryStore::Open(db.string(), &notice);
+    ASSERT_TRUE(store) << store.error();
     EXPECT_NE(notice.find("could not be read"), std::string::npos) << notice;
     const std::size_t at = notice.find("moved to ");
     ASSERT_NE(at, std::string::npos) << notice;
     const std::string aside = notice.substr(at + 9, notice.find(' ', at + 9) - at - 9);
     EXPECT_TRUE(ReadFile(aside) == c.bytes) << aside;
     EXPECT_TRUE(Games(*store, "Ann").empty());
-    ASSERT_TRUE(store->SaveGame("Ann", MakeGame(1), &error)) << error;
+    ASSERT_TRUE(Succeeded(store->SaveGame("Ann", MakeGame(1))));
     EXPECT_EQ(Games(*store, "Ann").size(), 1u);
   }
 }
@@ -324,8 +326,10 @@ TEST(HistoryStoreTest, AnotherProgramsOrANewerDatabaseIsLeftAlone) {
     const fs::path db = dir.path() / "h.sqlite";
     Sql(db, c.sql);
     const std::string before = ReadFile(db);
-    std::string notice, error;
-    EXPECT_FALSE(HistoryStore::Open(db.string(), &notice, &error));
+    std::string notice;
+    const Result<HistoryStore> refused = HistoryStore::Open(db.string(), &notice);
+    EXPECT_FALSE(refused);
+    const std::string& error = refused.error();
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
     EXPECT_EQ(notice, "");
     EXPECT_TRUE(ReadFile(db) == before);
@@ -341,8 +345,7 @@ TEST(HistoryStoreTest, AnEmptyFileBecomesANewRecord) {
   auto store = OpenOrFail(db, &notice);
   ASSERT_TRUE(store);
   EXPECT_EQ(notice, "");
-  std::string error;
-  EXPECT_TRUE(store->SaveGame("Ann", MakeGame(2), &error)) << error;
+  EXPECT_TRUE(Succeeded(store->SaveGame("Ann", MakeGame(2))));
 }
 
 // Runs body in a child process; returns its pid.
@@ -363,15 +366,15 @@ TEST(HistoryStoreTest, ProgramsSavingAtTheSameTimeLoseNoGame) {
   std::vector<pid_t> children;
   for (int p = 0; p < kPrograms; ++p) {
     children.push_back(Child([&] {
-      std::string error;
-      auto store = HistoryStore::Open(db.string(), nullptr, &error);
+      auto store = HistoryStore::Open(db.string(), nullptr);
       if (!store) {
-        std::fprintf(stderr, "open: %s\n", error.c_str());
+        std::fprintf(stderr, "open: %s\n", store.error().c_str());
         _exit(2);
       }
       for (int n = 0; n < kGames; ++n) {
-        if (!store->SaveGame("player " + std::to_string(p), MakeGame(n), &error)) {
-          std::fprintf(stderr, "save: %s\n", error.c_str());
+        if (const Status saved = store->SaveGame("player " + std::to_string(p), MakeGame(n));
+            !saved) {
+          std::fprintf(stderr, "save: %s\n", saved.error().c_str());
           _exit(3);
         }
       }
@@ -419,14 +422,14 @@ TEST(HistoryStoreTest, GamesStartedAtOnceOnADamagedOrMissingRecordAllLandInTheNe
           close(go[1]);
           char byte;
           if (read(go[0], &byte, 1) != 0) _exit(4);  // all start when the pipe closes
-          std::string notice, error;
-          auto store = HistoryStore::Open(db.string(), &notice, &error);
+          std::string notice;
+          auto store = HistoryStore::Open(db.string(), &notice);
           if (!store) {
-            std::fprintf(stderr, "open: %s\n", error.c_str());
+            std::fprintf(stderr, "open: %s\n", store.error().c_str());
             _exit(2);
           }
-          if (!store->SaveGame("Ann", MakeGame(p), &error)) {
-            std::fprintf(stderr, "save: %s\n", error.c_str());
+          if (const Status saved = store->SaveGame("Ann", MakeGame(p)); !saved) {
+            std::fprintf(stderr, "save: %s\n", saved.error().c_str());
             _exit(3);
           }
         }));
@@ -475,9 +478,9 @@ TEST(HistoryStoreTest, ADamagedRecordInUseOrAFileThatIsNoRecordIsLeftAsItIs) {
     ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
     sqlite3_exec(other, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr);
     const pid_t pid = Child([&] {
-      std::string notice, error;
-      auto store = HistoryStore::Open(db.string(), &notice, &error);
-      _exit(!store && error.find("left as it is") != std::string::npos ? 0 : 1);
+      std::string notice;
+      auto store = HistoryStore::Open(db.string(), &notice);
+      _exit(!store && store.error().find("left as it is") != std::string::npos ? 0 : 1);
     });
     int status = 0;
     waitpid(pid, &status, 0);
@@ -488,14 +491,16 @@ TEST(HistoryStoreTest, ADamagedRecordInUseOrAFileThatIsNoRecordIsLeftAsItIs) {
 
   const fs::path notes = dir.path() / "notes.txt";
   WriteBytes(notes, "my notes\n");
-  std::string notice, error;
-  EXPECT_FALSE(
-      HistoryStore::Open(notes.string(), &notice, &error, HistoryOpening::NamedByThePlayer()));
+  std::string notice;
+  const Result<HistoryStore> refused =
+      HistoryStore::Open(notes.string(), &notice, HistoryOpening::NamedByThePlayer());
+  EXPECT_FALSE(refused);
+  const std::string& error = refused.error();
   EXPECT_NE(error.find("is not a practice record"), std::string::npos) << error;
   EXPECT_EQ(ReadFile(notes), "my notes\n");
   // A damaged record of this game that the player named is moved aside as the usual one is.
-  auto store = HistoryStore::Open(db.string(), &notice, &error, HistoryOpening::NamedByThePlayer());
-  EXPECT_TRUE(store) << error;
+  auto store = HistoryStore::Open(db.string(), &notice, HistoryOpening::NamedByThePlayer());
+  EXPECT_TRUE(store) << store.error();
   EXPECT_NE(notice.find("moved to"), std::string::npos) << notice;
 }
 
@@ -510,11 +515,10 @@ TEST(HistoryStoreTest, KillsDuringSavesNeverLoseASavedGameNorBreakTheDatabase) {
     const int first = confirmed + round;  // numbers never used before
     const pid_t pid = Child([&] {
       close(pipeFds[0]);
-      std::string error;
-      auto store = HistoryStore::Open(db.string(), nullptr, &error);
+      auto store = HistoryStore::Open(db.string(), nullptr);
       if (!store) _exit(2);
       for (int n = first * 1000;; ++n) {
-        if (!store->SaveGame("Ann", MakeGame(n % 1000 + first), &error)) _exit(3);
+        if (!store->SaveGame("Ann", MakeGame(n % 1000 + first))) _exit(3);
         if (write(pipeFds[1], "s", 1) != 1) _exit(4);
       }
     });
@@ -571,10 +575,11 @@ TEST(HistoryStoreTest, AFullDiskFailsTheSaveAndKeepsTheGamesSavedBefore) {
       return;
     }
     const fs::path db = dir.path() / "h.sqlite";
-    std::string error;
-    auto store = HistoryStore::Open(db.string(), nullptr, &error);
-    if (!store) return say("open: " + error);
-    if (!store->SaveGame("Ann", MakeGame(1), &error)) return say("first save: " + error);
+    auto store = HistoryStore::Open(db.string(), nullptr);
+    if (!store) return say("open: " + store.error());
+    if (const Status saved = store->SaveGame("Ann", MakeGame(1)); !saved) {
+      return say("first save: " + saved.error());
+    }
     {
       std::ofstream filler(dir.path() / "filler", std::ios::binary);
       const std::string block(4096, 'x');
@@ -583,11 +588,14 @@ TEST(HistoryStoreTest, AFullDiskFailsTheSaveAndKeepsTheGamesSavedBefore) {
     }
     GameRecord big = MakeGame(2);
     for (int k = 0; k < 100; ++k) big.facts[{FactOperation::Divide, k, 1}] = Tally(k, k, k, k);
-    if (store->SaveGame("Ann", big, &error)) return say("the save on a full disk succeeded");
-    say("full: " + error + "\n");
+    const Status full = store->SaveGame("Ann", big);
+    if (full) return say("the save on a full disk succeeded");
+    say("full: " + full.error() + "\n");
     if (Games(*store, "Ann").size() != 1) return say("the first game is gone");
     fs::remove(dir.path() / "filler");
-    if (!store->SaveGame("Ann", MakeGame(3), &error)) return say("save after freeing: " + error);
+    if (const Status saved = store->SaveGame("Ann", MakeGame(3)); !saved) {
+      return say("save after freeing: " + saved.error());
+    }
     const auto games = Games(*store, "Ann");
     if (games.size() != 2 || games[0].game.hits != 1 || games[1].game.hits != 3) {
       return say("wrong games after freeing");
@@ -611,8 +619,7 @@ TEST(HistoryStoreTest, ARecordOnAReadOnlyDiskCanBeReadButIsNotOpenedForGames) {
   const fs::path db = dir.path() / "h.sqlite";
   {
     auto store = OpenOrFail(db);
-    std::string error;
-    for (int n = 0; n < 3; ++n) ASSERT_TRUE(store->SaveGame("Ann", MakeGame(n), &error));
+    for (int n = 0; n < 3; ++n) ASSERT_TRUE(Succeeded(store->SaveGame("Ann", MakeGame(n))));
   }
   int result[2];
   ASSERT_EQ(pipe(result), 0);
@@ -632,13 +639,16 @@ TEST(HistoryStoreTest, ARecordOnAReadOnlyDiskCanBeReadButIsNotOpenedForGames) {
             0) {
       return say("skip");
     }
-    std::string notice, error;
-    auto store = HistoryStore::Open(db.string(), &notice, &error, HistoryOpening::ForReading());
-    if (!store) return say("read: " + error);
-    const auto games = store->LoadGames("Ann", "", &error);
-    if (!games || games->size() != 3) return say("games: " + error);
-    store.reset();
-    if (HistoryStore::Open(db.string(), &notice, &error)) return say("opened for games");
+    std::string notice;
+    {
+      auto store = HistoryStore::Open(db.string(), &notice, HistoryOpening::ForReading());
+      if (!store) return say("read: " + store.error());
+      const auto games = store->LoadGames("Ann", "");
+      if (!games || games->size() != 3) return say("games: " + games.error());
+    }
+    const auto opened = HistoryStore::Open(db.string(), &notice);
+    if (opened) return say("opened for games");
+    const std::string& error = opened.error();
     say(error.find("read-only") != std::string::npos ? "ok" : "games: " + error);
   });
   close(result[1]);
@@ -657,17 +667,16 @@ TEST(HistoryStoreTest, ForgettingAPlayerDeletesOnlyTheirGamesAndLeavesNoTraceOfT
   const fs::path db = dir.path() / "h.sqlite";
   auto store = OpenOrFail(db);
   ASSERT_TRUE(store);
-  std::string error;
   for (int n = 0; n < 30; ++n) {
-    ASSERT_TRUE(store->SaveGame(n % 3 ? "Ann" : "Zoe-Quintessa", MakeGame(n), &error));
+    ASSERT_TRUE(Succeeded(store->SaveGame(n % 3 ? "Ann" : "Zoe-Quintessa", MakeGame(n))));
   }
-  const auto deleted = store->ForgetPlayer("Zoe-Quintessa", &error);
-  ASSERT_TRUE(deleted) << error;
+  const auto deleted = store->ForgetPlayer("Zoe-Quintessa");
+  ASSERT_TRUE(deleted) << deleted.error();
   EXPECT_EQ(deleted->games, 10);
   EXPECT_TRUE(deleted->logEmptied);
   EXPECT_TRUE(Games(*store, "Zoe-Quintessa").empty());
   EXPECT_EQ(Games(*store, "Ann").size(), 20u);
-  EXPECT_EQ(store->ForgetPlayer("Nobody", &error)->games, 0);
+  EXPECT_EQ(store->ForgetPlayer("Nobody")->games, 0);
   store.reset();
   for (const char* file : {"h.sqlite", "h.sqlite-wal"}) {
     EXPECT_EQ(ReadFile(dir.path() / file).find("Zoe-Quintessa"), std::string::npos) << file;
@@ -699,23 +708,22 @@ TEST(HistoryStoreTest, ForgettingTakesEveryWayOfWritingTheNameAndSaysWhenAReader
   const fs::path db = dir.path() / "h.sqlite";
   auto store = OpenOrFail(db);
   ASSERT_TRUE(store);
-  std::string error;
   int n = 0;
   for (const char* name : {"Zo\u00EB", "ZOE\u0308", "zo\u00EB", "Zoe", "Zo\u00EB"}) {
-    ASSERT_TRUE(store->SaveGame(name, MakeGame(++n), &error)) << error;
+    ASSERT_TRUE(Succeeded(store->SaveGame(name, MakeGame(++n))));
   }
   sqlite3* reader = nullptr;  // another program reading: the log cannot be emptied meanwhile
   ASSERT_EQ(sqlite3_open(db.c_str(), &reader), SQLITE_OK);
   sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM games;", nullptr, nullptr, nullptr);
-  auto forgotten = store->ForgetPlayer("zo\u00EB", &error);
-  ASSERT_TRUE(forgotten) << error;
+  auto forgotten = store->ForgetPlayer("zo\u00EB");
+  ASSERT_TRUE(forgotten) << forgotten.error();
   EXPECT_EQ(forgotten->games, 4);
   EXPECT_EQ(forgotten->names.size(), 3u);
   EXPECT_FALSE(forgotten->logEmptied);
   EXPECT_EQ(Games(*store, "Zoe").size(), 1u);
   sqlite3_close(reader);
-  forgotten = store->ForgetPlayer("zo\u00EB", &error);
-  ASSERT_TRUE(forgotten) << error;
+  forgotten = store->ForgetPlayer("zo\u00EB");
+  ASSERT_TRUE(forgotten) << forgotten.error();
   EXPECT_EQ(forgotten->games, 0);
   EXPECT_TRUE(forgotten->logEmptied);
   store.reset();

@@ -86,13 +86,12 @@ std::string Show(const Tallies& t) {
 }
 
 std::vector<StoredGame> LoadAll(const std::filesystem::path& db, const std::string& player) {
-  std::string error;
-  auto store = HistoryStore::Open(db.string(), nullptr, &error);
-  EXPECT_TRUE(store) << error;
+  auto store = HistoryStore::Open(db.string(), nullptr);
+  EXPECT_TRUE(store) << store.error();
   if (!store) return {};
-  auto games = store->LoadGames(player, "", &error);
-  EXPECT_TRUE(games) << error;
-  return games.value_or(std::vector<StoredGame>{});
+  auto games = store->LoadGames(player, "");
+  EXPECT_TRUE(games) << games.error();
+  return games ? std::move(*games) : std::vector<StoredGame>{};
 }
 
 // ---- The recorder on a trace written by hand -----------------------------------------------

@@ -11,6 +11,7 @@
 #include "record/store_sqlite.h"
 #include "report/grid_picture.h"
 #include "report/record_csv.h"
+#include "succeeded.h"
 
 namespace gq::testing {
 namespace {
@@ -59,9 +60,8 @@ struct Fixture {
   TempDir dir;
   fs::path db = dir.path() / "fixture.sqlite";
   Fixture() {
-    std::string error;
-    auto store = HistoryStore::Open(db.string(), nullptr, &error);
-    EXPECT_TRUE(store) << error;
+    auto store = HistoryStore::Open(db.string(), nullptr);
+    EXPECT_TRUE(store) << store.error();
     GameRecord old;
     old.startedAt = "2026-12-01 15:00:00";
     old.settings = {7, 9, 2, false, "", "both"};
@@ -101,9 +101,9 @@ struct Fixture {
     GameRecord bo = first;
     bo.facts = {{{kX, 1, 1}, Tally(3, 3, 0, 0, 3, 3, 3, {100, 100, 100})}};
     for (const GameRecord* g : {&old, &first, &second, &noShot}) {
-      EXPECT_TRUE(store->SaveGame("Ann", *g, &error)) << error;
+      EXPECT_TRUE(Succeeded(store->SaveGame("Ann", *g)));
     }
-    EXPECT_TRUE(store->SaveGame("Bo", bo, &error)) << error;
+    EXPECT_TRUE(Succeeded(store->SaveGame("Bo", bo)));
   }
   std::string Report(const std::string& more) {
     return "report --history '" + db.string() + "' --out '" + (dir.path() / "out").string() + "' " +
@@ -346,12 +346,11 @@ TEST(ReportTest, ThePageIsOneSelfContainedFileWithTheGridsAndTheWeakestFacts) {
 
 // Adds one game of "Zoë" (one letter for the ë) to the record.
 bool store_games_of_zoe(const fs::path& db) {
-  std::string error;
-  auto store = HistoryStore::Open(db.string(), nullptr, &error);
+  auto store = HistoryStore::Open(db.string(), nullptr);
   GameRecord g;
   g.startedAt = "2026-12-12 10:00:00";
   g.ending = "time";
-  return store && store->SaveGame("Zo\u00EB", g, &error);
+  return store && store->SaveGame("Zo\u00EB", g).ok();
 }
 
 // A report file that is the record read is refused, and the record kept.
@@ -481,9 +480,8 @@ TEST(ReportTest, TheClassHasARowAChildWithTheirTablesAndLinksToTheirOwnPages) {
   Fixture f;
   {
     // A child whose name is no file name, and one who knows table 1 and not table 2.
-    std::string error;
-    auto store = HistoryStore::Open(f.db.string(), nullptr, &error);
-    ASSERT_TRUE(store) << error;
+    auto store = HistoryStore::Open(f.db.string(), nullptr);
+    ASSERT_TRUE(store) << store.error();
     GameRecord g;
     g.startedAt = "2026-12-17 10:00:00";
     g.settings = {7, 9, 2, false, "", "both"};
@@ -492,9 +490,9 @@ TEST(ReportTest, TheClassHasARowAChildWithTheirTablesAndLinksToTheirOwnPages) {
     g.facts = {{{kX, 3, 1}, Tally(3, 3, 0, 0, 3, 3, 3)},
                {{kX, 4, 2}, Tally(3, 0, 2, 0, 3, 0, 0, {}, {{{kX, 4, 3}, 2}})},
                {{kX, 7, 8}, Tally(3, 0, 0, 0, 3, 0, 0)}};
-    ASSERT_TRUE(store->SaveGame("Cy / 3b", g, &error)) << error;
+    ASSERT_TRUE(Succeeded(store->SaveGame("Cy / 3b", g)));
     g.startedAt = "2026-12-18 10:00:00";
-    ASSERT_TRUE(store->SaveGame("Cy / 3b", g, &error)) << error;
+    ASSERT_TRUE(Succeeded(store->SaveGame("Cy / 3b", g)));
   }
   const Shell r = Gorbel(f.Report("--class"));
   ASSERT_EQ(r.status, 0) << r.out;
@@ -533,15 +531,14 @@ TEST(ReportTest, RecordsFromAFolderAreJoinedByNameCopiesCountedOnceDamagedOnesSk
   fs::copy_file(f.db, folder / "computer-1.sqlite");
   fs::copy_file(f.db, folder / "computer-1 copy.sqlite");
   {
-    std::string error;
-    auto other = HistoryStore::Open((folder / "computer-2.sqlite").string(), nullptr, &error);
-    ASSERT_TRUE(other) << error;
+    auto other = HistoryStore::Open((folder / "computer-2.sqlite").string(), nullptr);
+    ASSERT_TRUE(other) << other.error();
     GameRecord g;
     g.startedAt = "2026-12-19 11:00:00";
     g.settings = {7, 9, 2, false, "", "both"};
     g.ending = "time";
     g.hits = 5;
-    ASSERT_TRUE(other->SaveGame(" ann ", g, &error)) << error;
+    ASSERT_TRUE(Succeeded(other->SaveGame(" ann ", g)));
   }
   std::ofstream(folder / "notes.txt") << "not a record\n";
   std::ofstream(folder / "tablet.sqlite") << "damaged on the way\n";

@@ -244,7 +244,7 @@ TEST(Outputs, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
     const fs::path link = shared / "report.html";
     fs::create_symlink(victim, link);
     ASSERT_EQ(lchown(link.c_str(), c.linkOwner, 0), 0);
-    EXPECT_EQ(WriteFileAtomically(link.string(), "new\n"), "");
+    EXPECT_EQ(WriteFileAtomically(link.string(), "new\n").error(), "");
     EXPECT_EQ(ReadFile(victim), c.followed ? "new\n" : kOld);
     EXPECT_EQ(fs::is_symlink(link), c.followed);
     EXPECT_EQ(ReadFile(link), "new\n");
@@ -257,7 +257,8 @@ TEST(Outputs, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
   ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
   fs::create_directory_symlink(dir.path() / "elsewhere", shared / "out");
   ASSERT_EQ(lchown((shared / "out").c_str(), kOther, 0), 0);
-  const std::string error = WriteFileAtomically((shared / "out" / "report.html").string(), "x");
+  const std::string error =
+      WriteFileAtomically((shared / "out" / "report.html").string(), "x").error();
   EXPECT_NE(error.find("belongs to another user; not followed"), std::string::npos) << error;
   EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
 }

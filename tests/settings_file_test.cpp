@@ -75,7 +75,7 @@ TEST(SettingsFileTest, MissingFileIsNoRefusalUnreadableOnesAre) {
   refusals.clear();
   for (const std::string& path : {fifo, std::string("/dev/zero"), loop}) {
     EXPECT_FALSE(ReadSettingsFile(path, refusals).skill.has_value());
-    EXPECT_NE(SaveSetting(path, "skill", "5"), "") << path;
+    EXPECT_NE(SaveSetting(path, "skill", "5").error(), "") << path;
   }
   EXPECT_EQ(refusals, (std::vector<std::string>{
                           fifo + ": not a regular file (a pipe or a device), not a settings file; "
@@ -122,15 +122,15 @@ TEST(SettingsFileTest, ChangingASettingKeepsEveryOtherLine) {
 TEST(SettingsFileTest, SaveMakesTheFolderAndSaysWhenItCannot) {
   TempDir dir;
   const std::string path = (dir.path() / "config/gorbel-qex/settings.conf").string();
-  EXPECT_EQ(SaveSetting(path, "skill", "5"), "");
-  EXPECT_EQ(SaveSetting(path, "skill", "6"), "");
+  EXPECT_EQ(SaveSetting(path, "skill", "5").error(), "");
+  EXPECT_EQ(SaveSetting(path, "skill", "6").error(), "");
   std::vector<std::string> refusals;
   EXPECT_EQ(ReadSettingsFile(path, refusals).skill, 6);
   EXPECT_EQ(ReadFile(path), std::string(kSettingsFileHead) + "skill = 6\n");
 
   WriteText(dir.path() / "file", "x");
   const std::string blocked = (dir.path() / "file/settings.conf").string();
-  const std::string error = SaveSetting(blocked, "skill", "5");
+  const std::string error = SaveSetting(blocked, "skill", "5").error();
   EXPECT_NE(error.find((dir.path() / "file").string()), std::string::npos) << error;
 
   // A file of which no line is a setting (given by mistake) is not written into.
@@ -139,8 +139,9 @@ TEST(SettingsFileTest, SaveMakesTheFolderAndSaysWhenItCannot) {
       "ELF\x02\x01\x01\0\0\n\x01\x02=\x03\n",
       16);
   WriteText(dir.path() / "program", binary);
-  EXPECT_NE(SaveSetting((dir.path() / "program").string(), "skill", "5").find("not written"),
-            std::string::npos);
+  EXPECT_NE(
+      SaveSetting((dir.path() / "program").string(), "skill", "5").error().find("not written"),
+      std::string::npos);
   EXPECT_EQ(ReadFile(dir.path() / "program"), binary);
 }
 
@@ -157,7 +158,7 @@ TEST(SettingsFileTest, ProgramsSavingAtOnceKeepEachOthersChoices) {
     if (pid == 0) {
       for (int n = 0; n < 15; ++n) {
         const char* values[][2] = {{"1", "4"}, {"3", "6"}, {"1", "3"}, {"n", "y"}};
-        if (!SaveSetting(path, names[p], values[p][n == 14 ? 1 : n % 2]).empty()) _exit(1);
+        if (!SaveSetting(path, names[p], values[p][n == 14 ? 1 : n % 2])) _exit(1);
       }
       _exit(0);
     }

@@ -37,22 +37,14 @@ std::vector<PlayedGame> PlayedGames(const std::vector<GameRecord>& games) {
 
 namespace gq::adaptive {
 
-std::optional<std::vector<GameRecord>> LoadPlayerGames(const std::string& path,
-                                                       const std::string& player,
-                                                       std::string* why) {
+Result<std::vector<GameRecord>> LoadPlayerGames(const std::string& path,
+                                                const std::string& player) {
   // Only read: choosing problems never migrates, moves aside or checks the whole record, which
   // would hold up the window; the game's own recording opens it for writing later.
-  std::string error;
-  std::unique_ptr<HistoryStore> store = HistoryStore::OpenToRead(path, &error);
-  if (!store) {
-    *why = error.empty() ? "cannot open " + path : error;
-    return std::nullopt;
-  }
-  std::optional<std::vector<StoredGame>> stored = store->LoadGames(player, "", &error);
-  if (!stored) {
-    *why = error;
-    return std::nullopt;
-  }
+  Result<HistoryStore> store = HistoryStore::OpenToRead(path);
+  if (!store) return Error{store.error().empty() ? "cannot open " + path : store.error()};
+  Result<std::vector<StoredGame>> stored = store->LoadGames(player, "");
+  if (!stored) return Error{stored.error()};
   std::vector<GameRecord> games;
   for (StoredGame& s : *stored) games.push_back(std::move(s.game));
   return games;

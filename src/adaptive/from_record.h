@@ -17,14 +17,14 @@ std::vector<PlayedGame> PlayedGames(const std::vector<GameRecord>& games);
 
 }  // namespace gq::adaptive
 
-#include <optional>
 #include <string>
+
+#include "result/result.h"
 
 namespace gq::adaptive {
 
-// The player's games in the record at path. nullopt and why when the record cannot be read
+// The player's games in the record at path; fails with why when the record cannot be read
 // (damaged, locked, not there); an empty list for a player who has no games in it yet.
-std::optional<std::vector<GameRecord>> LoadPlayerGames(const std::string& path,
-                                                       const std::string& player, std::string* why);
+Result<std::vector<GameRecord>> LoadPlayerGames(const std::string& path, const std::string& player);
 
 }  // namespace gq::adaptive

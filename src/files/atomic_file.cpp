@@ -147,18 +147,18 @@ void AtomicFile::Fail(const std::string& message) {
   if (say_) say_(error_);
 }
 
-bool AtomicFile::Write(std::string_view data) {
-  if (!ok() || fd_ < 0) return false;
+Status AtomicFile::Write(std::string_view data) {
+  if (!ok() || fd_ < 0) return status();
   pending_.append(data);
   if (pending_.size() >= kBufferSize) return Flush();
-  return true;
+  return {};
 }
 
-bool AtomicFile::Flush() {
-  if (!ok() || fd_ < 0) return false;
-  const bool written = WriteOut(pending_);
+Status AtomicFile::Flush() {
+  if (!ok() || fd_ < 0) return status();
+  WriteOut(pending_);
   pending_.clear();
-  return written;
+  return status();
 }
 
 bool AtomicFile::WriteOut(std::string_view data) {
@@ -174,25 +174,25 @@ bool AtomicFile::WriteOut(std::string_view data) {
   return true;
 }
 
-bool AtomicFile::Commit() {
-  if (!Flush()) return false;
+Status AtomicFile::Commit() {
+  if (Status flushed = Flush(); !flushed) return flushed;
   if (!direct_ && ::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) {
     Fail("cannot write", errno);
-    return false;
+    return status();
   }
   const int closed = ::close(fd_);
   fd_ = -1;
   if (closed != 0) {
     Fail("cannot write", errno);
-    return false;
+    return status();
   }
   if (direct_) {
     committed_ = true;
-    return true;
+    return {};
   }
   if (std::rename(temporary_.c_str(), renameTo_.c_str()) != 0) {
     Fail("cannot replace", errno);
-    return false;
+    return status();
   }
   committed_ = true;
   // The rename itself must reach the disk too.
@@ -201,7 +201,7 @@ bool AtomicFile::Commit() {
     ::fsync(dir);
     ::close(dir);
   }
-  return true;
+  return {};
 }
 
 void AtomicFile::Abandon() {
@@ -217,22 +217,21 @@ void AtomicFile::Abandon() {
 AtomicFile::Buffer::int_type AtomicFile::Buffer::overflow(int_type c) {
   if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
   const char ch = traits_type::to_char_type(c);
-  return file_.Write(std::string_view(&ch, 1)) ? c : traits_type::eof();
+  return file_.Write(std::string_view(&ch, 1)).ok() ? c : traits_type::eof();
 }
 
 std::streamsize AtomicFile::Buffer::xsputn(const char* s, std::streamsize n) {
-  return file_.Write(std::string_view(s, static_cast<std::size_t>(n))) ? n : 0;
+  return file_.Write(std::string_view(s, static_cast<std::size_t>(n))).ok() ? n : 0;
 }
 
 int AtomicFile::Buffer::sync() {
-  return file_.Flush() ? 0 : -1;
+  return file_.Flush().ok() ? 0 : -1;
 }
 
-std::string WriteFileAtomically(const std::string& path, std::string_view contents) {
+Status WriteFileAtomically(const std::string& path, std::string_view contents) {
   AtomicFile file(path);
-  file.Write(contents);
-  file.Commit();
-  return file.error();
+  if (Status written = file.Write(contents); !written) return written;
+  return file.Commit();
 }
 
 }  // namespace gq

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "result/result.h"
+
 namespace gq {
 
 class AtomicFile {
@@ -31,15 +33,15 @@ class AtomicFile {
   // Without a successful Commit() the temporary file is removed and the target is untouched.
   ~AtomicFile();
 
-  // Buffered; false after the first failure; error() then says which file and the system's
-  // reason.
-  bool Write(std::string_view data);
+  // Buffered; fails from the first failure on, with the message that says which file and the
+  // system's reason (error() too).
+  Status Write(std::string_view data);
   // A stream onto Write(); its failures show in ok() and error() as well, and set the stream's
   // badbit. Its flush() is Flush().
   std::ostream& Stream() { return stream_; }
   // Writes out what is buffered, so that a failure shows now rather than at the commit.
-  bool Flush();
-  bool Commit();
+  Status Flush();
+  Status Commit();
   // Removes the temporary file; the target stays as it was.
   void Abandon();
 
@@ -48,6 +50,7 @@ class AtomicFile {
 
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
+  Status status() const { return ok() ? Status() : Status(Error{error_}); }
   const std::string& path() const { return path_; }
   // Written directly rather than through a temporary file.
   bool direct() const { return direct_; }
@@ -85,8 +88,8 @@ class AtomicFile {
   std::ostream stream_{&buffer_};
 };
 
-// Writes a whole file atomically; returns an empty string on success, otherwise a message that
-// names the file and the system's reason.
-std::string WriteFileAtomically(const std::string& path, std::string_view contents);
+// Writes a whole file atomically; fails with a message that names the file and the system's
+// reason.
+Status WriteFileAtomically(const std::string& path, std::string_view contents);
 
 }  // namespace gq

@@ -98,7 +98,7 @@ void RecordHold::Release() {
   shared_ = false;
 }
 
-bool RecordHold::Take(const std::string& path, bool exclusive, std::chrono::milliseconds wait) {
+Status RecordHold::Take(const std::string& path, bool exclusive, std::chrono::milliseconds wait) {
   Release();
   if (!exclusive) {
     const FileIdentity at = IdentityAt(path);
@@ -109,23 +109,24 @@ bool RecordHold::Take(const std::string& path, bool exclusive, std::chrono::mill
       fd_ = it->second.fd;
       shared_ = true;
       identity_ = at;
-      return true;
+      return {};
     }
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) {
-    why_ = std::string("cannot open it: ") + std::strerror(errno);
+    const Error cannot{std::string("cannot open it: ") + std::strerror(errno)};
     if (fd >= 0) ::close(fd);
-    return false;
+    return cannot;
   }
   const auto deadline = std::chrono::steady_clock::now() + wait;
   while (::flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
     if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
-      why_ = errno == EWOULDBLOCK ? "another program keeps it locked"
-                                  : std::string("cannot lock it: ") + std::strerror(errno);
+      const Error cannot{errno == EWOULDBLOCK
+                             ? "another program keeps it locked"
+                             : std::string("cannot lock it: ") + std::strerror(errno)};
       ::close(fd);
-      return false;
+      return cannot;
     }
     std::this_thread::sleep_for(kLockPoll);
   }
@@ -137,7 +138,7 @@ bool RecordHold::Take(const std::string& path, bool exclusive, std::chrono::mill
       shared_ = true;
     }
   }
-  return true;
+  return {};
 }
 
 bool RecordHold::StillAt(const std::string& path) const {
@@ -184,7 +185,7 @@ bool LooksLikeDatabaseOf(const std::string& path, int applicationId) {
   return id == 0 && IdentityAt(path + "-wal").size > 0;
 }
 
-std::string MoveAsideUnderNewName(const std::string& path, std::string* error) {
+Result<std::string> MoveAsideUnderNewName(const std::string& path) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
@@ -195,8 +196,7 @@ std::string MoveAsideUnderNewName(const std::string& path, std::string* error) {
     if (n > 0) aside += "-" + std::to_string(n);
     if (RenameWithoutReplacing(path.c_str(), aside.c_str()) != 0) {
       if (errno == EEXIST) continue;
-      if (error != nullptr) *error = std::string("cannot move it aside: ") + std::strerror(errno);
-      return "";
+      return Error{std::string("cannot move it aside: ") + std::strerror(errno)};
     }
     // Its log and journal go with it (a name free beside the new one); nobody has it open, so
     // its shared-memory index is stale and would mislead the next record at the path.
@@ -206,8 +206,7 @@ std::string MoveAsideUnderNewName(const std::string& path, std::string* error) {
     ::unlink((path + "-shm").c_str());
     return aside;
   }
-  if (error != nullptr) *error = "cannot move it aside: no free name";
-  return "";
+  return Error{"cannot move it aside: no free name"};
 }
 
 }  // namespace gq

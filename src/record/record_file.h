@@ -7,6 +7,8 @@
 #include <chrono>
 #include <string>
 
+#include "result/result.h"
+
 namespace gq {
 
 // The file at a path (links followed), to tell whether it is still the one looked at before.
@@ -37,12 +39,11 @@ class RecordHold {
   RecordHold& operator=(const RecordHold&) = delete;
 
   // Opens the file at path (never creating it) and locks it, waiting at most wait for another
-  // program's lock. False, and why() set, when it cannot.
-  bool Take(const std::string& path, bool exclusive, std::chrono::milliseconds wait);
+  // program's lock; fails with why it cannot.
+  Status Take(const std::string& path, bool exclusive, std::chrono::milliseconds wait);
   // The locked file is the one at path now.
   bool StillAt(const std::string& path) const;
   const FileIdentity& identity() const { return identity_; }
-  const std::string& why() const { return why_; }
   // Unlocks. Only once SQLite has closed the file: closing any descriptor of a file drops the
   // record locks SQLite holds on it.
   void Release();
@@ -51,7 +52,6 @@ class RecordHold {
   int fd_ = -1;
   bool shared_ = false;  // the program's one descriptor of the file
   FileIdentity identity_;
-  std::string why_;
 };
 
 // Another program has the database open: it holds a lock on the file or on its "-shm" (every
@@ -69,7 +69,7 @@ bool LooksLikeDatabaseOf(const std::string& path, int applicationId);
 
 // Moves path, with its log and journal, to "<path>.unreadable-<local time>[-n]", a name that no
 // file had (the rename refuses to replace one), and removes its stale "-shm". Returns the new
-// name, or "" with error set.
-std::string MoveAsideUnderNewName(const std::string& path, std::string* error);
+// name.
+Result<std::string> MoveAsideUnderNewName(const std::string& path);
 
 }  // namespace gq

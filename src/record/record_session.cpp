@@ -159,11 +159,11 @@ bool PracticeRecording::Finish() {
 bool PracticeRecording::SavePending(std::unique_lock<std::mutex>& lock) {
   while (!pending_.empty()) {
     const GameRecord game = pending_.front();
-    std::string error;
     lock.unlock();
-    const bool saved = store_->SaveGame(player_, game, &error);
+    const Status saved = store_->SaveGame(player_, game);
     lock.lock();
     if (!saved) {
+      const std::string& error = saved.error();
       if (error != lastFailure_ && !finishing_) {
         Say(Games(pending_.size()) + " could not be saved in the practice record " + path_ +
                 " yet: " + error + "; saving is tried again in a moment",
@@ -189,7 +189,7 @@ void PracticeRecording::Work() {
   while (true) {
     if (!store_ && !failed_) {
       lock.unlock();
-      std::string notice, error;
+      std::string notice;
       // The check of a large record takes a while: a program ending without a game to save
       // does not wait for it.
       HistoryOpening how = how_;
@@ -197,8 +197,9 @@ void PracticeRecording::Work() {
         const std::lock_guard<std::mutex> guard(mutex_);
         return finishing_ && pending_.empty();
       };
-      std::unique_ptr<HistoryStore> store = HistoryStore::Open(path_, &notice, &error, how);
+      Result<HistoryStore> store = HistoryStore::Open(path_, &notice, how);
       lock.lock();
+      const std::string& error = store.error();
       if (!store && finishing_ && pending_.empty()) break;
       if (!notice.empty()) {
         Say(notice,
@@ -206,7 +207,7 @@ void PracticeRecording::Work() {
             "started.");
       }
       if (store) {
-        store_ = std::move(store);
+        store_ = std::make_unique<HistoryStore>(std::move(*store));
       } else if (Busy(error)) {
         if (!toldBusy && !finishing_) {
           Say(error + "; opening it is tried again in a moment",

@@ -12,6 +12,7 @@
 #include <functional>
 #include <random>
 #include <thread>
+#include <utility>
 
 #include "record/player_name.h"
 #include "record/record_file.h"
@@ -159,11 +160,10 @@ std::string Message(sqlite3* db, int rc) {
   return text;
 }
 
-bool Exec(sqlite3* db, const char* sql, std::string* error) {
+Status Exec(sqlite3* db, const char* sql) {
   const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-  if (rc == SQLITE_OK) return true;
-  if (error != nullptr) *error = Message(db, rc);
-  return false;
+  if (rc == SQLITE_OK) return {};
+  return Error{Message(db, rc)};
 }
 
 // A prepared statement, finalized at the end of its scope.
@@ -209,7 +209,7 @@ class Statement {
     const unsigned char* t = sqlite3_column_text(s_, column);
     return t != nullptr ? reinterpret_cast<const char*>(t) : "";
   }
-  std::string Error() const { return Message(db_, rc_); }
+  gq::Error Failure() const { return {Message(db_, rc_)}; }
 
  private:
   sqlite3* db_;
@@ -326,14 +326,17 @@ Outcome Prepare(sqlite3* db, const HistoryOpening& how, std::string* error) {
   }
   if (const Outcome o = readVersion(&version); o != Outcome::Ready) return rollback(o);
   if (version == kHistorySchemaVersion) return rollback(Outcome::Ready);
+  auto refused = [&](const Status& s) {
+    if (error != nullptr) *error = s.error();
+    return rollback(Outcome::Refused);
+  };
   for (int64_t v = version; v < kHistorySchemaVersion; ++v) {
-    if (!Exec(db, kMigrations[v], error)) return rollback(Outcome::Refused);
+    if (Status migrated = Exec(db, kMigrations[v]); !migrated) return refused(migrated);
   }
   const std::string stamp = "PRAGMA user_version=" + std::to_string(kHistorySchemaVersion) +
                             "; PRAGMA application_id=" + std::to_string(kApplicationId);
-  if (!Exec(db, stamp.c_str(), error) || !Exec(db, "COMMIT", error)) {
-    return rollback(Outcome::Refused);
-  }
+  if (Status stamped = Exec(db, stamp.c_str()); !stamped) return refused(stamped);
+  if (Status committed = Exec(db, "COMMIT"); !committed) return refused(committed);
   return Outcome::Ready;
 }
 
@@ -404,24 +407,21 @@ class Transaction {
     if (open_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
   }
   // IMMEDIATE takes the write lock at once (waiting for another writer); a plain BEGIN reads.
-  bool Begin(std::string* error, const char* how = "BEGIN IMMEDIATE") {
-    return open_ = Exec(db_, how, error);
+  Status Begin(const char* how = "BEGIN IMMEDIATE") {
+    Status begun = Exec(db_, how);
+    open_ = begun.ok();
+    return begun;
   }
-  bool Commit(std::string* error) {
-    if (!Exec(db_, "COMMIT", error)) return false;
-    open_ = false;
-    return true;
+  Status Commit() {
+    Status committed = Exec(db_, "COMMIT");
+    if (committed) open_ = false;
+    return committed;
   }
 
  private:
   sqlite3* db_;
   bool open_ = false;
 };
-
-bool SetError(std::string* error, const std::string& text) {
-  if (error != nullptr) *error = text;
-  return false;
-}
 
 }  // namespace
 
@@ -447,11 +447,10 @@ HistoryOpening HistoryOpening::ForChanging() {
   return how;
 }
 
-std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::string* notice,
-                                                 std::string* error, const HistoryOpening& how) {
+Result<HistoryStore> HistoryStore::Open(const std::string& path, std::string* notice,
+                                        const HistoryOpening& how) {
   auto refuse = [&](const std::string& why) {
-    if (error != nullptr) *error = "the practice record " + path + " cannot be used: " + why;
-    return nullptr;
+    return Error{"the practice record " + path + " cannot be used: " + why};
   };
   const FileIdentity first = IdentityAt(path);
   if (first.exists && !first.regular) return refuse("it is not a regular file");
@@ -462,7 +461,7 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
     std::string why;
     sqlite3* db = nullptr;
     if (OpenForReading(path, how, &db, &why) != Outcome::Ready) return refuse(why);
-    return std::unique_ptr<HistoryStore>(new HistoryStore(db, path));
+    return HistoryStore(db, path);
   }
   // SQLite keeps its log and index beside the record.
   if (first.exists && !FolderWritable(path)) {
@@ -488,8 +487,8 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
       outcome = IsBusy(rc)         ? Outcome::Busy
                 : IsUnreadable(rc) ? Outcome::Unreadable
                                    : Outcome::Refused;
-    } else if (!hold->Take(path, false, kLockWait)) {
-      why = hold->why();
+    } else if (Status held = hold->Take(path, false, kLockWait); !held) {
+      why = held.error();
       outcome = Outcome::Busy;
       if (!IdentityAt(path).SameFile(opened)) {
         // Moved aside by another program meanwhile (and perhaps not yet started anew).
@@ -511,8 +510,8 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
       outcome = Prepare(db, how, &why);
     }
     if (outcome == Outcome::Ready) {
-      std::unique_ptr<HistoryStore> store(new HistoryStore(db, path));
-      store->hold_ = std::move(hold);
+      HistoryStore store(db, path);
+      store.hold_ = std::move(hold);
       return store;
     }
     sqlite3_close(db);
@@ -523,21 +522,18 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
     }
     if (outcome != Outcome::Unreadable || movedAside) return refuse(why);
     if (!how.moveAside || (how.onlyOurs && !LooksLikeDatabaseOf(path, kApplicationId))) {
-      if (error != nullptr) {
-        *error =
-            "the file " + path + " is not a practice record (" + why + "); it is left as it is";
-      }
-      return nullptr;
+      return Error{"the file " + path + " is not a practice record (" + why +
+                   "); it is left as it is"};
     }
     // One program at a time moves it aside, and only the very file found damaged: when another
     // program has moved it meanwhile, the file now at the path is opened instead.
     RecordHold exclusive;
     // The other programs that found it damaged let go at once; one that keeps its hold has it
     // open for use.
-    if (!exclusive.Take(path, true, kLockWait)) {
+    if (Status held = exclusive.Take(path, true, kLockWait); !held) {
       if (!IdentityAt(path).SameFile(opened) && ++changed < kChangedAttempts) continue;
-      return refuse(why + "; it is left as it is: " + exclusive.why() +
-                    (exclusive.why().find("locked") != std::string::npos ? " (it is in use)" : ""));
+      return refuse(why + "; it is left as it is: " + held.error() +
+                    (held.error().find("locked") != std::string::npos ? " (it is in use)" : ""));
     }
     if (!exclusive.StillAt(path) || !exclusive.identity().SameFile(opened)) {
       if (++changed < kChangedAttempts) continue;
@@ -550,28 +546,23 @@ std::unique_ptr<HistoryStore> HistoryStore::Open(const std::string& path, std::s
     if (DatabaseInUse(path)) {
       return refuse(why + "; another program has it open, so it is left as it is");
     }
-    std::string moveError;
-    const std::string aside = MoveAsideUnderNewName(path, &moveError);
-    if (aside.empty()) {
-      if (error != nullptr) {
-        *error = "the practice record " + path + " cannot be read (" + why + ") and " + moveError;
-      }
-      return nullptr;
+    const Result<std::string> aside = MoveAsideUnderNewName(path);
+    if (!aside) {
+      return Error{"the practice record " + path + " cannot be read (" + why + ") and " +
+                   aside.error()};
     }
     movedAside = true;
     if (notice != nullptr) {
       *notice = "the practice record " + path + " could not be read (" + why +
-                "); it was moved to " + aside + " and a new one started";
+                "); it was moved to " + *aside + " and a new one started";
     }
   }
 }
 
-std::unique_ptr<HistoryStore> HistoryStore::OpenToRead(const std::string& path,
-                                                       std::string* error) {
+Result<HistoryStore> HistoryStore::OpenToRead(const std::string& path) {
   auto fail = [&](sqlite3* db, const std::string& why) {
-    if (error != nullptr) *error = why;
     sqlite3_close(db);
-    return nullptr;
+    return Error{why};
   };
   // Read as it is, write-ahead log included; a folder that cannot be written (a read-only stick)
   // cannot hold the log's index, so there the file is read as it stands.
@@ -619,7 +610,7 @@ std::unique_ptr<HistoryStore> HistoryStore::OpenToRead(const std::string& path,
   inMemory.checkIntegrity = false;  // read whole by the copy already
   switch (Prepare(memory, inMemory, &why)) {
     case Outcome::Ready:
-      return std::unique_ptr<HistoryStore>(new HistoryStore(memory, path));
+      return HistoryStore(memory, path);
     case Outcome::Unreadable:
       return fail(memory, "it is not a practice record (" + why + ")");
     default:
@@ -632,9 +623,14 @@ HistoryStore::~HistoryStore() {
   if (hold_) hold_->Release();  // only after SQLite has let go of the file
 }
 
-bool HistoryStore::SaveGame(const std::string& player, const GameRecord& game, std::string* error) {
+HistoryStore::HistoryStore(HistoryStore&& other) noexcept
+    : db_(std::exchange(other.db_, nullptr)),
+      path_(std::move(other.path_)),
+      hold_(std::move(other.hold_)) {}
+
+Status HistoryStore::SaveGame(const std::string& player, const GameRecord& game) {
   Transaction t(db_);
-  if (!t.Begin(error)) return false;
+  if (Status begun = t.Begin(); !begun) return begun;
   Statement insert(db_,
                    "INSERT INTO games(player, started_unix, started_at, skill_level, "
                    "problem_range, run_minutes, joystick, ending, hits, misses, tables, ops, "
@@ -656,7 +652,7 @@ bool HistoryStore::SaveGame(const std::string& player, const GameRecord& game, s
       .Bind(14, game.playedMs)
       .Bind(15, game.asksCounted ? 1 : 0)
       .Bind(16, NewGameUid());
-  if (!insert.Run()) return SetError(error, insert.Error());
+  if (!insert.Run()) return insert.Failure();
   const int64_t id = sqlite3_last_insert_rowid(db_);
   Statement fact(db_,
                  "INSERT INTO facts(game_id, operation, first, second, shown, hit, "
@@ -680,7 +676,7 @@ bool HistoryStore::SaveGame(const std::string& player, const GameRecord& game, s
         .Bind(11, n.firstChance)
         .Bind(12, JoinMs(n.foundMs))
         .Bind(13, n.foundElsewhere);
-    if (!fact.Run()) return SetError(error, fact.Error());
+    if (!fact.Run()) return fact.Failure();
     for (const auto& [taken, times] : n.takenFor) {
       confusion.Bind(1, id)
           .Bind(2, std::string(OperationName(f.operation)))
@@ -690,18 +686,17 @@ bool HistoryStore::SaveGame(const std::string& player, const GameRecord& game, s
           .Bind(6, taken.first)
           .Bind(7, taken.second)
           .Bind(8, times);
-      if (!confusion.Run()) return SetError(error, confusion.Error());
+      if (!confusion.Run()) return confusion.Failure();
     }
   }
-  return t.Commit(error);
+  return t.Commit();
 }
 
-std::optional<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string& player,
-                                                               const std::string& since,
-                                                               std::string* error) {
+Result<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string& player,
+                                                        const std::string& since) {
   std::vector<StoredGame> games;
   Transaction t(db_);  // one consistent view of games and facts
-  if (!t.Begin(error, "BEGIN")) return std::nullopt;
+  if (Status begun = t.Begin("BEGIN"); !begun) return Error{begun.error()};
   Statement g(
       db_,
       "SELECT id, player, started_unix, started_at, skill_level, problem_range, "
@@ -730,10 +725,7 @@ std::optional<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string
     s.uid = g.Text(16);
     games.push_back(std::move(s));
   }
-  if (g.rc() != SQLITE_DONE) {
-    SetError(error, g.Error());
-    return std::nullopt;
-  }
+  if (g.rc() != SQLITE_DONE) return g.Failure();
   Statement f(db_,
               "SELECT operation, first, second, shown, hit, fired_at_wrongly, reached_building, "
               "asked, found, first_chance, found_ms, found_elsewhere FROM facts WHERE game_id = ?");
@@ -757,10 +749,7 @@ std::optional<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string
       t.foundElsewhere = static_cast<int>(f.Int(11));
       s.game.facts[fact] += t;
     }
-    if (f.rc() != SQLITE_DONE) {
-      SetError(error, f.Error());
-      return std::nullopt;
-    }
+    if (f.rc() != SQLITE_DONE) return f.Failure();
     f.Reset();
     c.Bind(1, s.id);
     while (c.Step()) {
@@ -770,16 +759,13 @@ std::optional<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string
                        static_cast<int>(c.Int(5))};
       s.game.facts[fact].takenFor[taken] += static_cast<int>(c.Int(6));
     }
-    if (c.rc() != SQLITE_DONE) {
-      SetError(error, c.Error());
-      return std::nullopt;
-    }
+    if (c.rc() != SQLITE_DONE) return c.Failure();
     c.Reset();
   }
   return games;
 }
 
-std::optional<std::vector<PlayerSummary>> HistoryStore::Players(std::string* error) {
+Result<std::vector<PlayerSummary>> HistoryStore::Players() {
   std::vector<PlayerSummary> players;
   Statement s(db_,
               "SELECT player, count(*), max(started_at) FROM games GROUP BY player ORDER BY "
@@ -787,30 +773,23 @@ std::optional<std::vector<PlayerSummary>> HistoryStore::Players(std::string* err
   while (s.Step()) {
     players.push_back({s.Text(0), static_cast<int>(s.Int(1)), s.Text(2)});
   }
-  if (s.rc() != SQLITE_DONE) {
-    SetError(error, s.Error());
-    return std::nullopt;
-  }
+  if (s.rc() != SQLITE_DONE) return s.Failure();
   return players;
 }
 
-std::optional<HistoryStore::Forgotten> HistoryStore::ForgetPlayer(const std::string& player,
-                                                                  std::string* error) {
+Result<HistoryStore::Forgotten> HistoryStore::ForgetPlayer(const std::string& player) {
   // Deleted rows are overwritten, and the log emptied, so nothing of them stays in the files.
-  if (!Exec(db_, "PRAGMA secure_delete=ON", error)) return std::nullopt;
+  if (Status secure = Exec(db_, "PRAGMA secure_delete=ON"); !secure) return Error{secure.error()};
   Forgotten forgotten;
   {
     Transaction t(db_);
-    if (!t.Begin(error)) return std::nullopt;
+    if (Status begun = t.Begin(); !begun) return Error{begun.error()};
     const std::string key = PlayerNameKey(player);
     Statement names(db_, "SELECT DISTINCT player FROM games");
     while (names.Step()) {
       if (PlayerNameKey(names.Text(0)) == key) forgotten.names.push_back(names.Text(0));
     }
-    if (names.rc() != SQLITE_DONE) {
-      SetError(error, names.Error());
-      return std::nullopt;
-    }
+    if (names.rc() != SQLITE_DONE) return names.Failure();
     Statement confusions(
         db_, "DELETE FROM confusions WHERE game_id IN (SELECT id FROM games WHERE player = ?)");
     Statement facts(db_,
@@ -819,19 +798,13 @@ std::optional<HistoryStore::Forgotten> HistoryStore::ForgetPlayer(const std::str
     for (const std::string& name : forgotten.names) {
       for (Statement* rows : {&confusions, &facts}) {
         rows->Bind(1, name);
-        if (!rows->Run()) {
-          SetError(error, rows->Error());
-          return std::nullopt;
-        }
+        if (!rows->Run()) return rows->Failure();
       }
       games.Bind(1, name);
-      if (!games.Run()) {
-        SetError(error, games.Error());
-        return std::nullopt;
-      }
+      if (!games.Run()) return games.Failure();
       forgotten.games += sqlite3_changes(db_);
     }
-    if (!t.Commit(error)) return std::nullopt;
+    if (Status committed = t.Commit(); !committed) return Error{committed.error()};
   }
   // The log still holds the pages as they were before; it is emptied once no other program
   // reads from it (a reader keeps it), tried again for a while.

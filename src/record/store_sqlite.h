@@ -6,12 +6,12 @@
 // reads a record without changing it.
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "record/game_record.h"
 #include "record/record_file.h"
+#include "result/result.h"
 
 struct sqlite3;
 
@@ -52,26 +52,26 @@ struct HistoryOpening {
 
 class HistoryStore {
  public:
-  // Opens (or creates, see how) the database. nullptr when no usable database can be had; error
-  // says why. notice says where a file moved aside went.
-  static std::unique_ptr<HistoryStore> Open(const std::string& path, std::string* notice,
-                                            std::string* error, const HistoryOpening& how = {});
+  // Opens (or creates, see how) the database; fails with why when no usable database can be
+  // had. notice says where a file moved aside went.
+  static Result<HistoryStore> Open(const std::string& path, std::string* notice,
+                                   const HistoryOpening& how = {});
   // Opens a record only to read it: the file is never written, moved or migrated (an older
-  // schema is brought up to date in a copy in memory). nullptr when it is not a record this
-  // program can read; error says why.
-  static std::unique_ptr<HistoryStore> OpenToRead(const std::string& path, std::string* error);
+  // schema is brought up to date in a copy in memory). Fails with why when it is not a record
+  // this program can read.
+  static Result<HistoryStore> OpenToRead(const std::string& path);
   ~HistoryStore();
+  HistoryStore(HistoryStore&& other) noexcept;
   HistoryStore(const HistoryStore&) = delete;
   HistoryStore& operator=(const HistoryStore&) = delete;
 
-  // Saves one game with its facts, all or nothing. False and error on failure.
-  bool SaveGame(const std::string& player, const GameRecord& game, std::string* error);
+  // Saves one game with its facts, all or nothing.
+  Status SaveGame(const std::string& player, const GameRecord& game);
 
   // The player's games started on or after the local date since ("YYYY-MM-DD", "" for all),
   // oldest first, each with its facts.
-  std::optional<std::vector<StoredGame>> LoadGames(const std::string& player,
-                                                   const std::string& since, std::string* error);
-  std::optional<std::vector<PlayerSummary>> Players(std::string* error);
+  Result<std::vector<StoredGame>> LoadGames(const std::string& player, const std::string& since);
+  Result<std::vector<PlayerSummary>> Players();
   // Deletes every game of the player, under any name that is the same as a person reads it
   // (PlayerNameKey), overwriting the deleted content in the file and emptying its log.
   struct Forgotten {
@@ -79,7 +79,7 @@ class HistoryStore {
     std::vector<std::string> names;  // as stored
     bool logEmptied = true;  // false: another program kept the log, and the content in it, open
   };
-  std::optional<Forgotten> ForgetPlayer(const std::string& player, std::string* error);
+  Result<Forgotten> ForgetPlayer(const std::string& player);
 
   const std::string& path() const { return path_; }
 

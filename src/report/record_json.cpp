@@ -463,17 +463,11 @@ std::string GameJson(const GameRecord& game) {
   return j.Take();
 }
 
-std::optional<std::vector<StoredGame>> GamesFromJson(std::string_view json, std::string* error) {
+Result<std::vector<StoredGame>> GamesFromJson(std::string_view json) {
   Json doc;
   Reader reader(json);
-  if (!reader.Document(doc)) {
-    if (error != nullptr) *error = "the stored games are not JSON: " + reader.error();
-    return std::nullopt;
-  }
-  if (doc.kind != Json::Kind::Array) {
-    if (error != nullptr) *error = "the stored games are not a JSON array";
-    return std::nullopt;
-  }
+  if (!reader.Document(doc)) return Error{"the stored games are not JSON: " + reader.error()};
+  if (doc.kind != Json::Kind::Array) return Error{"the stored games are not a JSON array"};
   std::vector<StoredGame> games;
   for (const Json& g : doc.items) {
     std::optional<StoredGame> game = GameOf(g);

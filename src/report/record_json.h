@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "record/game_record.h"
+#include "result/result.h"
 
 namespace gq {
 
@@ -22,10 +23,9 @@ std::string GameJson(const GameRecord& game);
 // The page's stored games, a JSON array of GameJson objects with "player" (other members are
 // ignored), oldest first. A game without "asksCounted" was kept by a page that counted only
 // shown, hit, fired at wrongly and reached a building: it is read as recorded before asks were
-// counted. A fact or game that does not fit is skipped; nullopt (and error) only when the text
-// is not a JSON array of objects.
-std::optional<std::vector<StoredGame>> GamesFromJson(std::string_view json,
-                                                     std::string* error = nullptr);
+// counted. A fact or game that does not fit is skipped; fails only when the text is not a JSON
+// array of objects.
+Result<std::vector<StoredGame>> GamesFromJson(std::string_view json);
 
 // What the grown-ups' view shows of these games, as JSON:
 //   "standings": [{label, mark, colour, ink}] from the weakest, as the legend lists them;

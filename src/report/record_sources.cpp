@@ -50,7 +50,7 @@ RecordSources OpenRecordSources(const std::vector<std::string>& paths) {
         }
       }
       if (ec) {
-        out.error = "cannot read the folder " + path + ": " + ec.message();
+        out.opened = Error{"cannot read the folder " + path + ": " + ec.message()};
         return out;
       }
       std::sort(files.begin(), files.end());
@@ -63,11 +63,10 @@ RecordSources OpenRecordSources(const std::vector<std::string>& paths) {
           ++otherCount;
           continue;
         }
-        std::string why;
-        if (auto store = HistoryStore::OpenToRead(file.string(), &why)) {
-          out.stores.push_back(std::move(store));
+        if (Result<HistoryStore> store = HistoryStore::OpenToRead(file.string())) {
+          out.stores.push_back(std::make_unique<HistoryStore>(std::move(*store)));
         } else {
-          out.skipped.push_back(file.string() + ": " + why);
+          out.skipped.push_back(file.string() + ": " + store.error());
         }
       }
       if (otherCount > 0) {
@@ -76,36 +75,33 @@ RecordSources OpenRecordSources(const std::vector<std::string>& paths) {
                               " no database: " + others);
       }
       if (out.stores.size() == before && out.skipped.empty()) {
-        out.error = "there is no practice record in the folder " + path;
+        out.opened = Error{"there is no practice record in the folder " + path};
         return out;
       }
       continue;
     }
     if (!fs::exists(path, ec)) {
-      out.error = "there is no practice record at " + path + " yet";
+      out.opened = Error{"there is no practice record at " + path + " yet"};
       return out;
     }
-    std::string why;
-    auto store = HistoryStore::OpenToRead(path, &why);
+    Result<HistoryStore> store = HistoryStore::OpenToRead(path);
     if (!store) {
-      out.error = "cannot read the practice record " + path + ": " + why;
+      out.opened = Error{"cannot read the practice record " + path + ": " + store.error()};
       return out;
     }
-    out.stores.push_back(std::move(store));
+    out.stores.push_back(std::make_unique<HistoryStore>(std::move(*store)));
   }
-  if (out.stores.empty() && out.error.empty()) out.error = "none of the files is a practice record";
+  if (out.stores.empty() && out.opened) {
+    out.opened = Error{"none of the files is a practice record"};
+  }
   return out;
 }
 
-std::optional<std::vector<RecordPlayer>> PlayersOf(const RecordSources& sources,
-                                                   std::string* error) {
+Result<std::vector<RecordPlayer>> PlayersOf(const RecordSources& sources) {
   std::map<std::string, RecordPlayer> byName;
   for (const auto& store : sources.stores) {
-    const std::optional<std::vector<PlayerSummary>> players = store->Players(error);
-    if (!players) {
-      if (error != nullptr) *error = "cannot read " + store->path() + ": " + *error;
-      return std::nullopt;
-    }
+    const Result<std::vector<PlayerSummary>> players = store->Players();
+    if (!players) return Error{"cannot read " + store->path() + ": " + players.error()};
     for (const PlayerSummary& p : *players) {
       RecordPlayer& r = byName[NameKey(p.player)];
       if (r.name.empty()) r.name = p.player;
@@ -120,18 +116,14 @@ std::optional<std::vector<RecordPlayer>> PlayersOf(const RecordSources& sources,
   return out;
 }
 
-std::optional<std::vector<StoredGame>> GamesOf(const RecordSources& sources,
-                                               const RecordPlayer& player, const std::string& since,
-                                               int* duplicates, std::string* error) {
+Result<std::vector<StoredGame>> GamesOf(const RecordSources& sources, const RecordPlayer& player,
+                                        const std::string& since, int* duplicates) {
   std::vector<StoredGame> games;
   std::set<std::string> seen;
   for (const auto& store : sources.stores) {
     for (const std::string& spelling : player.spellings) {
-      std::optional<std::vector<StoredGame>> theirs = store->LoadGames(spelling, since, error);
-      if (!theirs) {
-        if (error != nullptr) *error = "cannot read " + store->path() + ": " + *error;
-        return std::nullopt;
-      }
+      Result<std::vector<StoredGame>> theirs = store->LoadGames(spelling, since);
+      if (!theirs) return Error{"cannot read " + store->path() + ": " + theirs.error()};
       for (StoredGame& g : *theirs) {
         if (!seen.insert(g.uid).second) {
           if (duplicates != nullptr) ++*duplicates;

@@ -2,12 +2,12 @@
 // The records a report is made from: files, and every record in a folder, each opened only to
 // read; their players joined by name and their games counted once however often copied.
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "record/game_record.h"
 #include "record/store_sqlite.h"
+#include "result/result.h"
 
 namespace gq {
 
@@ -15,7 +15,7 @@ struct RecordSources {
   std::vector<std::unique_ptr<HistoryStore>> stores;  // the records read, in the order given
   std::vector<std::string> skipped;  // databases of a folder that cannot be read: "FILE: why"
   std::vector<std::string> leftOut;  // per folder, the files in it that are no database at all
-  std::string error;                 // why there is nothing to report from; "" when there is
+  Status opened;                     // fails with why there is nothing to report from
 };
 // Each path is a record or a folder of records (the files directly in it; write-ahead logs and
 // hidden files left out, and files that are no database, such as the report's own, only
@@ -28,12 +28,10 @@ struct RecordPlayer {
   int games = 0;                       // summed over the records (copies counted each time)
 };
 // Every player of the records, joined by name, ordered by name.
-std::optional<std::vector<RecordPlayer>> PlayersOf(const RecordSources& sources,
-                                                   std::string* error);
+Result<std::vector<RecordPlayer>> PlayersOf(const RecordSources& sources);
 // The player's games started on or after since (a local date, "" for all) in every record,
 // oldest first, each game once; duplicates counts those found again in another record.
-std::optional<std::vector<StoredGame>> GamesOf(const RecordSources& sources,
-                                               const RecordPlayer& player, const std::string& since,
-                                               int* duplicates, std::string* error);
+Result<std::vector<StoredGame>> GamesOf(const RecordSources& sources, const RecordPlayer& player,
+                                        const std::string& since, int* duplicates);
 
 }  // namespace gq

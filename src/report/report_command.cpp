@@ -81,19 +81,15 @@ std::string FileStem(const std::string& name) {
   return stem;
 }
 
-bool WriteAll(const fs::path& out, const std::vector<std::pair<std::string, std::string>>& files) {
+// An empty file is one that could not be made (out of memory).
+Status WriteAll(const fs::path& out,
+                const std::vector<std::pair<std::string, std::string>>& files) {
   for (const auto& [name, contents] : files) {
     const std::string target = (out / name).string();
-    if (contents.empty()) {
-      std::cerr << "gorbel: cannot make " << target << "\n";
-      return false;
-    }
-    if (const std::string failure = WriteFileAtomically(target, contents); !failure.empty()) {
-      std::cerr << "gorbel: " << failure << "\n";
-      return false;
-    }
+    if (contents.empty()) return Error{"cannot make " + target};
+    if (Status written = WriteFileAtomically(target, contents); !written) return written;
   }
-  return true;
+  return {};
 }
 
 void PrintWeakest(const std::map<Fact, FactSummary>& facts, const char* indent) {
@@ -133,17 +129,16 @@ int Forget(const ReportRequest& c) {
     return 1;
   }
   // Changes an existing record only: never creates one nor moves one aside.
-  std::string notice, error;
-  const std::unique_ptr<HistoryStore> store =
-      HistoryStore::Open(path, &notice, &error, HistoryOpening::ForChanging());
+  std::string notice;
+  Result<HistoryStore> store = HistoryStore::Open(path, &notice, HistoryOpening::ForChanging());
   if (!notice.empty()) std::cerr << "gorbel: " << notice << "\n";
   if (!store) {
-    std::cerr << "gorbel: " << error << "\n";
+    std::cerr << "gorbel: " << store.error() << "\n";
     return 1;
   }
-  const std::optional<std::vector<PlayerSummary>> players = store->Players(&error);
+  const Result<std::vector<PlayerSummary>> players = store->Players();
   if (!players) {
-    std::cerr << "gorbel: cannot read " << path << ": " << error << "\n";
+    std::cerr << "gorbel: cannot read " << path << ": " << players.error() << "\n";
     return 1;
   }
   std::vector<std::string> spellings;
@@ -188,10 +183,10 @@ int Forget(const ReportRequest& c) {
   int deleted = 0;
   bool logEmptied = true;
   for (const std::string& spelling : spellings) {
-    const auto forgotten = store->ForgetPlayer(spelling, &error);
+    const Result<HistoryStore::Forgotten> forgotten = store->ForgetPlayer(spelling);
     if (!forgotten) {
       std::cerr << "gorbel: cannot delete the record of " << spelling << " in " << path << ": "
-                << error << "\n";
+                << forgotten.error() << "\n";
       return 1;
     }
     deleted += forgotten->games;
@@ -234,14 +229,13 @@ int RunReport(const ReportRequest& c) {
   const RecordSources sources = OpenRecordSources(paths);
   for (const std::string& s : sources.skipped) std::cerr << "gorbel: skipped " << s << "\n";
   for (const std::string& s : sources.leftOut) std::cerr << "gorbel: left out " << s << "\n";
-  if (!sources.error.empty()) {
-    std::cerr << "gorbel: " << sources.error << "\n";
+  if (!sources.opened) {
+    std::cerr << "gorbel: " << sources.opened.error() << "\n";
     return 1;
   }
-  std::string error;
-  const std::optional<std::vector<RecordPlayer>> players = PlayersOf(sources, &error);
+  const Result<std::vector<RecordPlayer>> players = PlayersOf(sources);
   if (!players) {
-    std::cerr << "gorbel: " << error << "\n";
+    std::cerr << "gorbel: " << players.error() << "\n";
     return 1;
   }
   const bool oneRecord = sources.stores.size() == 1;
@@ -292,10 +286,9 @@ int RunReport(const ReportRequest& c) {
   std::set<std::string> stems;
   int duplicates = 0;
   for (const RecordPlayer* p : chosen) {
-    std::optional<std::vector<StoredGame>> games =
-        GamesOf(sources, *p, c.since, &duplicates, &error);
+    Result<std::vector<StoredGame>> games = GamesOf(sources, *p, c.since, &duplicates);
     if (!games) {
-      std::cerr << "gorbel: " << error << "\n";
+      std::cerr << "gorbel: " << games.error() << "\n";
       return 1;
     }
     Child child{p, std::move(*games), ""};
@@ -387,7 +380,10 @@ int RunReport(const ReportRequest& c) {
       }
     }
   }
-  if (!WriteAll(out, files)) return 1;
+  if (const Status written = WriteAll(out, files); !written) {
+    std::cerr << "gorbel: " << written.error() << "\n";
+    return 1;
+  }
   std::cout << "Wrote:\n";
   for (const auto& file : files) std::cout << "  " << (out / file.first).string() << "\n";
   if (single) {

@@ -35,9 +35,9 @@ void MenuChoiceSaver::Line(std::string_view line) try {
     const std::string value = v->kind == TraceValue::Kind::Bool
                                   ? (v->flag ? "y" : "n")
                                   : std::to_string(record->Int("value"));
-    const std::string error = SaveSetting(path_, m.name, value);
-    if (!error.empty() && report_)
-      report_("cannot save the setting " + std::string(m.name) + ": " + error);
+    const Status saved = SaveSetting(path_, m.name, value);
+    if (!saved && report_)
+      report_("cannot save the setting " + std::string(m.name) + ": " + saved.error());
     return;
   }
 } catch (const std::exception& e) {

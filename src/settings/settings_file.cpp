@@ -152,19 +152,21 @@ SettingsLayer ParseSettingsText(std::string_view text, std::string_view name,
 
 namespace {
 
-// The file's text; false (and error set) when it exists but cannot be read whole. A missing
-// file is the empty text. Only a regular file is read, opened without blocking: a pipe or a
-// device in its place is refused, not waited on.
-bool ReadText(const std::string& path, std::string& text, std::string& error,
-              bool* exists = nullptr) {
-  text.clear();
-  if (exists != nullptr) *exists = false;
+struct SettingsText {
+  std::string text;
+  bool exists = false;
+};
+
+// The file's text; fails when it exists but cannot be read whole. A missing file is the empty
+// text. Only a regular file is read, opened without blocking: a pipe or a device in its place
+// is refused, not waited on.
+Result<SettingsText> ReadText(const std::string& path) {
+  SettingsText read;
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return true;
-    error = errno == ELOOP ? path + ": a link that leads round in a loop, not a settings file"
-                           : path + ": cannot read the settings: " + std::strerror(errno);
-    return false;
+    if (errno == ENOENT) return read;
+    return Error{errno == ELOOP ? path + ": a link that leads round in a loop, not a settings file"
+                                : path + ": cannot read the settings: " + std::strerror(errno)};
   }
   struct Closer {
     int fd;
@@ -172,34 +174,25 @@ bool ReadText(const std::string& path, std::string& text, std::string& error,
   } closer{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
-    error = path + ": cannot read the settings: " + std::strerror(errno);
-    return false;
+    return Error{path + ": cannot read the settings: " + std::strerror(errno)};
   }
-  if (S_ISDIR(st.st_mode)) {
-    error = path + ": a folder, not a settings file";
-    return false;
-  }
+  if (S_ISDIR(st.st_mode)) return Error{path + ": a folder, not a settings file"};
   if (!S_ISREG(st.st_mode)) {
-    error = path + ": not a regular file (a pipe or a device), not a settings file; not read";
-    return false;
+    return Error{path + ": not a regular file (a pipe or a device), not a settings file; not read"};
   }
-  if (exists != nullptr) *exists = true;
+  read.exists = true;
   char buffer[4096];
   while (true) {
     const ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = path + ": cannot read the settings: " + std::strerror(errno);
-      return false;
-    }
+    if (n < 0) return Error{path + ": cannot read the settings: " + std::strerror(errno)};
     if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > kMaxSettingsFileBytes) {
-      error = path + ": too large for a settings file (more than 64 KiB); not read";
-      return false;
+    read.text.append(buffer, static_cast<std::size_t>(n));
+    if (read.text.size() > kMaxSettingsFileBytes) {
+      return Error{path + ": too large for a settings file (more than 64 KiB); not read"};
     }
   }
-  return true;
+  return read;
 }
 
 // A flock() on the settings file's folder, so that programs saving into it take turns, each
@@ -207,19 +200,20 @@ bool ReadText(const std::string& path, std::string& text, std::string& error,
 // has no such locks, saves go on without.
 class FolderLock {
  public:
-  FolderLock(const std::string& folder, std::string& error) {
+  FolderLock() = default;
+  Status Take(const std::string& folder) {
     fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
+    if (fd_ < 0) return {};
     const auto deadline = std::chrono::steady_clock::now() + kSaveLockWait;
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) return;  // no locks here
+      if (errno != EWOULDBLOCK) return {};  // no locks here
       if (std::chrono::steady_clock::now() >= deadline) {
-        error = folder + ": another program keeps the settings folder locked";
-        return;
+        return Error{folder + ": another program keeps the settings folder locked"};
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    return {};
   }
   ~FolderLock() {
     if (fd_ >= 0) ::close(fd_);
@@ -261,12 +255,12 @@ void RemoveStaleTemporaries(const std::filesystem::path& file) {
 }  // namespace
 
 SettingsLayer ReadSettingsFile(const std::string& path, std::vector<std::string>& refusals) {
-  std::string text, error;
-  if (!ReadText(path, text, error)) {
-    refusals.push_back(error);
+  const Result<SettingsText> read = ReadText(path);
+  if (!read) {
+    refusals.push_back(read.error());
     return {};
   }
-  return ParseSettingsText(text, path, refusals);
+  return ParseSettingsText(read->text, path, refusals);
 }
 
 std::string WithSetting(std::string_view text, std::string_view name, std::string_view value) {
@@ -305,19 +299,18 @@ std::string WithSetting(std::string_view text, std::string_view name, std::strin
   return out;
 }
 
-std::string SaveSetting(const std::string& path, std::string_view name, std::string_view value) {
+Status SaveSetting(const std::string& path, std::string_view name, std::string_view value) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
   std::error_code ec;
   if (!folder.empty()) std::filesystem::create_directories(folder, ec);
-  if (ec) return folder.string() + ": cannot make the folder: " + ec.message();
-  std::string error;
-  const FolderLock lock(folder.string(), error);
-  if (!error.empty()) return error;
+  if (ec) return Error{folder.string() + ": cannot make the folder: " + ec.message()};
+  FolderLock lock;
+  if (Status locked = lock.Take(folder.string()); !locked) return locked;
   // Read under the lock: another program's save a moment ago is kept.
-  std::string text;
-  bool exists = false;
-  if (!ReadText(path, text, error, &exists)) return error;
-  if (exists) RemoveStaleTemporaries(path);
+  const Result<SettingsText> read = ReadText(path);
+  if (!read) return read.status();
+  const std::string& text = read->text;
+  if (read->exists) RemoveStaleTemporaries(path);
   // A file of which no line is a setting is not written into (a file given by mistake).
   std::vector<std::string> refusals;
   int settings = 0;
@@ -331,9 +324,9 @@ std::string SaveSetting(const std::string& path, std::string_view name, std::str
   });
   ParseSettingsText(text, path, refusals);
   if (settings == 0 && !refusals.empty()) {
-    return path +
-           ": no line of it is a setting, so it does not look like a settings file; "
-           "not written";
+    return Error{path +
+                 ": no line of it is a setting, so it does not look like a settings file; "
+                 "not written"};
   }
   return WriteFileAtomically(path, WithSetting(text, name, value));
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "result/result.h"
 #include "settings/setting_values.h"
 
 namespace gq {
@@ -26,8 +27,8 @@ SettingsLayer ReadSettingsFile(const std::string& path, std::vector<std::string>
 // text (no file yet) starts from kSettingsFileHead.
 std::string WithSetting(std::string_view text, std::string_view name, std::string_view value);
 
-// Saves one setting into the file at path, atomically, creating its folder when needed. Returns
-// an empty string or a message that names the file and the reason.
-std::string SaveSetting(const std::string& path, std::string_view name, std::string_view value);
+// Saves one setting into the file at path, atomically, creating its folder when needed; fails
+// with a message that names the file and the reason.
+Status SaveSetting(const std::string& path, std::string_view name, std::string_view value);
 
 }  // namespace gq

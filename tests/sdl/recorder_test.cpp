@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
-#include <stdexcept>
 
 #include "host/common/script.h"
 #include "platform/keyboard.h"
@@ -41,7 +40,7 @@ TEST(RecorderTest, RecordingReplaysAsTheSameScript) {
   RecordButton(r, 3'000'000'000, true);
   RecordButton(r, 3'000'000'000, false);
   RecordBreak(r, 3'100'000'000);
-  RecordEnd(r, 4'000'000'007);
+  EXPECT_TRUE(RecordEnd(r, 4'000'000'007));
   RecordKey(r, 5'000'000'000, "x");  // after the end: nothing
 
   const Script script = ParseScript(out.str(), "recording");
@@ -63,12 +62,9 @@ TEST(RecorderTest, RecordingReplaysAsTheSameScript) {
 
 TEST(RecorderTest, UnwritableRecordingIsAnErrorNamingTheFile) {
   Recorder r;
-  try {
-    OpenRecording(r, "/nonexistent-folder/rec.txt", 0);
-    FAIL() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find("/nonexistent-folder/rec.txt"), std::string::npos);
-  }
+  const Status opened = OpenRecording(r, "/nonexistent-folder/rec.txt", 0);
+  ASSERT_FALSE(opened) << "no error";
+  EXPECT_NE(opened.error().find("/nonexistent-folder/rec.txt"), std::string::npos);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -51,20 +50,17 @@ std::pair<int, int> PngSize(const std::string& path) {
 
 TEST_F(ScreenshotTest, SavesThePictureAsShownOrAsTheGameHasIt) {
   const std::vector<uint32_t> shown(960 * 720, 0xFF55FF55u);
-  EXPECT_EQ(PngSize(SavePicture(dir.string(), shown, 960, 720)), std::make_pair(960, 720));
-  EXPECT_EQ(PngSize(SaveGamePicture(dir.string(), Screen{})), std::make_pair(320, 200));
+  EXPECT_EQ(PngSize(*SavePicture(dir.string(), shown, 960, 720)), std::make_pair(960, 720));
+  EXPECT_EQ(PngSize(*SaveGamePicture(dir.string(), Screen{})), std::make_pair(320, 200));
   // Nothing is left behind but the two pictures.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2);
 }
 
 TEST_F(ScreenshotTest, AFolderItCannotWriteIsNamedInTheError) {
   const std::string folder = (dir / "missing" / "folder").string();
-  try {
-    SaveGamePicture(folder, Screen{});
-    FAIL() << "no error";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find(folder), std::string::npos) << e.what();
-  }
+  const Result<std::string> saved = SaveGamePicture(folder, Screen{});
+  ASSERT_FALSE(saved) << "no error";
+  EXPECT_NE(saved.error().find(folder), std::string::npos) << saved.error();
 }
 
 }  // namespace

@@ -9,24 +9,15 @@
 #include "platform/palette.h"
 
 namespace gq {
-namespace {
 
-bool Fail(std::string* error, const std::string& message) {
-  if (error) *error = message;
-  return false;
-}
-
-}  // namespace
-
-bool WritePng(const std::string& path, const Screen& screen, std::string* error) {
+Status WritePng(const std::string& path, const Screen& screen) {
   std::vector<uint32_t> pixels(kScreenWidth * kScreenHeight);
   ConvertToPixels(screen, pixels, PixelFormat::Rgba8888);
   const std::vector<uint8_t> png =
       EncodeRgbaPng(kScreenWidth, kScreenHeight, reinterpret_cast<const uint8_t*>(pixels.data()));
-  if (png.empty()) return Fail(error, "cannot write " + path + ": out of memory");
-  const std::string failure = WriteFileAtomically(
+  if (png.empty()) return Error{"cannot write " + path + ": out of memory"};
+  return WriteFileAtomically(
       path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-  return failure.empty() ? true : Fail(error, failure);
 }
 
 }  // namespace gq

@@ -4,14 +4,12 @@
 
 namespace gq {
 
-bool WriteScreenDump(const std::string& path, const Screen& screen, std::string* error) {
+Status WriteScreenDump(const std::string& path, const Screen& screen) {
   const unsigned char header[kScreenImageHeaderSize] = {
       kScreenImageMarker, 0x00, 0xB8, 0, 0, 0x00, 0x40};
   std::string bytes(reinterpret_cast<const char*>(header), sizeof header);
   bytes.append(reinterpret_cast<const char*>(screen.bytes.data()), screen.bytes.size());
-  const std::string failure = WriteFileAtomically(path, bytes);
-  if (!failure.empty() && error) *error = failure;
-  return failure.empty();
+  return WriteFileAtomically(path, bytes);
 }
 
 }  // namespace gq

@@ -40,7 +40,7 @@ const ScriptEvent* HeadlessHost::Peek() {
 }
 
 void HeadlessHost::Deliver(const ScriptEvent& ev) {
-  std::string error;
+  Status written;
   switch (ev.kind) {
     case ScriptEventKind::Key:
       PushKey(pc_.keyboard, ev.argument);
@@ -55,19 +55,17 @@ void HeadlessHost::Deliver(const ScriptEvent& ev) {
       PressBreak(pc_);
       break;
     case ScriptEventKind::Screenshot:
-      if (!WritePng(OutputPath(options_, ev.argument), pc_.screen, &error)) {
-        std::cerr << "gorbel: " << error << "\n";
-        outputErrors_ += error + "\n";
-      }
+      written = WritePng(OutputPath(options_, ev.argument), pc_.screen);
       break;
     case ScriptEventKind::Dump:
-      if (!WriteScreenDump(OutputPath(options_, ev.argument), pc_.screen, &error)) {
-        std::cerr << "gorbel: " << error << "\n";
-        outputErrors_ += error + "\n";
-      }
+      written = WriteScreenDump(OutputPath(options_, ev.argument), pc_.screen);
       break;
     case ScriptEventKind::End:
       throw ProgramEnd{0};
+  }
+  if (!written) {
+    std::cerr << "gorbel: " << written.error() << "\n";
+    outputErrors_ += written.error() + "\n";
   }
 }
 

@@ -1,7 +1,6 @@
 #include "host/sdl/recorder.h"
 
 #include <iostream>
-#include <stdexcept>
 
 #include "host/common/script.h"
 #include "platform/keyboard.h"
@@ -17,13 +16,14 @@ void Line(Recorder& r, Nanos t, std::string_view event) {
 
 }  // namespace
 
-void OpenRecording(Recorder& r, const std::string& path, uint32_t ticks,
-                   std::string_view settings) {
+Status OpenRecording(Recorder& r, const std::string& path, uint32_t ticks,
+                     std::string_view settings) {
   auto file = std::make_unique<AtomicFile>(path);
-  if (!file->ok()) throw std::runtime_error(file->error());
+  if (!file->ok()) return file->status();
   file->OnFailure([](const std::string& error) { std::cerr << "gorbel: " << error << "\n"; });
   r.file = std::move(file);
   StartRecording(r, r.file->Stream(), ticks, settings);
+  return {};
 }
 
 void StartRecording(Recorder& r, std::ostream& out, uint32_t ticks, std::string_view settings) {
@@ -51,11 +51,11 @@ void RecordComment(Recorder& r, std::string_view text) {
   *r.out << "# " << text << std::endl;
 }
 
-bool RecordEnd(Recorder& r, Nanos t) {
+Status RecordEnd(Recorder& r, Nanos t) {
   Line(r, t, "end");
   r.out = nullptr;
-  if (!r.file) return true;
-  const bool written = r.file->Commit();
+  if (!r.file) return {};
+  Status written = r.file->Commit();
   r.file.reset();
   return written;
 }

@@ -9,6 +9,7 @@
 
 #include "files/atomic_file.h"
 #include "platform/clock.h"
+#include "result/result.h"
 
 namespace gq {
 
@@ -17,11 +18,11 @@ struct Recorder {
   std::ostream* out = nullptr;  // null: not recording
 };
 
-// Starts recording into path (a temporary file beside it until FinishRecording); throws
-// std::runtime_error when it cannot be written. A failure later is said once on standard error.
+// Starts recording into path (a temporary file beside it until RecordEnd); fails when it cannot
+// be written. A failure later is said once on standard error.
 // settings: the "name=value" fields of the "# settings" line; empty for none.
-void OpenRecording(Recorder& r, const std::string& path, uint32_t ticks,
-                   std::string_view settings = {});
+Status OpenRecording(Recorder& r, const std::string& path, uint32_t ticks,
+                     std::string_view settings = {});
 // Starts recording into a stream (the caller keeps it alive).
 void StartRecording(Recorder& r, std::ostream& out, uint32_t ticks, std::string_view settings = {});
 
@@ -30,7 +31,7 @@ void RecordButton(Recorder& r, Nanos t, bool down);
 void RecordBreak(Recorder& r, Nanos t);
 // A "# text" comment line, such as the problems adaptive practice dealt.
 void RecordComment(Recorder& r, std::string_view text);
-// Writes the "end" line and puts the recording in place; false when any of it failed.
-bool RecordEnd(Recorder& r, Nanos t);
+// Writes the "end" line and puts the recording in place; fails when any of it failed.
+Status RecordEnd(Recorder& r, Nanos t);
 
 }  // namespace gq

@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <filesystem>
-#include <stdexcept>
 
 #include "files/atomic_file.h"
 #include "platform/palette.h"
@@ -29,21 +28,23 @@ std::string ScreenshotPath(const std::string& dir, std::time_t when) {
   std::strftime(stamp, sizeof stamp, "gorbel-%Y-%m-%d-%H%M%S", &local);
   const std::filesystem::path folder = std::filesystem::path(dir.empty() ? "." : dir);
   std::filesystem::path path = folder / (std::string(stamp) + ".png");
-  for (int n = 2; std::filesystem::exists(path); ++n) {
+  // A folder that cannot be looked into is said by the write.
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(path, ec); ++n) {
     path = folder / (std::string(stamp) + "-" + std::to_string(n) + ".png");
   }
   return path.string();
 }
 
-std::string EncodePng(const std::vector<uint32_t>& pixels, int w, int h) {
+Result<std::string> EncodePng(const std::vector<uint32_t>& pixels, int w, int h) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  if (png == nullptr) throw std::runtime_error("out of memory for a screenshot");
+  if (png == nullptr) return Error{"out of memory for a screenshot"};
   png_infop info = png_create_info_struct(png);
   std::vector<png_byte> row(static_cast<std::size_t>(w) * 3);
   if (info == nullptr || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    throw std::runtime_error("cannot make the screenshot");
+    return Error{"cannot make the screenshot"};
   }
   png_set_write_fn(png, &out, Append, nullptr);
   png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
@@ -64,14 +65,16 @@ std::string EncodePng(const std::vector<uint32_t>& pixels, int w, int h) {
   return out;
 }
 
-std::string SavePicture(const std::string& dir, const std::vector<uint32_t>& pixels, int w, int h) {
+Result<std::string> SavePicture(const std::string& dir, const std::vector<uint32_t>& pixels, int w,
+                                int h) {
   const std::string path = ScreenshotPath(dir, std::time(nullptr));
-  const std::string error = WriteFileAtomically(path, EncodePng(pixels, w, h));
-  if (!error.empty()) throw std::runtime_error(error);
+  const Result<std::string> png = EncodePng(pixels, w, h);
+  if (!png) return Error{png.error()};
+  if (Status written = WriteFileAtomically(path, *png); !written) return Error{written.error()};
   return path;
 }
 
-std::string SaveGamePicture(const std::string& dir, const Screen& screen) {
+Result<std::string> SaveGamePicture(const std::string& dir, const Screen& screen) {
   std::vector<uint32_t> pixels(kScreenWidth * kScreenHeight);
   ConvertToPixels(screen, pixels, PixelFormat::Argb8888);
   return SavePicture(dir, pixels, kScreenWidth, kScreenHeight);

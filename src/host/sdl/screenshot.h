@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/screen.h"
+#include "result/result.h"
 
 namespace gq {
 
@@ -15,11 +16,12 @@ namespace gq {
 std::string ScreenshotPath(const std::string& dir, std::time_t when);
 
 // The PNG file of w x h pixels 0xAARRGGBB (alpha ignored).
-std::string EncodePng(const std::vector<uint32_t>& pixels, int w, int h);
+Result<std::string> EncodePng(const std::vector<uint32_t>& pixels, int w, int h);
 
-// Write the screenshot and return its path; throw std::runtime_error naming the file and the
-// reason when they cannot.
-std::string SavePicture(const std::string& dir, const std::vector<uint32_t>& pixels, int w, int h);
-std::string SaveGamePicture(const std::string& dir, const Screen& screen);
+// Writes the screenshot and returns its path; fails with a message naming the file and the
+// reason.
+Result<std::string> SavePicture(const std::string& dir, const std::vector<uint32_t>& pixels, int w,
+                                int h);
+Result<std::string> SaveGamePicture(const std::string& dir, const Screen& screen);
 
 }  // namespace gq

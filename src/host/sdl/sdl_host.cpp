@@ -143,8 +143,11 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
   InitVideo();
   sdlUp_ = true;
   try {
-    if (!options_.recordFile.empty())
-      OpenRecording(recorder_, options_.recordFile, options_.ticks, options_.recordSettings);
+    if (!options_.recordFile.empty()) {
+      const Status opened =
+          OpenRecording(recorder_, options_.recordFile, options_.ticks, options_.recordSettings);
+      if (!opened) throw std::runtime_error(opened.error());
+    }
     OpenVideo(video_, options_, renderer);
   } catch (...) {
     Shutdown();
@@ -301,20 +304,20 @@ void SdlHost::KeyDown(const SDL_KeyboardEvent& k) {
 }
 
 void SdlHost::SaveScreenshot(bool raw) {
-  try {
-    std::string path;
-    if (raw) {
-      path = SaveGamePicture(options_.screenshotDir, pc_.screen);
-    } else {
-      int w = 0, h = 0;
-      const std::vector<uint32_t> shown = ShownPicture(video_, w, h);
-      path = SavePicture(options_.screenshotDir, shown, w, h);
-    }
-    std::cerr << "gorbel: screenshot " << path << "\n";
-    Notice("Picture saved: " + path);
-  } catch (const std::exception& e) {
-    std::cerr << "gorbel: " << e.what() << "\n";
-    Notice(std::string("No picture saved: ") + e.what());
+  Result<std::string> saved = Error{};
+  if (raw) {
+    saved = SaveGamePicture(options_.screenshotDir, pc_.screen);
+  } else {
+    int w = 0, h = 0;
+    const std::vector<uint32_t> shown = ShownPicture(video_, w, h);
+    saved = SavePicture(options_.screenshotDir, shown, w, h);
+  }
+  if (saved) {
+    std::cerr << "gorbel: screenshot " << *saved << "\n";
+    Notice("Picture saved: " + *saved);
+  } else {
+    std::cerr << "gorbel: " << saved.error() << "\n";
+    Notice("No picture saved: " + saved.error());
   }
 }
 
@@ -641,7 +644,7 @@ void SdlHost::ProgramEnded(int status, const char* error) {
   // A window closed ends the run at the moment the close came in. A program that ended by
   // itself did so after taking in everything up to now: its end is stamped just after, so that
   // a replay ends the same way (by the game, not by the script).
-  recordingFailed_ = !RecordEnd(recorder_, quitting_ ? quitStamp_ : pc_.clock.now + 1);
+  recordingFailed_ = !RecordEnd(recorder_, quitting_ ? quitStamp_ : pc_.clock.now + 1).ok();
   FlushTrace(RealNow(), true);  // the trace's end can be read while the error is shown
   if (error != nullptr && !quitting_) WaitAfterError();
   if (statsWanted_) std::cerr << FormatStats(stats_) << "\n";

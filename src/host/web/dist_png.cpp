@@ -10,9 +10,9 @@ namespace gq::dist {
 
 void WritePng(const std::string& path, const RgbaImage& image) {
   const std::vector<uint8_t> png = EncodeRgbaPng(image.width, image.height, image.bytes.data());
-  const std::string failure = WriteFileAtomically(
+  const Status written = WriteFileAtomically(
       path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-  if (!failure.empty()) throw std::runtime_error(failure);
+  if (!written) throw std::runtime_error(written.error());
 }
 
 }  // namespace gq::dist

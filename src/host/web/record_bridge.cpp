@@ -87,9 +87,8 @@ const char* gq_record_in_progress() {
 // (gq::RecordViewJson), or {"error": "..."} when the text is not an array of games.
 const char* gq_record_view(const char* games) {
   std::string& out = Text(2);
-  std::string error;
-  const std::optional<std::vector<gq::StoredGame>> read = gq::GamesFromJson(games, &error);
-  out = read ? gq::RecordViewJson(*read) : "{\"error\":" + gq::JsonString(error) + "}";
+  const gq::Result<std::vector<gq::StoredGame>> read = gq::GamesFromJson(games);
+  out = read ? gq::RecordViewJson(*read) : "{\"error\":" + gq::JsonString(read.error()) + "}";
   return out.c_str();
 }
 }
