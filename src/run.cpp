@@ -324,7 +324,7 @@ int RunGorbel(const CommandLine& c) {
 #ifdef GORBEL_HAVE_HISTORY
       if (recording) recording->Finish();
 #endif
-      if (traceFile) traceFile->Commit();
+      if (traceFile) (void)traceFile->Commit();  // a failure is said as it happens (OnFailure)
     };
     try {
       host = OpenSdlHost(pc, options);
