@@ -3,6 +3,8 @@
 #include <charconv>
 #include <initializer_list>
 
+#include "settings/roster.h"
+
 namespace gq {
 
 const char* const kUsage =
@@ -96,41 +98,6 @@ bool IsDate(const std::string& text) {
   constexpr int kDays[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
   return m >= 1 && m <= 12 && d >= 1 && d <= kDays[m - 1] && (m != 2 || d <= 28 || leap);
-}
-
-// Why a player's name cannot be used, or "": 1 to 64 bytes of UTF-8, without control
-// characters, line separators or the characters that turn the direction of the text around
-// (a name is shown in messages, the report and the page).
-std::string WhyNotAPlayerName(const std::string& name) {
-  if (name.empty()) return "a name is needed";
-  if (name.size() > 64) return "longer than 64 bytes";
-  for (std::size_t i = 0; i < name.size();) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    const int length = c < 0x80         ? 1
-                       : (c >> 5) == 6  ? 2
-                       : (c >> 4) == 14 ? 3
-                       : (c >> 3) == 30 ? 4
-                                        : 0;
-    if (length == 0 || i + length > name.size()) return "not valid UTF-8 text";
-    char32_t cp = length == 1 ? c : c & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(name[i + k]);
-      if ((next & 0xC0) != 0x80) return "not valid UTF-8 text";
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < smallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return "not valid UTF-8 text";
-    }
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return "it holds a control character";
-    if (cp == 0x2028 || cp == 0x2029) return "it holds a line separator";
-    if ((cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0x200E ||
-        cp == 0x200F || cp == 0x061C) {
-      return "it holds a character that changes the direction of the text";
-    }
-    i += length;
-  }
-  return "";
 }
 
 template <typename T>
@@ -271,6 +238,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       }
     } else if (arg == "--player") {
       if (!next(c.player)) return std::nullopt;
+      c.player = std::string(TrimmedName(c.player));
       if (const std::string why = WhyNotAPlayerName(c.player); !why.empty()) {
         error = "bad value for --player: " + why;
         return std::nullopt;

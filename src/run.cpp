@@ -18,6 +18,7 @@
 #include "files/atomic_file.h"
 #include "files/same_file.h"
 #include "host/common/signals.h"
+#include "host/common/who_is_playing.h"
 #include "host/headless/headless_host.h"
 #include "platform/errors.h"
 #include "platform/sound_input.h"
@@ -114,6 +115,29 @@ std::unique_ptr<AtomicFile> OpenOutput(const std::string& path) {
   file->OnFailure([](const std::string& error) { std::cerr << "gorbel: " << error << "\n"; });
   return file;
 }
+
+#ifdef GORBEL_SDL_HOST
+// What the window says beside the game: who is playing and what (in the title bar, at the title
+// and at the score screen), the settings files' refused lines (at the title, where whoever set
+// the computer up looks), and the lock (in the options menu).
+void ShowRunOnWindow(SdlWindowHost& window, const std::string& player,
+                     const StartingSettings& start) {
+  const std::string playing = player.empty() ? "" : PlayingAsLine(player, start.values);
+  window.SetTitlePlayer(playing);
+  ScreenLines title{playing, {}};
+  constexpr std::size_t kShownRefusals = 3;  // the panel stays clear of most of the title
+  for (std::size_t i = 0; i < start.refusals.size() && i < kShownRefusals; ++i) {
+    title.lines.push_back("Not used: " + start.refusals[i]);
+  }
+  if (start.refusals.size() > kShownRefusals) {
+    title.lines.push_back("... and " + std::to_string(start.refusals.size() - kShownRefusals) +
+                          " more settings lines not used (all on standard error)");
+  }
+  window.SetScreenLines("title", title);
+  if (!playing.empty()) window.SetScreenLines("score", {playing, {}});
+  if (start.locked) window.SetScreenLines("menu", {kLockedMenuNotice, {}});
+}
+#endif
 
 }  // namespace
 
@@ -235,16 +259,8 @@ int RunGorbel(const CommandLine& c) {
     }
   }
 #ifdef GORBEL_HAVE_HISTORY
-  // Window runs add to the player's record unless told not to; headless runs only when asked.
+  // Opened once the player is known (below).
   std::unique_ptr<PracticeRecording> recording;
-  if (!c.noHistory && (!c.headless || !c.history.empty())) {
-    // A file named with --history that is not a record is left as it is; the usual record,
-    // unreadable, is moved aside and a new one started.
-    recording = std::make_unique<PracticeRecording>(
-        c.history.empty() ? DefaultHistoryPath() : Absolute(c.history),
-        c.player.empty() ? DefaultPlayerName() : c.player, std::cerr,
-        c.history.empty() ? HistoryOpening{} : HistoryOpening::NamedByThePlayer());
-  }
 #endif
   if (!dataDir.empty() && chdir(dataDir.c_str()) != 0) {
     std::cerr << "gorbel: cannot use the data folder " << dataDir << ": " << std::strerror(errno)
@@ -262,47 +278,12 @@ int RunGorbel(const CommandLine& c) {
   }
   Pc pc;
   if (traceFile) pc.trace.out = &traceFile->Stream();
-#ifdef GORBEL_HAVE_HISTORY
-  if (recording) {
-    recording->Listen(pc.trace);
-    recording->OnNotice([&host](const std::string& text) {
-      if (host) host->Notify(text);
-    });
-  }
+#ifdef GORBEL_SDL_HOST
+  SdlWindowHost* window = nullptr;
 #endif
-  if (saver) {
-    pc.trace.listeners.push_back([&saver](std::string_view line) { saver->Line(line); });
-  }
-  // Adaptive practice deals the problems a replayed recording lists, or chooses them from the
-  // player's record; without a record it plays as for a new player, and says so.
-  std::unique_ptr<adaptive::AdaptivePlay> adaptivePlay;
-  std::string adaptiveNotice;
-  if (start.values.adaptive) {
-    if (scriptFile && !scriptFile->adaptive().empty()) {
-      adaptivePlay = ReplayAdaptive(scriptFile->adaptive());
-    } else {
-      std::vector<adaptive::PlayedGame> games;
-      std::string why = "no practice record is kept in this run";
-#ifdef GORBEL_HAVE_HISTORY
-      const std::string player = c.player.empty() ? DefaultPlayerName() : c.player;
-      if (recording && recording->recording()) {
-        const Result<std::vector<GameRecord>> loaded = adaptive::LoadPlayerGames(
-            c.history.empty() ? DefaultHistoryPath() : Absolute(c.history), player);
-        if (loaded) {
-          games = adaptive::PlayedGames(*loaded);
-          why = "no games of " + player + " in the practice record yet";
-        } else {
-          why = "cannot read the practice record (" + loaded.error() + ")";
-        }
-      }
-#endif
-      if (games.empty()) {
-        adaptiveNotice = "Adaptive practice: " + why + "; playing as for a new player";
-        std::cerr << "gorbel: " << adaptiveNotice << "\n";
-      }
-      adaptivePlay = ScheduleAdaptive(start.values, games);
-    }
-  }
+  // The problems a replayed recording of adaptive practice lists (the script goes to its host).
+  const std::vector<adaptive::Problem> replayedProblems =
+      scriptFile ? scriptFile->adaptive() : std::vector<adaptive::Problem>{};
   if (c.headless) {
     pc.clock.startTicks = c.ticks.value_or(scriptFile->ticks().value_or(0));
     if (c.untilMs) headlessOptions.until = *c.untilMs * kNanosPerMilli;
@@ -327,7 +308,9 @@ int RunGorbel(const CommandLine& c) {
       if (traceFile) (void)traceFile->Commit();  // a failure is said as it happens (OnFailure)
     };
     try {
-      host = OpenSdlHost(pc, options);
+      std::unique_ptr<SdlWindowHost> opened = OpenSdlHost(pc, options);
+      window = opened.get();
+      host = std::move(opened);
     } catch (const std::exception& e) {
       std::cerr << "gorbel: " << e.what() << "\n";
       return 2;
@@ -337,6 +320,75 @@ int RunGorbel(const CommandLine& c) {
     std::cerr << "gorbel: this build has no window; use --headless --script FILE\n";
     return 2;
 #endif
+  }
+  // Who is playing: --player, or the name chosen from the class's roster before the game starts
+  // (never in a headless run or with --classic, which reads no roster); else the account's.
+  std::string player = c.player;
+#ifdef GORBEL_SDL_HOST
+  if (window != nullptr) {
+    if (player.empty() && !start.players.empty()) {
+      try {
+        player = window->AskWhoIsPlaying(start.players, start.newPlayers);
+      } catch (const ProgramEnd& end) {
+        // Closed before the game began: the run ends as a closed window ends it.
+        Emit(pc, trace_event::kExit).Int(trace_field::kStatus, end.status);
+        host->ProgramEnded(end.status, nullptr);
+        if (traceFile && !traceFile->Commit()) return 1;
+        return host->WritesFailed() ? std::max(end.status, 1) : end.status;
+      }
+    }
+    ShowRunOnWindow(*window, player, start);
+  }
+#endif
+#ifdef GORBEL_HAVE_HISTORY
+  const std::string recordedPlayer = player.empty() ? DefaultPlayerName() : player;
+  const std::string historyPath = c.history.empty() ? DefaultHistoryPath() : Absolute(c.history);
+  // Window runs add to the player's record unless told not to; headless runs only when asked.
+  if (!c.noHistory && (!c.headless || !c.history.empty())) {
+    // A file named with --history that is not a record is left as it is; the usual record,
+    // unreadable, is moved aside and a new one started.
+    recording = std::make_unique<PracticeRecording>(
+        historyPath, recordedPlayer, std::cerr,
+        c.history.empty() ? HistoryOpening{} : HistoryOpening::NamedByThePlayer());
+  }
+  if (recording) {
+    recording->Listen(pc.trace);
+    recording->OnNotice([&host](const std::string& text) {
+      if (host) host->Notify(text);
+    });
+  }
+#endif
+  if (saver) {
+    pc.trace.listeners.push_back([&saver](std::string_view line) { saver->Line(line); });
+  }
+  // Adaptive practice deals the problems a replayed recording lists, or chooses them from the
+  // player's record; without a record it plays as for a new player, and says so.
+  std::unique_ptr<adaptive::AdaptivePlay> adaptivePlay;
+  std::string adaptiveNotice;
+  if (start.values.adaptive) {
+    if (!replayedProblems.empty()) {
+      adaptivePlay = ReplayAdaptive(replayedProblems);
+    } else {
+      std::vector<adaptive::PlayedGame> games;
+      std::string why = "no practice record is kept in this run";
+#ifdef GORBEL_HAVE_HISTORY
+      if (recording && recording->recording()) {
+        const Result<std::vector<GameRecord>> loaded =
+            adaptive::LoadPlayerGames(historyPath, recordedPlayer);
+        if (loaded) {
+          games = adaptive::PlayedGames(*loaded);
+          why = "no games of " + recordedPlayer + " in the practice record yet";
+        } else {
+          why = "cannot read the practice record (" + loaded.error() + ")";
+        }
+      }
+#endif
+      if (games.empty()) {
+        adaptiveNotice = "Adaptive practice: " + why + "; playing as for a new player";
+        std::cerr << "gorbel: " << adaptiveNotice << "\n";
+      }
+      adaptivePlay = ScheduleAdaptive(start.values, games);
+    }
   }
   pc.host = host.get();
   ProblemSource problems;

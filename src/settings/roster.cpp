@@ -15,9 +15,14 @@ std::string_view TrimSpaces(std::string_view text) {
 
 }  // namespace
 
+std::string_view TrimmedName(std::string_view name) {
+  return TrimSpaces(name);
+}
+
 std::string WhyNotAPlayerName(std::string_view name) {
   name = TrimSpaces(name);
   if (name.empty()) return "a name cannot be empty";
+  constexpr const char* kNotUtf8 = "the name is not valid UTF-8 text";
   int characters = 0;
   for (std::size_t i = 0; i < name.size(); ++characters) {
     const unsigned char c = static_cast<unsigned char>(name[i]);
@@ -26,16 +31,26 @@ std::string WhyNotAPlayerName(std::string_view name) {
                        : (c >> 4) == 14 ? 3
                        : (c >> 3) == 30 ? 4
                                         : 0;
-    if (length == 0 || i + length > name.size())
-      return "'" + std::string(name) + "' is not UTF-8 text";
+    if (length == 0 || i + length > name.size()) return kNotUtf8;
     char32_t cp = length == 1 ? c : c & (0x7F >> length);
     for (int k = 1; k < length; ++k) {
       const unsigned char next = static_cast<unsigned char>(name[i + k]);
-      if ((next & 0xC0) != 0x80) return "'" + std::string(name) + "' is not UTF-8 text";
+      if ((next & 0xC0) != 0x80) return kNotUtf8;
       cp = (cp << 6) | (next & 0x3F);
     }
-    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0x2028 || cp == 0x2029) {
-      return "a name cannot hold a control character";
+    // Overlong forms, surrogates and code points past Unicode's end are not UTF-8 either.
+    constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+      return kNotUtf8;
+    }
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return "a name cannot hold a control character";
+    if (cp == 0x2028 || cp == 0x2029) {
+      return "the name holds a line separator, and a name is one line";
+    }
+    // Shown in messages, the report and the page, a name must not turn the text after it around.
+    if ((cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0x200E ||
+        cp == 0x200F || cp == 0x061C) {
+      return "the name holds a character that changes the direction of the text";
     }
     i += static_cast<std::size_t>(length);
   }
@@ -64,6 +79,18 @@ std::optional<std::vector<std::string>> ParseRoster(std::string_view text, std::
     if (comma == std::string_view::npos) return names;
     text.remove_prefix(comma + 1);
   }
+}
+
+int PlaceOnRoster(const std::vector<std::string>& names, std::string_view name) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (SameName(names[i], name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool NameStartsWith(std::string_view name, std::string_view letters) {
+  const std::string start = NameKey(letters);
+  return !start.empty() && NameKey(name).starts_with(start);
 }
 
 std::string RosterText(const std::vector<std::string>& names) {

@@ -37,6 +37,10 @@ struct StartingSettings {
   bool locked = false;
 };
 
+// What the window and the page say in the options menu when the settings are locked.
+inline constexpr const char* kLockedMenuNotice =
+    "Locked: these choices last until the game is closed";
+
 // Looks up an environment variable (std::getenv, or a table in tests); null when unset.
 using Environment = std::function<const char*(const char*)>;
 Environment ProcessEnvironment();

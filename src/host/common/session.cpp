@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/trace_names.h"
+
 namespace gq {
 
 Outcome PressKey(Session& s, SessionKey key) {
@@ -78,6 +80,21 @@ void ReadButton(Session& s, Nanos now) {
   s.buttonReadAt = now;
 }
 
+std::string ScreenOfTraceLine(std::string_view line) {
+  const std::string event = "\"ev\":\"" + std::string(trace_event::kScreen) + "\"";
+  const std::string name = "\"" + std::string(trace_field::kName) + "\":\"";
+  if (line.find(event) == std::string_view::npos) return "";
+  const std::size_t at = line.find(name);
+  if (at == std::string_view::npos) return "";
+  const std::size_t from = at + name.size();
+  const std::size_t end = line.find('"', from);
+  return end == std::string_view::npos ? "" : std::string(line.substr(from, end - from));
+}
+
+void TraceLineSeen(Session& s, std::string_view line) {
+  if (std::string screen = ScreenOfTraceLine(line); !screen.empty()) s.screen = std::move(screen);
+}
+
 void EndSession(Session& s, bool showError) {
   s.state = showError ? SessionState::ErrorShown : SessionState::Ended;
 }
@@ -92,6 +109,11 @@ SessionPanels PanelsOf(const Session& s, Nanos now, bool controllerConnected) {
   if (now < s.noticeUntil) p.notice = s.notice;
   if (now < s.answerUntil && !ClockHeld(s) && s.state != SessionState::ErrorShown) {
     p.answer = s.answer;
+  }
+  if (s.state == SessionState::Running) {
+    if (const auto it = s.screenLines.find(s.screen); it != s.screenLines.end()) {
+      p.screen = it->second;
+    }
   }
   return p;
 }

@@ -3,7 +3,10 @@
 // pause panel, or without), the run-time error on show, ended; what each input does to it, which
 // panels it wants shown and whether the game's clock is held. Real time only for the notice and
 // the joystick hint; no library of the outside world in here.
+#include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 
@@ -39,8 +42,18 @@ enum class Outcome {
   Quit,        // the wait after a run-time error is over
 };
 
+// What the window says over one of the game's screens while it is up: who is playing (at the
+// title and the score screen), the settings refused (at the title), the lock (in the menu).
+struct ScreenLines {
+  std::string heading;
+  std::vector<std::string> lines;
+  bool operator==(const ScreenLines&) const = default;
+};
+
 struct Session {
   SessionState state = SessionState::Running;
+  std::string screen;  // the game's screen now ("title", "play", ...), from its trace
+  std::map<std::string, ScreenLines, std::less<>> screenLines;
   std::string notice;
   Nanos noticeUntil = 0;                  // real time
   std::string answer;                     // adaptive practice's answer after a miss
@@ -56,6 +69,7 @@ struct SessionPanels {
   bool error = false;     // what went wrong, after a run-time error
   std::string notice;
   std::string answer;  // over the running game only
+  ScreenLines screen;  // over the game's screen now, while it runs
   bool operator==(const SessionPanels&) const = default;
 };
 
@@ -77,6 +91,10 @@ void ShowNotice(Session& s, std::string text, Nanos now);
 void ShowAnswerAfterMiss(Session& s, std::string text, Nanos now);
 // The game read the joystick button at real time `now`.
 void ReadButton(Session& s, Nanos now);
+// A line of the game's trace: a "screen" event says which screen is up now.
+void TraceLineSeen(Session& s, std::string_view line);
+// The screen's name in a "screen" event of the trace, or "".
+std::string ScreenOfTraceLine(std::string_view line);
 // The program has ended; with a run-time error its message stays up until a key.
 void EndSession(Session& s, bool showError);
 

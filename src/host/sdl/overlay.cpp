@@ -1,7 +1,10 @@
 #include "host/sdl/overlay.h"
 
 #include <algorithm>
+#include <array>
+#include <string_view>
 
+#include "host/common/who_is_playing.h"
 #include "platform/font8x8.h"
 
 namespace gq {
@@ -15,10 +18,18 @@ constexpr uint32_t kBorder = 0xFFFFFF55u;  // the yellow of the game's pictures
 constexpr uint32_t kTextColour = 0xFFFFFFFFu;
 constexpr uint32_t kHeadingColour = 0xFFFFFF55u;
 
+// The middle dot, which the font's printable ASCII has not.
+constexpr std::array<uint8_t, 8> kDotGlyph = {0x00, 0x00, 0x00, 0x30, 0x30, 0x00, 0x00, 0x00};
+// The plain letters of U+00C0..U+017F, in order.
+constexpr std::string_view kPlainLetters =
+    "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty"
+    "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRrSs"
+    "SsSsSsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";
+
 void DrawGlyph(Panel& p, int x, int y, char c, uint32_t colour) {
   const auto code = static_cast<unsigned char>(c);
-  if (code < 32 || code > 126) return;
-  const auto& glyph = kFont8x8[code - 32];
+  if (c != kPanelDot && (code < 32 || code > 126)) return;
+  const auto& glyph = c == kPanelDot ? kDotGlyph : kFont8x8[code - 32];
   for (int row = 0; row < kGlyph; ++row) {
     for (int col = 0; col < kGlyph; ++col) {
       if ((glyph[row] & (0x80 >> col)) != 0) p.pixels[(y + row) * p.w + x + col] = colour;
@@ -28,7 +39,176 @@ void DrawGlyph(Panel& p, int x, int y, char c, uint32_t colour) {
 
 }  // namespace
 
+namespace {
+
+void FillRect(Panel& p, int x, int y, int w, int h, uint32_t colour) {
+  for (int j = std::max(0, y); j < std::min(p.h, y + h); ++j) {
+    for (int i = std::max(0, x); i < std::min(p.w, x + w); ++i) p.pixels[j * p.w + i] = colour;
+  }
+}
+
+void Frame(Panel& p, int x, int y, int w, int h, uint32_t colour) {
+  FillRect(p, x, y, w, 1, colour);
+  FillRect(p, x, y + h - 1, w, 1, colour);
+  FillRect(p, x, y, 1, h, colour);
+  FillRect(p, x + w - 1, y, 1, h, colour);
+}
+
+void DrawText(Panel& p, int x, int y, std::string_view text, uint32_t colour) {
+  for (char c : text) {
+    DrawGlyph(p, x, y, c, colour);
+    x += kGlyph;
+  }
+}
+
+// At most `columns` characters, the end cut off behind "..." when longer.
+std::string Fitted(std::string text, int columns) {
+  if (static_cast<int>(text.size()) <= columns) return text;
+  return text.substr(0, columns - 3) + "...";
+}
+
+// The question's measures, in panel pixels.
+constexpr int kQuestionWidth = 320;  // the widest panel
+constexpr int kButtonPadding = 8;    // left and right of a button's text
+constexpr int kButtonGap = 4;        // between buttons
+constexpr int kButtonColumns = 37;   // the longest text a button shows
+constexpr uint32_t kButtonColour = 0xFF283468u;
+
+int ButtonHeight(int rows) {
+  return rows <= 6 ? 20 : rows <= 9 ? 16 : 12;  // smaller with many names, to fit
+}
+
+int ButtonWidth(const WhoIsPlaying& q) {
+  int widest = 0;
+  for (int i = 0; i < ButtonCount(q); ++i) {
+    widest = std::max(widest, std::min(static_cast<int>(PanelCharacters(ButtonText(q, i)).size()),
+                                       kButtonColumns));
+  }
+  return widest * kGlyph + 2 * kButtonPadding;
+}
+
+}  // namespace
+
+std::string PanelCharacters(std::string_view utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const int length = c < 0x80         ? 1
+                       : (c >> 5) == 6  ? 2
+                       : (c >> 4) == 14 ? 3
+                       : (c >> 3) == 30 ? 4
+                                        : 1;
+    char32_t cp = length == 1 ? c : c & (0x7F >> length);
+    for (int k = 1; k < length && i + k < utf8.size(); ++k) {
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    }
+    i += static_cast<std::size_t>(length);
+    if (cp >= 32 && cp <= 126) {
+      out += static_cast<char>(cp);
+    } else if (cp == 0xB7) {
+      out += kPanelDot;
+    } else if (cp >= 0xC0 && cp < 0xC0 + kPlainLetters.size()) {
+      out += kPlainLetters[cp - 0xC0];
+    } else {
+      out += '?';
+    }
+  }
+  return out;
+}
+
+int QuestionColumns(const WhoIsPlaying& q) {
+  const int fit = (kQuestionWidth - 2 * kMargin + kButtonGap) / (ButtonWidth(q) + kButtonGap);
+  return std::clamp(std::min(fit, ButtonCount(q)), 1, 4);
+}
+
+Panel MakeQuestionPanel(const WhoIsPlaying& q) {
+  std::vector<std::string> above = {"WHO IS PLAYING?"};
+  std::vector<std::string> hint;
+  std::vector<PanelButton> buttons;
+  std::vector<std::string> texts;
+  int field = 0;  // the typed name's line, in text rows after the hint
+  const int width = kQuestionWidth;
+  if (q.typing) {
+    hint = WrapText("Type your name, then press Enter (Esc: back to the names).");
+    field = 1;
+    if (!q.refusal.empty()) {
+      for (std::string& l : WrapText(PanelCharacters(q.refusal))) hint.push_back(std::move(l));
+    }
+    texts = {"OK", "Back"};
+  } else {
+    hint = WrapText(
+        "Click your name, or choose it with the arrow keys (or type its first letters) and "
+        "press Enter.");
+    for (int i = 0; i < ButtonCount(q); ++i) {
+      texts.push_back(Fitted(PanelCharacters(ButtonText(q, i)), kButtonColumns));
+    }
+  }
+  const int columns = q.typing ? 2 : QuestionColumns(q);
+  const int rows = (static_cast<int>(texts.size()) + columns - 1) / columns;
+  const int buttonH = ButtonHeight(rows);
+  const int buttonW = q.typing ? 8 * kGlyph : ButtonWidth(q);
+  const int fieldH = field ? kGlyph + 8 : 0;
+  const int top = kMargin + kLineHeight * (1 + static_cast<int>(hint.size())) + kLineHeight / 2;
+  const int buttonsTop = top + (field ? fieldH + kLineHeight : 0);
+  Panel p;
+  p.place = PanelPlace::Centre;
+  p.w = width;
+  p.h = buttonsTop + rows * (buttonH + kButtonGap) - kButtonGap + kMargin + 2;
+  p.pixels.assign(static_cast<std::size_t>(p.w) * p.h, kBackground);
+  Frame(p, 0, 0, p.w, p.h, kBorder);
+  int y = kMargin;
+  DrawText(p, (p.w - static_cast<int>(above[0].size()) * kGlyph) / 2, y, above[0], kHeadingColour);
+  y += kLineHeight;
+  for (const std::string& l : hint) {
+    DrawText(p, kMargin, y, l, kTextColour);
+    y += kLineHeight;
+  }
+  if (field) {
+    // The name so far, its end in view, with the cursor after it.
+    constexpr int kFieldColumns = (kQuestionWidth - 2 * kMargin) / kGlyph - 2;
+    std::string shown = PanelCharacters(q.typed) + "_";
+    if (static_cast<int>(shown.size()) > kFieldColumns) {
+      shown = shown.substr(shown.size() - kFieldColumns);
+    }
+    FillRect(p, kMargin, top, p.w - 2 * kMargin, fieldH, 0xFF000000u);
+    Frame(p, kMargin, top, p.w - 2 * kMargin, fieldH, kTextColour);
+    DrawText(p, kMargin + kGlyph, top + 4, shown, kTextColour);
+  }
+  const int rowW = columns * buttonW + (columns - 1) * kButtonGap;
+  const int left = (p.w - rowW) / 2;
+  for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
+    const PanelButton b{left + (i % columns) * (buttonW + kButtonGap),
+                        buttonsTop + (i / columns) * (buttonH + kButtonGap), buttonW, buttonH};
+    const bool lit = !q.typing && i == q.chosen;
+    FillRect(p, b.x, b.y, b.w, b.h, lit ? kHeadingColour : kButtonColour);
+    Frame(p, b.x, b.y, b.w, b.h, lit ? kHeadingColour : kTextColour);
+    const int textW = static_cast<int>(texts[i].size()) * kGlyph;
+    DrawText(p, b.x + (b.w - textW) / 2, b.y + (b.h - kGlyph) / 2, texts[i],
+             lit ? kBackground : kTextColour);
+    buttons.push_back(b);
+  }
+  p.buttons = std::move(buttons);
+  return p;
+}
+
+int PanelButtonAt(const Panel& p, const PanelRect& r, int x, int y) {
+  if (p.w <= 0 || r.w <= 0) return -1;
+  const int scale = std::max(1, r.w / p.w);
+  const int px = (x - r.x) / scale, py = (y - r.y) / scale;
+  if (x < r.x || y < r.y) return -1;
+  for (std::size_t i = 0; i < p.buttons.size(); ++i) {
+    const PanelButton& b = p.buttons[i];
+    if (px >= b.x && px < b.x + b.w && py >= b.y && py < b.y + b.h) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 const char* const kWindowTitle = "Gorbel QEX - F1 help, P pause, M sound, F11 full screen";
+
+std::string WindowTitle(std::string_view playing) {
+  if (playing.empty()) return kWindowTitle;
+  return "Gorbel QEX - " + std::string(playing) + " - F1 help, P pause, M sound, F11 full screen";
+}
 
 std::vector<std::string> WrapText(std::string_view text, int columns) {
   std::vector<std::string> lines;
@@ -91,7 +271,9 @@ Panel MakePanel(const std::vector<PanelLine>& lines, PanelPlace place) {
   };
   std::vector<Row> rows;
   for (const PanelLine& l : lines) {
-    for (std::string& t : WrapText(l.text)) rows.push_back({std::move(t), l.heading});
+    for (std::string& t : WrapText(PanelCharacters(l.text))) {
+      rows.push_back({std::move(t), l.heading});
+    }
   }
   std::size_t widest = 0;
   for (const Row& r : rows) widest = std::max(widest, r.text.size());
@@ -117,6 +299,7 @@ Panel MakePanel(const std::vector<PanelLine>& lines, PanelPlace place) {
 
 PanelRect PlacePanel(const Panel& p, int x, int y, int w, int h) {
   constexpr int kPictureWidth = 320;
+  constexpr int kPictureHeight = 200;
   int scale = std::max(1, w / kPictureWidth);
   while (scale > 1 && (p.w * scale > w || p.h * scale > h)) --scale;
   PanelRect r{0, 0, p.w * scale, p.h * scale};
@@ -131,6 +314,9 @@ PanelRect PlacePanel(const Panel& p, int x, int y, int w, int h) {
       break;
     case PanelPlace::Bottom:
       r.y = y + h - r.h - gap;
+      break;
+    case PanelPlace::AtRow:
+      r.y = std::clamp(y + p.row * h / kPictureHeight - r.h / 2, y, std::max(y, y + h - r.h));
       break;
   }
   return r;

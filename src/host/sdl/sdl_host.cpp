@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
 #include "host/common/session.h"
 #include "host/common/signals.h"
+#include "host/common/who_is_playing.h"
 #include "host/sdl/overlay.h"
 #include "host/sdl/pacing.h"
 #include "host/sdl/recorder.h"
@@ -43,7 +45,65 @@ int CeilMillis(Nanos d) {
   return static_cast<int>(std::clamp<Nanos>((d + kNanosPerMilli - 1) / kNanosPerMilli, 0, 1000));
 }
 
-class SdlHost final : public Host {
+// The row of the game's picture the lines over each screen are centred on: where the screen
+// leaves room (under the gorbel at the title, above the last line of the score screen and the
+// menu).
+int RowOfScreenLines(std::string_view screen) {
+  return screen == "title" ? 120 : 144;
+}
+
+// A line of parts separated by " · " in lines of whole parts where it can, each within a panel.
+std::vector<std::string> SplitAtDots(const std::string& text) {
+  constexpr std::string_view kDot = " \u00B7 ";
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::size_t from = 0;;) {
+    const std::size_t at = text.find(kDot, from);
+    const std::string part = text.substr(from, at == std::string::npos ? at : at - from);
+    const std::string longer = line.empty() ? part : line + std::string(kDot) + part;
+    if (!line.empty() && PanelCharacters(longer).size() > kPanelColumns) {
+      lines.push_back(line);
+      line = part;
+    } else {
+      line = longer;
+    }
+    if (at == std::string::npos) break;
+    from = at + kDot.size();
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+// The question's keys.
+std::optional<AskKey> AskKeyOf(const SDL_Keysym& k) {
+  switch (k.scancode) {
+    case SDL_SCANCODE_UP:
+      return AskKey::Up;
+    case SDL_SCANCODE_DOWN:
+      return AskKey::Down;
+    case SDL_SCANCODE_LEFT:
+      return AskKey::Left;
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_TAB:
+      return AskKey::Right;
+    case SDL_SCANCODE_HOME:
+      return AskKey::Home;
+    case SDL_SCANCODE_END:
+      return AskKey::End;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_RETURN2:
+    case SDL_SCANCODE_KP_ENTER:
+      return AskKey::Enter;
+    case SDL_SCANCODE_ESCAPE:
+      return AskKey::Escape;
+    case SDL_SCANCODE_BACKSPACE:
+      return AskKey::Backspace;
+    default:
+      return std::nullopt;
+  }
+}
+
+class SdlHost final : public SdlWindowHost {
  public:
   SdlHost(Pc& pc, const SdlOptions& options);
   ~SdlHost() override;
@@ -61,8 +121,17 @@ class SdlHost final : public Host {
   void ShowAnswer(const std::string& text) override;
   void Notify(const std::string& text) override { Notice(text); }
   void RecordComment(const std::string& text) override { gq::RecordComment(recorder_, text); }
+  std::string AskWhoIsPlaying(std::vector<std::string> names, bool newPlayers) override;
+  void SetScreenLines(const std::string& screen, ScreenLines lines) override {
+    session_.screenLines[screen] = std::move(lines);
+  }
+  void SetTitlePlayer(const std::string& playing) override {
+    SetWindowTitle(video_, WindowTitle(playing));
+  }
 
  private:
+  // A key of the question.
+  void AskKeyDown(WhoIsPlaying& q, const SDL_KeyboardEvent& k);
   void Pump();
   // Throws ProgramEnd once a signal has come.
   void EndOnSignal();
@@ -171,6 +240,95 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
   }
   // Emulated time 0 is now.
   schedule_.base = RealNow() - pc_.clock.now;
+  // Which screen of the game is up, for the lines shown over it.
+  pc_.trace.listeners.push_back([this](std::string_view line) { TraceLineSeen(session_, line); });
+}
+
+void SdlHost::AskKeyDown(WhoIsPlaying& q, const SDL_KeyboardEvent& k) {
+  const KeyMeaning m = MeaningOfKey(k.keysym);
+  const bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
+  if (m.role == KeyRole::Break || (ctrl && k.keysym.sym == SDLK_c)) {
+    // The game's own way out, before the game as in it.
+    quitting_ = true;
+    quitStamp_ = stamp_;
+    throw ProgramEnd{0};
+  }
+  if (m.role == KeyRole::Fullscreen || m.role == KeyRole::Screenshot ||
+      m.role == KeyRole::RawScreenshot) {
+    if (k.repeat == 0) HostAction(m.role);
+    return;
+  }
+  if (const std::optional<AskKey> key = AskKeyOf(k.keysym)) PressAskKey(q, *key);
+}
+
+std::string SdlHost::AskWhoIsPlaying(std::vector<std::string> names, bool newPlayers) {
+  WhoIsPlaying q = gq::AskWhoIsPlaying(std::move(names), newPlayers);
+  q.columns = QuestionColumns(q);
+  for (;;) {
+    std::vector<Panel> panels = {MakeQuestionPanel(q)};
+    const SessionPanels want = PanelsOf(session_, RealNow(), false);
+    if (!want.notice.empty()) panels.push_back(MakePanel({{want.notice}}, PanelPlace::Bottom));
+    SetPanels(video_, std::move(panels));
+    redraw_ = true;
+    Present();
+    if (q.answer) break;
+    SDL_Event ev;
+    EndOnSignal();
+    if (SDL_WaitEventTimeout(&ev, CeilMillis(kIdleWake)) == 0) continue;
+    switch (ev.type) {
+      case SDL_QUIT:
+        quitting_ = true;
+        quitStamp_ = stamp_;
+        throw ProgramEnd{0};
+      case SDL_KEYDOWN:
+        AskKeyDown(q, ev.key);
+        break;
+      case SDL_TEXTINPUT:
+        TypeAskText(q, ev.text.text, RealNow());
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (ev.button.button == SDL_BUTTON_LEFT) {
+          ClickAskButton(q, PanelButtonUnder(video_, ev.button.x, ev.button.y));
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+        // A controller's pad and its south button choose a name too.
+        switch (ev.cbutton.button) {
+          case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            PressAskKey(q, AskKey::Up);
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            PressAskKey(q, AskKey::Down);
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            PressAskKey(q, AskKey::Left);
+            break;
+          case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            PressAskKey(q, AskKey::Right);
+            break;
+          case SDL_CONTROLLER_BUTTON_A:
+            PressAskKey(q, AskKey::Enter);
+            break;
+          default:
+            break;
+        }
+        HandleGamepadEvent(pads_, ev);
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        ResetTextures(video_);
+        break;
+      default:
+        HandleGamepadEvent(pads_, ev);
+        break;
+    }
+  }
+  // The game begins now: its clock starts from here, and the window shows what it draws.
+  SetPanels(video_, {});
+  panelsShown_ = SessionPanels{};
+  pads_.pressed.clear();
+  buttonHeld_ = false;
+  schedule_.base = RealNow() - pc_.clock.now;
+  return *q.answer;
 }
 
 // SDL's video subsystem on a display that can be seen. SDL falls back to drivers that show
@@ -365,6 +523,20 @@ void SdlHost::UpdatePanels() {
   }
   if (want.paused) {
     panels.push_back(MakePanel(want.help ? HelpText() : PausedText(), PanelPlace::Centre));
+  }
+  // The heading in the room the screen leaves; the lines under it at the top, over the name of
+  // the game.
+  if (!want.screen.heading.empty()) {
+    std::vector<PanelLine> lines;
+    for (std::string& l : SplitAtDots(want.screen.heading)) lines.push_back({std::move(l), true});
+    Panel p = MakePanel(lines, PanelPlace::AtRow);
+    p.row = RowOfScreenLines(session_.screen);
+    panels.push_back(std::move(p));
+  }
+  if (!want.screen.lines.empty()) {
+    std::vector<PanelLine> lines;
+    for (const std::string& l : want.screen.lines) lines.push_back({l});
+    panels.push_back(MakePanel(lines, PanelPlace::Top));
   }
   if (!want.notice.empty()) panels.push_back(MakePanel({{want.notice}}, PanelPlace::Bottom));
   SetPanels(video_, std::move(panels));
@@ -653,7 +825,7 @@ void SdlHost::ProgramEnded(int status, const char* error) {
 
 }  // namespace
 
-std::unique_ptr<Host> OpenSdlHost(Pc& pc, const SdlOptions& options) {
+std::unique_ptr<SdlWindowHost> OpenSdlHost(Pc& pc, const SdlOptions& options) {
   return std::make_unique<SdlHost>(pc, options);
 }
 

@@ -5,7 +5,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "host/common/session.h"
 #include "platform/host.h"
 
 namespace gq {
@@ -31,9 +33,23 @@ struct SdlOptions {
   std::function<void()> finishAtOnce;
 };
 
+// The window as a host, with what only the window does beside the game.
+class SdlWindowHost : public Host {
+ public:
+  // Before the game starts: asks who is playing, with a button for each name of the roster and
+  // "someone else" when newPlayers. Nothing reaches the game and its clock does not run; the
+  // game's time starts when the question is answered. Returns the name; throws ProgramEnd when
+  // the window is closed, Ctrl-C is pressed or a signal comes.
+  virtual std::string AskWhoIsPlaying(std::vector<std::string> names, bool newPlayers) = 0;
+  // The lines shown over a screen of the game ("title", "score", "menu") while it is up.
+  virtual void SetScreenLines(const std::string& screen, ScreenLines lines) = 0;
+  // Who is playing and what, in the window's title bar ("" for none).
+  virtual void SetTitlePlayer(const std::string& playing) = 0;
+};
+
 // Opens the window and the audio device. Throws std::runtime_error with a one-line message
 // (e.g. "no display available: ...") when there is no display; no audio device is not an error
 // (the game then runs silent with the same timing and says so once on standard error).
-std::unique_ptr<Host> OpenSdlHost(Pc& pc, const SdlOptions& options);
+std::unique_ptr<SdlWindowHost> OpenSdlHost(Pc& pc, const SdlOptions& options);
 
 }  // namespace gq

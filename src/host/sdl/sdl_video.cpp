@@ -330,6 +330,27 @@ void SetPanels(SdlVideo& v, std::vector<Panel> panels) {
   MakePanelTextures(v);
 }
 
+int PanelButtonUnder(const SdlVideo& v, int x, int y) {
+  int ow = 0, oh = 0, ww = 0, wh = 0;
+  const PictureLayout l = CurrentLayout(v, ow, oh);
+  SDL_GetWindowSize(v.window, &ww, &wh);
+  // On a display of more pixels than window coordinates, the renderer's are finer.
+  if (ww > 0 && wh > 0) {
+    x = x * ow / ww;
+    y = y * oh / wh;
+  }
+  for (const Panel& p : v.panels) {
+    if (p.buttons.empty()) continue;
+    const int b = PanelButtonAt(p, PlacePanel(p, l.x, l.y, l.w, l.h), x, y);
+    if (b >= 0) return b;
+  }
+  return -1;
+}
+
+void SetWindowTitle(SdlVideo& v, const std::string& title) {
+  if (v.window != nullptr) SDL_SetWindowTitle(v.window, title.c_str());
+}
+
 std::vector<uint32_t> ShownPicture(const SdlVideo& v, int& w, int& h) {
   int ow = 0, oh = 0;
   const PictureLayout l = CurrentLayout(v, ow, oh);

@@ -53,6 +53,11 @@ void RedrawPicture(SdlVideo& v);
 void ToggleFullscreen(SdlVideo& v);
 // The panels shown over the picture from now on (in drawing order).
 void SetPanels(SdlVideo& v, std::vector<Panel> panels);
+// The button of a panel under the point (x, y) of the window (in SDL's window coordinates), or
+// -1.
+int PanelButtonUnder(const SdlVideo& v, int x, int y);
+// The window's title.
+void SetWindowTitle(SdlVideo& v, const std::string& title);
 // The picture as the window shows it (its shape and scale, without the bars or the panels):
 // 0xAARRGGBB pixels, w x h.
 std::vector<uint32_t> ShownPicture(const SdlVideo& v, int& w, int& h);
