@@ -117,6 +117,25 @@ TEST(SessionTest, PanelsFollowTheState) {
   EXPECT_EQ(PanelsOf(s, kNow, false), panels(false, false, true));
 }
 
+TEST(SessionTest, ScreenLinesFollowTheGamesScreenWhileItRuns) {
+  Session s;
+  s.screenLines["title"] = {"Playing as Ana", {"Not used: a line"}};
+  s.screenLines["score"] = {"Playing as Ana", {}};
+  const ScreenLines none;
+  EXPECT_EQ(PanelsOf(s, 0, false).screen, none);  // before the first screen
+  TraceLineSeen(s, R"({"t":700.000,"ev":"screen","name":"title"})");
+  EXPECT_EQ(PanelsOf(s, 0, false).screen, s.screenLines["title"]);
+  TraceLineSeen(s, R"({"t":800.000,"ev":"tone","hz":40,"name":"score"})");  // not a screen
+  EXPECT_EQ(PanelsOf(s, 0, false).screen, s.screenLines["title"]);
+  PressKey(s, K::Pause);
+  EXPECT_EQ(PanelsOf(s, 0, false).screen, none);  // the pause panel alone
+  PressKey(s, K::Game);
+  TraceLineSeen(s, R"({"t":900.000,"ev":"screen","name":"play"})");
+  EXPECT_EQ(PanelsOf(s, 0, false).screen, none);
+  TraceLineSeen(s, R"({"t":990.000,"ev":"screen","name":"score"})");
+  EXPECT_EQ(PanelsOf(s, 0, false).screen, s.screenLines["score"]);
+}
+
 TEST(SessionTest, TheNoticeTheAnswerAndTheJoystickHintRunOutInRealTime) {
   constexpr Nanos kNow = 100 * kNanosPerSecond;
   Session s;
