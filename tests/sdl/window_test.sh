@@ -14,6 +14,10 @@
 #               flood of keys
 #   fullscreen  fullscreen and back without a window manager, the joystick notice
 #   openbox     fullscreen and back and minimised under a window manager
+#   roster      a class's roster: the name asked before the game starts (nothing reaches the
+#               game meanwhile), chosen with its first letter and Enter, in the title bar, the
+#               games recorded under it, the refused settings line at the title; --player and
+#               --classic ask nothing
 # Usage: window_test.sh GORBEL DATA_DIR X11_PROBE PART. Exit status 77 (skipped) only where Xvfb
 # cannot start.
 GORBEL=$(realpath "$1")
@@ -544,7 +548,58 @@ part_openbox() {
   echo "ok: fullscreen and minimised under openbox"
 }
 
+# --- A class's roster: who is playing, asked before the game starts. -------------------------
+part_roster() {
+  mkdir -p "$WORK/config-system/gorbel-qex"
+  printf 'players = Ana, Ben, Cai\nspeed = 3\n' >"$WORK/config-system/gorbel-qex/settings.conf"
+  local history="$WORK/roster-history.sqlite"
+  start roster --data "$DATA" --trace trace.jsonl --record rec.txt --history "$history"
+  focus
+  until_true "$SHOW_LIMIT" panel_shown middle || fail "no question who is playing"
+  # Nothing of the game has begun while it asks: no picture of its own, no trace.
+  still "while asking who is playing"
+  [ "$(trace_count '"ev"')" = 0 ] || fail "the game began before the name was chosen"
+  key b
+  key Return
+  wait_for '"name":"title"'
+  xdotool getwindowname "$W" | grep -qF "Playing as Ben" ||
+    fail "the window's title does not say who is playing: $(xdotool getwindowname "$W")"
+  # The refused line, at the title (at the top) as on standard error.
+  grep -qF "unknown setting 'speed'" "$RUN/err.txt" || fail "the refused line is not on standard error"
+  until_true "$SHOW_LIMIT" panel_shown top || fail "the refused line is not shown at the title"
+  key space
+  wait_for '"ev":"head"'
+  key space  # a shot: a game in which something was fired is recorded
+  wait_for '"ev":"fire"'
+  shot_over
+  key t
+  wait_for '"name":"score"'
+  until_true "$SHOW_LIMIT" panel_shown bottom || fail "the score screen does not say who played"
+  key space
+  wait_for '"ev":"head"' "$(($(trace_count '"ev":"head"') + 1))"
+  key ctrl+c
+  quits_with 0 "Ctrl-C in the second game"
+  replays_exactly "a run whose player was asked"
+  # The game went into Ben's record, and no one else's.
+  local report="$WORK/roster-report"
+  "$GORBEL" report --history "$history" --player Ben --out "$report" >"$RUN/report.txt" 2>&1 ||
+    fail "no games of Ben in the record: $(cat "$RUN/report.txt")"
+  grep -q "Ben" "$report/games.csv" || fail "the game is not under Ben: $(cat "$report/games.csv")"
+  ! "$GORBEL" report --history "$history" --player "$(id -un)" --out "$report" >/dev/null 2>&1 ||
+    fail "the game went under the account's name"
+
+  # --player answers the question; --classic reads no roster: neither asks.
+  for how in "--player Cai" "--classic"; do
+    # shellcheck disable=SC2086
+    start "roster-${how#--}" --data "$DATA" --trace trace.jsonl --no-history $how
+    focus
+    wait_for '"name":"title"'
+    close_window
+  done
+  echo "ok: who is playing asked from the roster and recorded under the name chosen"
+}
+
 case $PART in
-  picture | pause | keys | game | endings | faults | fullscreen | openbox) "part_$PART" ;;
+  picture | pause | keys | game | endings | faults | fullscreen | openbox | roster) "part_$PART" ;;
   *) fail "no part $PART" ;;
 esac
