@@ -17,8 +17,9 @@ set_tests_properties(web.core_matches_native PROPERTIES FIXTURES_REQUIRED gorbel
 # The page in headless Chromium: with the keyboard against the desktop program (page), by taps on
 # a phone, paused, on a laptop (play), the bundle served, offline and from a file (bundle), and
 # the starting values and practice sets from the address (settings), adaptive practice (adaptive),
-# and the page around the game: the grown-ups' view, taps, the window's keys, a phone (controls).
-foreach(part page play bundle settings adaptive controls)
+# and the page around the game: the grown-ups' view, taps, the window's keys, a phone (controls);
+# who is playing, asked from a class's roster (roster).
+foreach(part page play bundle settings adaptive controls roster)
   set(_file ${part}.test.mjs)
   if(part STREQUAL page)
     set(_file e2e.test.mjs)

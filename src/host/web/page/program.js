@@ -113,6 +113,8 @@
 
   GQ.Start = function() {
     if (view.state !== 'waiting' || view.failure) return;
+    // With a class's roster, who is playing is asked first (roster.js).
+    if (GQ.roster && GQ.roster.AskFirst('start', GQ.Start)) return;
     startAsked = true;
     if (!view.ready) {
       overlayText.textContent = 'Loading... the game starts when it is ready';
@@ -129,6 +131,7 @@
 
   GQ.Restart = function() {
     if (view.state !== 'ended' || !restartWaiter) return;
+    if (GQ.roster && GQ.roster.AskFirst('restart', GQ.Restart)) return;
     message.textContent = '';
     view.exitStatus = null;
     view.error = '';

@@ -1,0 +1,283 @@
+// SPDX-License-Identifier: GPL-2.0-or-later
+// Who is playing, for a class: with a roster in the address (?players=Ana,Ben,Cai) the page asks
+// for the player before the game starts, and again before it starts once more after its end:
+// a large button a name (a tap or a click; the arrow keys and Enter, or the first letters typed),
+// and "Someone else" to type a new name unless ?new_players=no. ?player=NAME names the player
+// instead (nothing is asked); ?classic asks nothing. The games go into the record under that
+// name (for the visit; the grown-ups' view names the player otherwise), and "Playing as Ana ·
+// tables 7, 8 · adaptive" shows under the picture at the title and the score screen.
+// Names follow the desktop's rule: at most 40 characters, printable, one line, nothing that
+// turns the direction of the text; compared without case and the spaces around them.
+// gorbel.roster: {names, newPlayers, asking, player}.
+'use strict';
+
+(function(GQ) {
+  const view = GQ.view;
+  const params = new URLSearchParams(window.location.search);
+  const classic = params.has('classic');
+  const kLongest = 40;
+  // Letters typed within this long of each other spell the start of one name.
+  const kSearchPauseMs = 1000;
+  // What the options menu says when its choices are kept to the visit (as the desktop says it).
+  const kLocked = 'Locked: these choices last until the game is closed';
+
+  const Trim = (name) => name.replace(/^[ \t]+|[ \t]+$/g, '');
+  const Key = (name) => Trim(name).replace(/[A-Z]/g, (c) => c.toLowerCase());
+
+  // Why the name cannot be a player's, or '' (the desktop's rule, in its words).
+  function WhyNot(name) {
+    name = Trim(name);
+    if (!name) return 'a name cannot be empty';
+    if (/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?:^|[^\uD800-\uDBFF])[\uDC00-\uDFFF]/.test(name)) {
+      return 'the name is not valid UTF-8 text';
+    }
+    if (/[\u0000-\u001f\u007f-\u009f]/.test(name)) return 'a name cannot hold a control character';
+    if (/[\u2028\u2029]/.test(name)) return 'the name holds a line separator, and a name is one line';
+    if (/[\u202a-\u202e\u2066-\u2069\u200e\u200f\u061c]/.test(name)) {
+      return 'the name holds a character that changes the direction of the text';
+    }
+    if ([...name].length > kLongest) return `'${name}' is longer than ${kLongest} characters`;
+    return '';
+  }
+
+  const roster = {names: [], newPlayers: true, asking: false, player: '', line: ''};
+  view.roster = roster;
+  GQ.roster = roster;
+
+  function Refused(what, why) {
+    GQ.notes.show('roster-' + what, `A setting in the page's address is not used: bad value ` +
+                  `for ${what}: ${why}. ` + (what === 'player' ? 'The page asks who is playing.' :
+                                                                 'Nobody is asked who is playing.'));
+  }
+
+  if (!classic && params.has('players')) {
+    const names = params.get('players').split(',').map(Trim);
+    const keys = new Set();
+    let why = '';
+    for (const name of names) {
+      why = WhyNot(name) || (keys.has(Key(name)) ? `'${name}' is given twice` : '');
+      if (why) break;
+      keys.add(Key(name));
+    }
+    if (why) Refused('players', why);
+    else roster.names = names;
+  }
+  if (!classic && params.has('new_players')) {
+    const v = params.get('new_players').toLowerCase();
+    if (['yes', 'y', '1'].includes(v)) roster.newPlayers = true;
+    else if (['no', 'n', '0'].includes(v)) roster.newPlayers = false;
+    else Refused('new_players', `'${v}'; accepted: yes or no`);
+  }
+
+  // The player of the games from now on.
+  function Named(name) {
+    const place = roster.names.findIndex((n) => Key(n) === Key(name));
+    roster.player = place >= 0 ? roster.names[place] : name;
+    if (view.record) view.record.player = roster.player;
+    Update();
+  }
+
+  // ---- The question ------------------------------------------------------------------------
+
+  const El = (tag, props = {}, ...children) => {
+    const e = document.createElement(tag);
+    for (const [k, v] of Object.entries(props)) {
+      if (k === 'text') e.textContent = v;
+      else e.setAttribute(k, v);
+    }
+    e.append(...children);
+    return e;
+  };
+  const sheet = El('section', {id: 'who', 'aria-labelledby': 'who-title', hidden: ''});
+  document.body.appendChild(sheet);
+  // Taps here are the question's, not the game's "any key".
+  sheet.addEventListener('pointerdown', (e) => e.stopPropagation());
+
+  let then = null;  // what starts the game once the name is chosen
+  let search = '';
+  let searchedAt = -Infinity;
+
+  function Buttons() {
+    return [...sheet.querySelectorAll('.names button')];
+  }
+
+  function Choose(name) {
+    Named(name);
+    roster.asking = false;
+    sheet.hidden = true;
+    GQ.tell('player', roster.player);
+    GQ.StartAudio();
+    const go = then;
+    then = null;
+    answered = true;
+    if (go) go();
+    answered = false;
+  }
+
+  function ShowNames() {
+    const list = El('div', {class: 'names', role: 'group', 'aria-label': 'Names'});
+    for (const name of roster.names) {
+      const b = El('button', {type: 'button', text: name});
+      b.addEventListener('click', () => Choose(name));
+      list.appendChild(b);
+    }
+    if (roster.newPlayers) {
+      const b = El('button', {type: 'button', class: 'someone-else', text: 'Someone else'});
+      b.addEventListener('click', ShowTyping);
+      list.appendChild(b);
+    }
+    sheet.replaceChildren(
+        El('h2', {id: 'who-title', text: 'Who is playing?'}),
+        El('p', {class: 'hint', text: GQ.touch ? 'Tap your name.' :
+            'Click your name, or choose it with the arrow keys (or type its first letters) ' +
+            'and press Enter.'}),
+        list);
+    Buttons()[0].focus();
+  }
+
+  function ShowTyping() {
+    const input = El('input', {type: 'text', id: 'who-name', autocomplete: 'off',
+                               autocapitalize: 'words', spellcheck: 'false', enterkeyhint: 'done'});
+    const why = El('p', {class: 'refusal', role: 'alert'});
+    const ok = El('button', {type: 'button', class: 'ok', text: 'OK'});
+    const back = El('button', {type: 'button', text: 'Back'});
+    const take = () => {
+      const refusal = WhyNot(input.value);
+      if (refusal) {
+        why.textContent = 'That name cannot be used: ' + refusal + '.';
+        input.focus();
+        return;
+      }
+      Choose(Trim(input.value));
+    };
+    ok.addEventListener('click', take);
+    back.addEventListener('click', () => {
+      ShowNames();
+      Buttons()[Buttons().length - 1].focus();
+    });
+    input.addEventListener('keydown', (e) => {
+      e.stopPropagation();
+      if (e.key === 'Enter') take();
+      if (e.key === 'Escape') back.click();
+    });
+    input.addEventListener('input', () => void (why.textContent = ''));
+    sheet.replaceChildren(
+        El('h2', {id: 'who-title', text: 'Who is playing?'}),
+        El('p', {}, El('label', {for: 'who-name', text: 'Type your name:'})),
+        input, why, El('p', {class: 'actions'}, ok, ' ', back));
+    input.focus();
+  }
+
+  // Asks, then runs go; true when it asks (a roster, nobody named).
+  function Ask(go) {
+    if (!roster.names.length || classic) return false;
+    then = go;
+    if (roster.asking) return true;
+    roster.asking = true;
+    sheet.hidden = false;
+    ShowNames();
+    GQ.tell('asking');
+    return true;
+  }
+
+  // The keyboard on the names: arrows move between them (up and down by a row as they are laid
+  // out), letters light the first name that starts with them.
+  window.addEventListener('keydown', function(e) {
+    if (!roster.asking || e.target.id === 'who-name' || e.ctrlKey || e.altKey || e.metaKey) return;
+    const buttons = Buttons();
+    if (!buttons.length) return;
+    const at = Math.max(0, buttons.indexOf(document.activeElement));
+    const rowOf = (b) => b.offsetTop;
+    const columns = buttons.filter((b) => rowOf(b) === rowOf(buttons[0])).length;
+    const moves = {ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns};
+    let to = -1;
+    if (e.key in moves) {
+      to = Math.min(Math.max(at + moves[e.key], 0), buttons.length - 1);
+      if (e.key === 'ArrowUp' && at - columns < 0) to = at;
+    } else if (e.key === 'Home' || e.key === 'End') {
+      to = e.key === 'Home' ? 0 : buttons.length - 1;
+    } else if (e.key.length === 1 && e.key !== ' ') {
+      const now = performance.now();
+      const goesOn = now - searchedAt < kSearchPauseMs;
+      searchedAt = now;
+      search = goesOn ? search + e.key : e.key;
+      const names = roster.names;
+      const starts = (i, letters) => Key(names[i]).startsWith(Key(letters));
+      const from = goesOn && at < names.length ? at : 0;
+      const same = search.length > 1 && [...search].every((c) => c === search[0]);
+      for (let k = 0; k < names.length && to < 0; ++k) {
+        const i = same ? (at + 1 + k) % names.length : (from + k) % names.length;
+        if (starts(i, same ? e.key : search)) to = i;
+      }
+    } else {
+      return;
+    }
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    if (to >= 0) buttons[to].focus();
+  }, true);
+
+  // The game starts (the first time, and again after its end) only once someone is named:
+  // program.js asks here first. True while the question holds the start back.
+  let answered = false;
+  let namedByAddress = false;
+  roster.AskFirst = function(kind, go) {
+    if (roster.asking) return true;
+    if (answered) {
+      answered = false;
+      return false;
+    }
+    if (namedByAddress || (kind === 'start' && roster.player)) return false;
+    return Ask(go);
+  };
+
+  // ---- Who is playing, under the picture ---------------------------------------------------
+
+  const shown = El('p', {id: 'playing-as', hidden: ''});
+  const notes = document.getElementById('notes');
+  notes.parentNode.insertBefore(shown, notes);
+
+  function PlayingAs(player, s) {
+    const parts = ['Playing as ' + player];
+    if (!s || !s.tables) parts.push('all tables');
+    else parts.push((s.tables.includes(',') ? 'tables ' : 'table ') + s.tables.split(',').join(', '));
+    if (s && s.ops === 'multiply') parts.push('multiplying only');
+    if (s && s.ops === 'divide') parts.push('dividing only');
+    if (s && s.adaptive) parts.push('adaptive');
+    return parts.join(' \u00b7 ');
+  }
+
+  function Update() {
+    const line = roster.player ? PlayingAs(roster.player, view.settings) : '';
+    shown.textContent = line;
+    roster.line = line;
+    const at = view.state !== 'running' || ['title', 'score', ''].includes(view.screen);
+    shown.hidden = !line || !at || roster.asking;
+    document.title = line ? 'Gorbel QEX - ' + line : 'Gorbel QEX';
+  }
+  for (const name of ['screen', 'state', 'starting', 'player', 'asking']) GQ.on(name, Update);
+
+  // The record (record.js) keeps the games of each run under the player named here.
+  GQ.on('run', () => {
+    if (roster.player && view.record) view.record.player = roster.player;
+  });
+
+  if (!classic && params.has('player')) {
+    const why = WhyNot(params.get('player'));
+    if (why) {
+      Refused('player', why);
+    } else {
+      Named(Trim(params.get('player')));
+      namedByAddress = true;
+    }
+  }
+  // The first question needs no key: the page asks as it opens.
+  if (!roster.player) Ask(() => GQ.Start());
+
+  // The options menu says when its choices are kept to the visit.
+  GQ.on('screen', function(name) {
+    const locked = ['1', 'y', 'yes', 'on'].includes(params.get('lock'));
+    if (name === 'menu' && locked && !classic) GQ.notes.show('locked', kLocked + '.');
+    else GQ.notes.clear('locked');
+  });
+})(window.GorbelQex);

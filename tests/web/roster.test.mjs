@@ -1,0 +1,153 @@
+// Who is playing, for a class, in headless Chromium: with ?players= the page asks before the
+// game starts (large buttons tapped on a phone; the keyboard's arrows, first letters and Enter;
+// "Someone else" typed, refused with a reason when it cannot be a name), the games go into the
+// record under the name chosen and "Playing as" shows at the title; ?player=, ?classic and
+// ?new_players=no as they say, and a roster with a name twice refused as a note.
+//
+// Environment: GORBEL_WEB_SITE (the served folder of the bundle), GORBEL_BINARY, GORBEL_DATA_DIR;
+// GORBEL_WEB_SHOTS, a folder, keeps screenshots there.
+import assert from 'node:assert/strict';
+import {join} from 'node:path';
+import {after, before, describe, test} from 'node:test';
+
+import {OpenGame, StartBrowser, WaitForEvent} from './browser.mjs';
+
+const kSite = process.env.GORBEL_WEB_SITE;
+const kShots = process.env.GORBEL_WEB_SHOTS;
+const kPhone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true,
+                isMobile: true};
+const kLaptop = {viewport: {width: 1366, height: 657}};
+
+let started = null;
+
+before(async () => {
+  assert.ok(kSite, 'GORBEL_WEB_SITE');
+  started = await StartBrowser(kSite);
+});
+after(async () => {
+  if (started) await started.Stop();
+});
+
+const Open = (options, query) => OpenGame(started.browser, started.url, options, query);
+const Length = (page) => page.evaluate(() => gorbel.trace.length);
+const Names = (page) => page.locator('#who .names button').allTextContents();
+const Focused = (page) => page.evaluate(() => document.activeElement.textContent);
+async function Shot(page, name) {
+  if (kShots) await page.screenshot({path: join(kShots, `${name}.png`)});
+}
+
+describe('who is playing', {skip: !kSite}, () => {
+  test('on a phone: a tap on a name starts the game, recorded under that name', async (t) => {
+    if (started.skip) return t.skip(started.skip);
+    const {context, page, errors} = await Open(kPhone, '?ticks=3000&players=Ana,Ben,Cai&tables=7,8');
+    await page.locator('#who').waitFor({state: 'visible'});
+    await Shot(page, 'roster-phone');
+    assert.deepEqual(await Names(page), ['Ana', 'Ben', 'Cai', 'Someone else']);
+    for (const box of await page.locator('#who button').evaluateAll(
+             (bs) => bs.map((b) => b.getBoundingClientRect().toJSON()))) {
+      assert.ok(box.width >= 44 && box.height >= 44, JSON.stringify(box));
+      assert.ok(box.right <= 390, 'a button leaves the phone\'s screen: ' + JSON.stringify(box));
+    }
+    // The game has not begun while it asks, taps elsewhere included.
+    await page.mouse.click(5, 840);
+    assert.equal(await Length(page), 0);
+    assert.equal(await page.evaluate(() => gorbel.state), 'waiting');
+
+    await page.locator('#who button', {hasText: 'Ben'}).tap();
+    await WaitForEvent(page, 0, 'screen', {name: 'title'});
+    assert.equal(await page.locator('#playing-as').textContent(),
+                 'Playing as Ben \u00b7 tables 7, 8');
+    assert.ok(await page.locator('#playing-as').isVisible());
+    assert.match(await page.title(), /Playing as Ben/);
+    await Shot(page, 'roster-phone-title');
+
+    let from = await Length(page);
+    await page.keyboard.press('Space');
+    await WaitForEvent(page, from, 'head');
+    assert.ok(!(await page.locator('#playing-as').isVisible()), 'shown in play');
+    await page.keyboard.press('Space');
+    await WaitForEvent(page, from, 'fire');
+    from = await Length(page);
+    await page.keyboard.press('t');
+    await WaitForEvent(page, from, 'screen', {name: 'score'});
+    await page.waitForFunction(() => gorbel.record.saved >= 1, null, {timeout: 20000});
+    const csv = await page.evaluate(() => gorbel.record.csv());
+    assert.match(csv.games, /,Ben,/);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('with the keyboard: first letters, arrows, someone else typed and refused', async (t) => {
+    if (started.skip) return t.skip(started.skip);
+    const {context, page, errors} = await Open(kLaptop, '?ticks=3000&players=Ana,Ben,Bea,Cai');
+    await page.locator('#who').waitFor({state: 'visible'});
+    await Shot(page, 'roster-laptop');
+    assert.equal(await Focused(page), 'Ana');
+    await page.keyboard.press('b');
+    assert.equal(await Focused(page), 'Ben');
+    await page.keyboard.press('b');  // the same letter again: the next name with it
+    assert.equal(await Focused(page), 'Bea');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await Focused(page), 'Cai');
+    await page.keyboard.press('End');
+    assert.equal(await Focused(page), 'Someone else');
+    await page.keyboard.press('Enter');
+    const input = page.locator('#who-name');
+    await input.waitFor({state: 'visible'});
+    await input.fill('x'.repeat(41));
+    await page.keyboard.press('Enter');
+    assert.match(await page.locator('#who .refusal').textContent(),
+                 /^That name cannot be used: '.*' is longer than 40 characters\.$/);
+    await input.fill('  bEA ');  // a name of the roster, typed again, is the roster's
+    await page.keyboard.press('Enter');
+    await WaitForEvent(page, 0, 'screen', {name: 'title'});
+    assert.equal(await page.evaluate(() => gorbel.roster.player), 'Bea');
+    assert.equal(await page.evaluate(() => gorbel.record.player), 'Bea');
+    // At the end of the program it asks again before the next run.
+    const from = await Length(page);
+    await page.keyboard.press('Space');
+    await WaitForEvent(page, from, 'head');
+    await page.keyboard.press('Control+c');
+    await page.waitForFunction(() => gorbel.state === 'ended');
+    await page.keyboard.press('Space');
+    await page.locator('#who').waitFor({state: 'visible'});
+    assert.equal(await page.evaluate(() => gorbel.runs.length), 1);
+    await page.keyboard.press('c');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => gorbel.runs.length === 2 && gorbel.roster.player === 'Cai');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('?player, ?classic, ?new_players=no and a refused roster', async (t) => {
+    if (started.skip) return t.skip(started.skip);
+    for (const [query, asks, names, note] of [
+      ['&players=Ana,Ben&new_players=no', true, ['Ana', 'Ben'], null],
+      ['&players=Ana,Ben&player=Zo%C3%AB', false, null, null],
+      ['&players=Ana,Ben&classic', false, null, null],
+      ['&players=Ana,ana', false, null, /bad value for players: 'ana' is given twice/],
+      ['&players=Ana&player=%E2%80%AEnA', true, ['Ana', 'Someone else'],
+       /bad value for player: the name holds a character that changes the direction/],
+    ]) {
+      const {context, page, errors} = await Open(kLaptop, '?ticks=3000' + query);
+      await page.waitForTimeout(200);
+      assert.equal(await page.locator('#who').isVisible(), asks, query);
+      if (names) assert.deepEqual(await Names(page), names, query);
+      if (note) {
+        const notes = Object.values(await page.evaluate(() => GorbelQex.notes.list())).join(' ');
+        assert.match(notes, note, query);
+      }
+      if (!asks) {
+        await page.keyboard.press('Space');
+        await WaitForEvent(page, 0, 'screen', {name: 'title'});
+        if (query.includes('player=')) {
+          assert.equal(await page.evaluate(() => gorbel.record.player), 'Zo\u00eb');
+          assert.equal(await page.locator('#playing-as').textContent(),
+                       'Playing as Zo\u00eb \u00b7 all tables');
+        }
+      }
+      assert.deepEqual(errors, [], query);
+      await context.close();
+    }
+  });
+});
