@@ -233,9 +233,10 @@
 
   // ---- Who is playing, under the picture ---------------------------------------------------
 
-  const shown = El('p', {id: 'playing-as', hidden: ''});
-  const notes = document.getElementById('notes');
-  notes.parentNode.insertBefore(shown, notes);
+  // Above the game's buttons: beside the picture on a wide screen, just under it on a phone.
+  const shown = El('p', {id: 'playing-as', role: 'status', hidden: ''});
+  const pad = document.getElementById('pad');
+  pad.parentNode.insertBefore(shown, pad);
 
   function PlayingAs(player, s) {
     const parts = ['Playing as ' + player];
