@@ -575,7 +575,8 @@ part_roster() {
   key t
   wait_for '"name":"score"'
   until_true "$SHOW_LIMIT" panel_shown bottom || fail "the score screen does not say who played"
-  key space
+  # The score screen throws keys away for a while.
+  key_until space '"name":"play"' 2
   wait_for '"ev":"head"' "$(($(trace_count '"ev":"head"') + 1))"
   key ctrl+c
   quits_with 0 "Ctrl-C in the second game"
