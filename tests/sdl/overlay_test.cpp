@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "host/common/who_is_playing.h"
+
 namespace gq {
 namespace {
 
@@ -61,6 +63,61 @@ TEST(Panels, TakeThePicturesScaleAndShrinkToFit) {
   r = PlacePanel(help, 0, 0, 1280, 400);
   EXPECT_LE(r.h, 400);
   EXPECT_EQ(r.y + r.h, 400 - 4 * (r.w / help.w));
+}
+
+TEST(Panels, TextIsDrawnOneCharacterACharacterAccentedLettersPlain) {
+  EXPECT_EQ(PanelCharacters("Ana"), "Ana");
+  EXPECT_EQ(PanelCharacters("\u00c9lodie \u00b7 Zo\u00eb \u0141ucja \u017bak"),
+            std::string("Elodie ") + kPanelDot + " Zoe Lucja Zak");
+  EXPECT_EQ(PanelCharacters("\u263a\U0001F600x"), "??x");  // one '?' a character
+  // A line of 39 characters with a dot and accents still fits on one line of a panel.
+  const std::string line = "Playing as Zo\u00eb \u00b7 tables 7, 8 \u00b7 adaptive";
+  EXPECT_EQ(MakePanel({{line, true}}, PanelPlace::AtRow).h, MakePanel({{"x"}}, PanelPlace::Top).h);
+}
+
+TEST(Panels, AtARowThePanelIsCentredOnThePicturesRowAndStaysOverIt) {
+  Panel p = MakePanel({{"Playing as Ana", true}}, PanelPlace::AtRow);
+  p.row = 120;
+  PanelRect r = PlacePanel(p, 0, 0, 960, 720);  // scale 3: row 120 is at 432
+  EXPECT_EQ(r.y + r.h / 2, 432);
+  p.row = 199;
+  r = PlacePanel(p, 0, 60, 960, 600);
+  EXPECT_EQ(r.y + r.h, 660);
+}
+
+// A click in the middle of each button of the question, at the window's scale, is that button;
+// the panel fits the smallest window's width.
+TEST(Panels, TheQuestionsButtonsAreWhereTheyAreDrawn) {
+  for (const bool typing : {false, true}) {
+    WhoIsPlaying q = AskWhoIsPlaying(
+        {"Ana", "Ben", "Cai", "Dara", "Bartholomew Cornelius Fitzwilliam Smyth"}, true);
+    q.typing = typing;
+    q.columns = QuestionColumns(q);
+    const Panel p = MakeQuestionPanel(q);
+    EXPECT_LE(p.w, 320);
+    ASSERT_EQ(static_cast<int>(p.buttons.size()), typing ? 2 : ButtonCount(q));
+    const PanelRect r = PlacePanel(p, 100, 0, 960, 720);
+    const int scale = r.w / p.w;
+    for (int i = 0; i < static_cast<int>(p.buttons.size()); ++i) {
+      const PanelButton& b = p.buttons[i];
+      EXPECT_GE(b.h * scale, 36) << "too small to click: button " << i;
+      EXPECT_EQ(PanelButtonAt(p, r, r.x + (b.x + b.w / 2) * scale, r.y + (b.y + b.h / 2) * scale),
+                i);
+    }
+    EXPECT_EQ(PanelButtonAt(p, r, r.x + 1, r.y + 1), -1);
+    EXPECT_EQ(PanelButtonAt(p, r, r.x - 5, r.y + r.h / 2), -1);
+  }
+  // Many short names: more columns, all on the panel.
+  std::vector<std::string> names;
+  for (int i = 0; i < 30; ++i) names.push_back("Kid" + std::to_string(i));
+  WhoIsPlaying q = AskWhoIsPlaying(names, false);
+  q.columns = QuestionColumns(q);
+  EXPECT_GE(q.columns, 3);
+  const Panel p = MakeQuestionPanel(q);
+  for (const PanelButton& b : p.buttons) {
+    EXPECT_LE(b.x + b.w, p.w);
+    EXPECT_LE(b.y + b.h, p.h);
+  }
 }
 
 }  // namespace
