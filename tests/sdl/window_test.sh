@@ -16,8 +16,8 @@
 #   openbox     fullscreen and back and minimised under a window manager
 #   roster      a class's roster: the name asked before the game starts (nothing reaches the
 #               game meanwhile), chosen with its first letter and Enter, in the title bar, the
-#               games recorded under it, the refused settings line at the title; --player and
-#               --classic ask nothing
+#               games recorded under it, the refused settings line at the title, the lock said
+#               in the menu; --player and --classic ask nothing
 # Usage: window_test.sh GORBEL DATA_DIR X11_PROBE PART. Exit status 77 (skipped) only where Xvfb
 # cannot start.
 GORBEL=$(realpath "$1")
@@ -551,7 +551,7 @@ part_openbox() {
 # --- A class's roster: who is playing, asked before the game starts. -------------------------
 part_roster() {
   mkdir -p "$WORK/config-system/gorbel-qex"
-  printf 'players = Ana, Ben, Cai\nspeed = 3\n' >"$WORK/config-system/gorbel-qex/settings.conf"
+  printf 'players = Ana, Ben, Cai\nlock = yes\nspeed = 3\n' >"$WORK/config-system/gorbel-qex/settings.conf"
   local history="$WORK/roster-history.sqlite"
   start roster --data "$DATA" --trace trace.jsonl --record rec.txt --history "$history"
   focus
@@ -567,6 +567,16 @@ part_roster() {
   # The refused line, at the title (at the top) as on standard error.
   grep -qF "unknown setting 'speed'" "$RUN/err.txt" || fail "the refused line is not on standard error"
   until_true "$SHOW_LIMIT" panel_shown top || fail "the refused line is not shown at the title"
+  # Locked, the menu says its choices are kept to the run, and nothing is saved.
+  key ctrl+p
+  wait_for '"name":"menu"'
+  until_true "$SHOW_LIMIT" panel_shown bottom || fail "the menu does not say it is locked"
+  key 1
+  key 3
+  wait_for '"ev":"setting"'
+  key 5
+  wait_for '"name":"title"' 2
+  [ ! -e "$RUN/config/gorbel-qex/settings.conf" ] || fail "a locked menu's choice was saved"
   key space
   wait_for '"ev":"head"'
   key space  # a shot: a game in which something was fired is recorded

@@ -2,7 +2,8 @@
 // game starts (large buttons tapped on a phone; the keyboard's arrows, first letters and Enter;
 // "Someone else" typed, refused with a reason when it cannot be a name), the games go into the
 // record under the name chosen and "Playing as" shows at the title; ?player=, ?classic and
-// ?new_players=no as they say, and a roster with a name twice refused as a note.
+// ?new_players=no as they say, a roster with a name twice refused as a note, and ?lock=1 said
+// in the options menu.
 //
 // Environment: GORBEL_WEB_SITE (the served folder of the bundle), GORBEL_BINARY, GORBEL_DATA_DIR;
 // GORBEL_WEB_SHOTS, a folder, keeps screenshots there.
@@ -10,7 +11,7 @@ import assert from 'node:assert/strict';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {OpenGame, StartBrowser, WaitForEvent} from './browser.mjs';
+import {OpenGame, PassGate, StartBrowser, WaitForEvent} from './browser.mjs';
 
 const kSite = process.env.GORBEL_WEB_SITE;
 const kShots = process.env.GORBEL_WEB_SHOTS;
@@ -149,5 +150,24 @@ describe('who is playing', {skip: !kSite}, () => {
       assert.deepEqual(errors, [], query);
       await context.close();
     }
+  });
+
+  test('?lock=1: the options menu says its choices last for the visit', async (t) => {
+    if (started.skip) return t.skip(started.skip);
+    const {context, page, errors} = await Open(kLaptop, '?ticks=3000&lock=1');
+    await page.keyboard.press('Space');
+    await WaitForEvent(page, 0, 'screen', {name: 'title'});
+    const Notes = () => page.evaluate(() => Object.values(GorbelQex.notes.list()).join(' '));
+    assert.doesNotMatch(await Notes(), /Locked/);
+    const from = await Length(page);
+    await page.keyboard.press('Control+p');
+    await PassGate(page);
+    await WaitForEvent(page, from, 'screen', {name: 'menu'});
+    assert.match(await Notes(), /Locked: these choices last until the page is closed/);
+    await page.keyboard.press('5');
+    await WaitForEvent(page, from, 'screen', {name: 'title'});
+    assert.doesNotMatch(await Notes(), /Locked/);
+    assert.deepEqual(errors, []);
+    await context.close();
   });
 });

@@ -18,8 +18,8 @@
   const kLongest = 40;
   // Letters typed within this long of each other spell the start of one name.
   const kSearchPauseMs = 1000;
-  // What the options menu says when its choices are kept to the visit (as the desktop says it).
-  const kLocked = 'Locked: these choices last until the game is closed';
+  // What the options menu says when its choices are kept to the visit (as the desktop does).
+  const kLocked = 'Locked: these choices last until the page is closed';
 
   const Trim = (name) => name.replace(/^[ \t]+|[ \t]+$/g, '');
   const Key = (name) => Trim(name).replace(/[A-Z]/g, (c) => c.toLowerCase());
