@@ -8,12 +8,14 @@
 // Environment: GORBEL_WEB_SITE (the served folder of the bundle), GORBEL_BINARY, GORBEL_DATA_DIR;
 // GORBEL_WEB_SHOTS, a folder, keeps screenshots there.
 import assert from 'node:assert/strict';
+import {spawnSync} from 'node:child_process';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
 import {OpenGame, PassGate, StartBrowser, WaitForEvent} from './browser.mjs';
 
 const kSite = process.env.GORBEL_WEB_SITE;
+const kBinary = process.env.GORBEL_BINARY;
 const kShots = process.env.GORBEL_WEB_SHOTS;
 const kPhone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true,
                 isMobile: true};
@@ -150,6 +152,20 @@ describe('who is playing', {skip: !kSite}, () => {
       assert.deepEqual(errors, [], query);
       await context.close();
     }
+  });
+
+  test('the page refuses the names the desktop refuses, for the same reason', async (t) => {
+    if (started.skip) return t.skip(started.skip);
+    const {context, page} = await Open(kLaptop, '?ticks=3000');
+    const names = ['', '   ', 'x'.repeat(40), 'x'.repeat(41), ' Zo\u00eb ', 'Ann\u202e', 'Ann\u2066',
+                   'Ann\u2028', 'Ann\u0007', 'Ann\u0085', '\u{1F600}'.repeat(40)];
+    for (const name of names) {
+      const web = await page.evaluate((n) => gorbel.roster.WhyNot(n), name);
+      const run = spawnSync(kBinary, ['--headless', '--player', name], {encoding: 'utf8'});
+      const said = /bad value for --player: (.*) \(try --help\)/.exec(run.stderr);
+      assert.equal(web, said ? said[1] : '', JSON.stringify(name) + ': ' + run.stderr);
+    }
+    await context.close();
   });
 
   test('?lock=1: the options menu says its choices last for the visit', async (t) => {

@@ -40,7 +40,7 @@
     return '';
   }
 
-  const roster = {names: [], newPlayers: true, asking: false, player: '', line: ''};
+  const roster = {names: [], newPlayers: true, asking: false, player: '', line: '', WhyNot};
   view.roster = roster;
   GQ.roster = roster;
 
