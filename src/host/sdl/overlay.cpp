@@ -68,23 +68,59 @@ std::string Fitted(std::string text, int columns) {
 }
 
 // The question's measures, in panel pixels.
-constexpr int kQuestionWidth = 320;  // the widest panel
-constexpr int kButtonPadding = 8;    // left and right of a button's text
-constexpr int kButtonGap = 4;        // between buttons
-constexpr int kButtonColumns = 37;   // the longest text a button shows
+constexpr int kQuestionWidth = 320;   // the widest panel
+constexpr int kQuestionHeight = 236;  // the picture of the smallest window is 240 high
+constexpr int kButtonPadding = 8;     // left and right of a button's text
+constexpr int kButtonGap = 4;         // between buttons
+constexpr int kMostColumns = 4;
 constexpr uint32_t kButtonColour = 0xFF283468u;
 
 int ButtonHeight(int rows) {
   return rows <= 6 ? 20 : rows <= 9 ? 16 : 12;  // smaller with many names, to fit
 }
 
-int ButtonWidth(const WhoIsPlaying& q) {
+const std::vector<std::string>& ListHint() {
+  static const std::vector<std::string> hint = WrapText(
+      "Click your name, or choose it with the arrow keys (or type its first letters) and "
+      "press Enter.");
+  return hint;
+}
+
+// Where the buttons begin: under the heading and the hint.
+int ButtonsTop(int hintLines) {
+  return kMargin + kLineHeight * (1 + hintLines) + kLineHeight / 2;
+}
+
+struct ButtonGrid {
+  int columns = 1, w = 0, h = 0;
+};
+
+// The names' buttons: in as many columns as show every name whole, and in more (the longest
+// names cut short) when the rows would not fit the smallest window.
+ButtonGrid NameButtons(const WhoIsPlaying& q) {
+  // Someone else has a row of its own under the names.
   int widest = 0;
-  for (int i = 0; i < ButtonCount(q); ++i) {
-    widest = std::max(widest, std::min(static_cast<int>(PanelCharacters(ButtonText(q, i)).size()),
-                                       kButtonColumns));
+  for (const std::string& name : q.names) {
+    widest = std::max(widest, static_cast<int>(PanelCharacters(name).size()));
   }
-  return widest * kGlyph + 2 * kButtonPadding;
+  const int room = kQuestionWidth - 2 * kMargin;
+  const int count = std::max<int>(1, q.names.size());
+  ButtonGrid g;
+  for (int columns = 1; columns <= kMostColumns; ++columns) {
+    const int most = (room - (columns - 1) * kButtonGap) / columns;
+    g.columns = columns;
+    g.w = std::min(widest * kGlyph + 2 * kButtonPadding, most);
+    const int rows = (count + columns - 1) / columns + (q.newPlayers ? 1 : 0);
+    g.h = ButtonHeight(rows);
+    const bool fits =
+        ButtonsTop(static_cast<int>(ListHint().size())) + rows * (g.h + kButtonGap) + kMargin <=
+        kQuestionHeight;
+    const bool wider =
+        columns < kMostColumns && columns < count &&
+        widest * kGlyph + 2 * kButtonPadding <= (room - columns * kButtonGap) / (columns + 1);
+    if (fits && !wider) return g;
+  }
+  return g;
 }
 
 }  // namespace
@@ -117,8 +153,7 @@ std::string PanelCharacters(std::string_view utf8) {
 }
 
 int QuestionColumns(const WhoIsPlaying& q) {
-  const int fit = (kQuestionWidth - 2 * kMargin + kButtonGap) / (ButtonWidth(q) + kButtonGap);
-  return std::clamp(std::min(fit, ButtonCount(q)), 1, 4);
+  return NameButtons(q).columns;
 }
 
 Panel MakeQuestionPanel(const WhoIsPlaying& q) {
@@ -136,19 +171,24 @@ Panel MakeQuestionPanel(const WhoIsPlaying& q) {
     }
     texts = {"OK", "Back"};
   } else {
-    hint = WrapText(
-        "Click your name, or choose it with the arrow keys (or type its first letters) and "
-        "press Enter.");
+    hint = ListHint();
+  }
+  const ButtonGrid grid = q.typing ? ButtonGrid{2, 8 * kGlyph, ButtonHeight(1)} : NameButtons(q);
+  if (!q.typing) {
     for (int i = 0; i < ButtonCount(q); ++i) {
-      texts.push_back(Fitted(PanelCharacters(ButtonText(q, i)), kButtonColumns));
+      const std::string text = PanelCharacters(ButtonText(q, i));
+      texts.push_back(IsSomeoneElse(q, i) ? text
+                                          : Fitted(text, (grid.w - 2 * kButtonPadding) / kGlyph));
     }
   }
-  const int columns = q.typing ? 2 : QuestionColumns(q);
-  const int rows = (static_cast<int>(texts.size()) + columns - 1) / columns;
-  const int buttonH = ButtonHeight(rows);
-  const int buttonW = q.typing ? 8 * kGlyph : ButtonWidth(q);
+  const int columns = grid.columns;
+  // The names (or OK and Back) in the grid; someone else in a row of its own.
+  const int inGrid = q.typing ? 2 : static_cast<int>(q.names.size());
+  const int rows = (inGrid + columns - 1) / columns + (!q.typing && q.newPlayers ? 1 : 0);
+  const int buttonH = grid.h;
+  const int buttonW = grid.w;
   const int fieldH = field ? kGlyph + 8 : 0;
-  const int top = kMargin + kLineHeight * (1 + static_cast<int>(hint.size())) + kLineHeight / 2;
+  const int top = ButtonsTop(static_cast<int>(hint.size()));
   const int buttonsTop = top + (field ? fieldH + kLineHeight : 0);
   Panel p;
   p.place = PanelPlace::Centre;
@@ -177,8 +217,13 @@ Panel MakeQuestionPanel(const WhoIsPlaying& q) {
   const int rowW = columns * buttonW + (columns - 1) * kButtonGap;
   const int left = (p.w - rowW) / 2;
   for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
-    const PanelButton b{left + (i % columns) * (buttonW + kButtonGap),
-                        buttonsTop + (i / columns) * (buttonH + kButtonGap), buttonW, buttonH};
+    PanelButton b{left + (i % columns) * (buttonW + kButtonGap),
+                  buttonsTop + (i / columns) * (buttonH + kButtonGap), buttonW, buttonH};
+    if (i == inGrid) {
+      // Someone else, across the grid's width (and at least its text's).
+      const int w = std::max(rowW, static_cast<int>(texts[i].size()) * kGlyph + 2 * kButtonPadding);
+      b = {(p.w - w) / 2, buttonsTop + (rows - 1) * (buttonH + kButtonGap), w, buttonH};
+    }
     const bool lit = !q.typing && i == q.chosen;
     FillRect(p, b.x, b.y, b.w, b.h, lit ? kHeadingColour : kButtonColour);
     Frame(p, b.x, b.y, b.w, b.h, lit ? kHeadingColour : kTextColour);

@@ -291,6 +291,15 @@ std::string SdlHost::AskWhoIsPlaying(std::vector<std::string> names, bool newPla
           ClickAskButton(q, PanelButtonUnder(video_, ev.button.x, ev.button.y));
         }
         break;
+      case SDL_MOUSEMOTION:
+        // The name under the pointer is lit, as the keys light it.
+        if (const int b = PanelButtonUnder(video_, ev.motion.x, ev.motion.y); b >= 0 && !q.typing) {
+          if (b == q.chosen) continue;
+          q.chosen = b;
+        } else {
+          continue;
+        }
+        break;
       case SDL_CONTROLLERBUTTONDOWN:
         // A controller's pad and its south button choose a name too.
         switch (ev.cbutton.button) {
