@@ -107,17 +107,23 @@ TEST(Panels, TheQuestionsButtonsAreWhereTheyAreDrawn) {
     EXPECT_EQ(PanelButtonAt(p, r, r.x + 1, r.y + 1), -1);
     EXPECT_EQ(PanelButtonAt(p, r, r.x - 5, r.y + r.h / 2), -1);
   }
-  // Many short names: more columns, all on the panel.
+  // A class of 30, one name long: in more columns, all within the smallest window's picture
+  // (320x240), someone else on a row of its own.
   std::vector<std::string> names;
-  for (int i = 0; i < 30; ++i) names.push_back("Kid" + std::to_string(i));
-  WhoIsPlaying q = AskWhoIsPlaying(names, false);
+  for (int i = 0; i < 29; ++i) names.push_back("Kid" + std::to_string(i));
+  names.push_back("Bartholomew Fitzwilliam");
+  WhoIsPlaying q = AskWhoIsPlaying(names, true);
   q.columns = QuestionColumns(q);
   EXPECT_GE(q.columns, 3);
   const Panel p = MakeQuestionPanel(q);
+  EXPECT_LE(p.h, 240);
+  ASSERT_EQ(p.buttons.size(), 31u);
   for (const PanelButton& b : p.buttons) {
     EXPECT_LE(b.x + b.w, p.w);
     EXPECT_LE(b.y + b.h, p.h);
   }
+  EXPECT_GT(p.buttons[30].y, p.buttons[29].y);
+  EXPECT_GE(p.buttons[30].w, 12 * 8);  // "Someone else" whole
 }
 
 }  // namespace
