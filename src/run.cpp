@@ -197,6 +197,7 @@ int RunGorbel(const CommandLine& c) {
   const std::string script = Absolute(c.script);
   const std::string tracePath = Absolute(c.trace);
   const std::string recordPath = Absolute(c.record);
+  const std::string historyFile = Absolute(c.history);  // before the data folder is entered
   // A reader gone from a pipe we write is a write error, said like any other, not the end.
   std::signal(SIGPIPE, SIG_IGN);
 
@@ -211,7 +212,7 @@ int RunGorbel(const CommandLine& c) {
   if (!tracePath.empty()) outputs = files.Output(tracePath, "the trace");
   if (outputs && !recordPath.empty()) outputs = files.Output(recordPath, "the recording");
   if (outputs && !c.history.empty()) {
-    outputs = files.Output(Absolute(c.history), "the practice record");
+    outputs = files.Output(historyFile, "the practice record");
   }
   if (outputs && !c.settingsFile.empty()) {
     outputs = files.Output(Absolute(c.settingsFile), "the settings file");
@@ -342,7 +343,7 @@ int RunGorbel(const CommandLine& c) {
 #endif
 #ifdef GORBEL_HAVE_HISTORY
   const std::string recordedPlayer = player.empty() ? DefaultPlayerName() : player;
-  const std::string historyPath = c.history.empty() ? DefaultHistoryPath() : Absolute(c.history);
+  const std::string historyPath = c.history.empty() ? DefaultHistoryPath() : historyFile;
   // Window runs add to the player's record unless told not to; headless runs only when asked.
   if (!c.noHistory && (!c.headless || !c.history.empty())) {
     // A file named with --history that is not a record is left as it is; the usual record,
