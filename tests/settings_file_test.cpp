@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <map>
 
@@ -158,7 +159,11 @@ TEST(SettingsFileTest, ProgramsSavingAtOnceKeepEachOthersChoices) {
     if (pid == 0) {
       for (int n = 0; n < 15; ++n) {
         const char* values[][2] = {{"1", "4"}, {"3", "6"}, {"1", "3"}, {"n", "y"}};
-        if (!SaveSetting(path, names[p], values[p][n == 14 ? 1 : n % 2])) _exit(1);
+        if (const Status saved = SaveSetting(path, names[p], values[p][n == 14 ? 1 : n % 2]);
+            !saved) {
+          std::fprintf(stderr, "%s\n", saved.error().c_str());
+          _exit(1);
+        }
       }
       _exit(0);
     }

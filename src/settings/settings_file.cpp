@@ -39,7 +39,8 @@ namespace {
 constexpr std::uintmax_t kMaxSettingsFileBytes = 64 * 1024;
 // A line's text quoted in a message is cut after this many bytes.
 constexpr std::size_t kMaxQuotedBytes = 160;
-// Saves take turns under a lock held for a moment; waiting longer means it will not come.
+// Saves take turns under a lock held for a moment; waiting longer than this while no other save
+// lands in the folder means it will not come (other saves landing restart the wait).
 constexpr std::chrono::milliseconds kSaveLockWait{3000};
 // A temporary file of a save older than this, found while holding the lock, was left by a
 // program killed in the middle of a save.
@@ -195,6 +196,13 @@ Result<SettingsText> ReadText(const std::string& path) {
   return read;
 }
 
+// When the folder last changed (a save landing in it renames a file into it).
+struct timespec FolderChanged(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  return st.st_mtim;
+}
+
 // A flock() on the settings file's folder, so that programs saving into it take turns, each
 // reading the file afresh under it. Released at the end of its scope. Where the file system
 // has no such locks, saves go on without.
@@ -204,10 +212,17 @@ class FolderLock {
   Status Take(const std::string& folder) {
     fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return {};
-    const auto deadline = std::chrono::steady_clock::now() + kSaveLockWait;
+    auto deadline = std::chrono::steady_clock::now() + kSaveLockWait;
+    struct timespec landed = FolderChanged(fd_);
     while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
       if (errno != EWOULDBLOCK) return {};  // no locks here
+      // Many programs saving at once on a busy machine may each wait long, but never for nothing.
+      const struct timespec now = FolderChanged(fd_);
+      if (now.tv_sec != landed.tv_sec || now.tv_nsec != landed.tv_nsec) {
+        landed = now;
+        deadline = std::chrono::steady_clock::now() + kSaveLockWait;
+      }
       if (std::chrono::steady_clock::now() >= deadline) {
         return Error{folder + ": another program keeps the settings folder locked"};
       }
