@@ -83,9 +83,10 @@ target_link_libraries(gorbel_settings PUBLIC gorbel_values gorbel_files gorbel_t
 # Adaptive practice: the scheduler that chooses the problems from a player's record (pure).
 add_library(gorbel_adaptive STATIC
   ${GORBEL_SRC}/adaptive/problem.cpp ${GORBEL_SRC}/adaptive/leitner.cpp
-  ${GORBEL_SRC}/adaptive/scheduler.cpp ${GORBEL_SRC}/adaptive/adaptive_play.cpp)
+  ${GORBEL_SRC}/adaptive/scheduler.cpp ${GORBEL_SRC}/adaptive/adaptive_play.cpp
+  ${GORBEL_SRC}/adaptive/from_record.cpp)
 gorbel_layer(gorbel_adaptive FOLDERS adaptive)
-target_link_libraries(gorbel_adaptive PUBLIC gorbel_trace_reader)
+target_link_libraries(gorbel_adaptive PUBLIC gorbel_trace_reader gorbel_record_core)
 
 # What the hosts share: the script format, the PNG and dump writers, signals.
 gorbel_sources(_sources host/common)
@@ -144,8 +145,8 @@ if(GORBEL_NATIVE)
                                     ${GORBEL_SRC}/record/player_name.cpp
                                     ${GORBEL_SRC}/record/record_session.cpp)
   target_link_libraries(gorbel_history PUBLIC gorbel_record_core gorbel_platform SQLite::SQLite3)
-  # The record's games as adaptive practice reads them.
-  add_library(gorbel_adaptive_record STATIC ${GORBEL_SRC}/adaptive/from_record.cpp)
+  # The player's games read from the record's database for adaptive practice.
+  add_library(gorbel_adaptive_record STATIC ${GORBEL_SRC}/adaptive/record_games.cpp)
   target_link_libraries(gorbel_adaptive_record PUBLIC gorbel_adaptive gorbel_history)
   add_library(gorbel_report STATIC ${GORBEL_SRC}/report/grid_picture.cpp
                                    ${GORBEL_SRC}/report/report_command.cpp

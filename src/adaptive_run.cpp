@@ -3,6 +3,7 @@
 #include <ctime>
 #include <iostream>
 
+#include "adaptive/from_record.h"
 #include "platform/host.h"
 #include "platform/pc.h"
 
@@ -39,6 +40,11 @@ std::unique_ptr<adaptive::AdaptivePlay> ScheduleAdaptive(
   a->record = record;
   a->scheduler = adaptive::StartSession(ScopeOf(start), record, LocalToday());
   return a;
+}
+
+std::unique_ptr<adaptive::AdaptivePlay> ScheduleAdaptiveFromRecord(
+    const StartingValues& start, const std::vector<GameRecord>& games) {
+  return ScheduleAdaptive(start, adaptive::PlayedGames(games));
 }
 
 ProblemSource AttachAdaptive(adaptive::AdaptivePlay& a, Pc& pc, Host& host) {

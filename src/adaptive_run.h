@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "adaptive/adaptive_play.h"
+#include "record/game_record.h"
 #include "state/problem_source.h"
 #include "values/starting_values.h"
 
@@ -25,6 +26,9 @@ std::unique_ptr<adaptive::AdaptivePlay> ReplayAdaptive(std::vector<adaptive::Pro
 // Adaptive practice from the player's games (empty for a new player).
 std::unique_ptr<adaptive::AdaptivePlay> ScheduleAdaptive(
     const StartingValues& start, const std::vector<adaptive::PlayedGame>& record);
+// The same from the games as the practice record keeps them (the page's, read from its JSON).
+std::unique_ptr<adaptive::AdaptivePlay> ScheduleAdaptiveFromRecord(
+    const StartingValues& start, const std::vector<GameRecord>& games);
 
 // Listens to pc's trace and talks to host; the returned source goes into the game. Both must
 // outlive the run.

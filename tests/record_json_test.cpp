@@ -1,9 +1,12 @@
 // The browser page's record as JSON: a game kept and read back whole, games kept by older pages
 // read as recorded before asks were counted, stored data that does not fit, and the view's
-// marks for facts judged from older games only.
+// marks for facts judged from older games only; the record as a file of JSON lines, and what the
+// page hands adaptive practice.
 #include "report/record_json.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "report/fact_standing.h"
 #include "report/record_csv.h"
@@ -184,6 +187,138 @@ INSTANTIATE_TEST_SUITE_P(
                           "multiply 1 9":{"shown":2}}}])",
                           1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The record as a file of JSON lines ----------------------------------------------------
+
+std::vector<StoredGame> TwoPlayersGames() {
+  StoredGame a{1, "Zoë \"Z\"", EveryFieldSet(), "0123456789abcdef0123456789abcdef"};
+  StoredGame b{2, "", EveryFieldSet(), "page-k3-x"};
+  b.game.startedAt = "2026-12-22 08:00:00";
+  b.game.facts.clear();
+  return {a, b};
+}
+
+TEST(RecordLinesTest, AnExportIsReadBackWholeWithItsDeviceAndEveryGamesUid) {
+  const std::vector<StoredGame> games = TwoPlayersGames();
+  const std::string text = RecordLinesText(games, "tablet-3", "2026-12-22 09:15:00");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+  EXPECT_EQ(text.substr(0, text.find('\n')),
+            R"({"record":"gorbel-qex","version":1,"device":"tablet-3",)"
+            R"("exported":"2026-12-22 09:15:00","games":2})");
+  EXPECT_TRUE(LooksLikeRecordLines(text));
+  // As a text editor on another system may leave it: a byte order mark, CRLF, a blank line.
+  std::string edited = "\xef\xbb\xbf" + text;
+  for (std::size_t at = edited.find('\n'); at != std::string::npos;
+       at = edited.find('\n', at + 2)) {
+    edited.insert(at, "\r");
+  }
+  edited += "\r\n";
+  for (const std::string& t : {text, edited}) {
+    const Result<RecordLines> read = RecordLinesFromText(t);
+    ASSERT_TRUE(read) << read.error();
+    EXPECT_EQ(read->device, "tablet-3");
+    EXPECT_EQ(read->exported, "2026-12-22 09:15:00");
+    ASSERT_EQ(read->games.size(), 2u);
+    for (std::size_t i = 0; i < games.size(); ++i) {
+      EXPECT_EQ(read->games[i].uid, games[i].uid);
+      EXPECT_EQ(read->games[i].player, games[i].player);
+      EXPECT_EQ(read->games[i].game.startedAt, games[i].game.startedAt);
+      EXPECT_EQ(read->games[i].game.facts, games[i].game.facts);
+    }
+    EXPECT_EQ(FactsCsv(read->games), FactsCsv(games));
+    EXPECT_EQ(GamesCsv(read->games), GamesCsv(games));
+  }
+}
+
+TEST(RecordLinesTest, AGameAPageKeptWithoutAUidIsKnownByItsPageId) {
+  const std::string json = GameJson(EveryFieldSet());
+  const auto games = GamesFromJson("[" + json.substr(0, json.size() - 1) + R"(,"id":"k3-x"},)" +
+                                   json.substr(0, json.size() - 1) + R"(,"id":"k4","uid":"u1"}])");
+  ASSERT_TRUE(games);
+  ASSERT_EQ(games->size(), 2u);
+  EXPECT_EQ((*games)[0].uid, "page-k3-x");
+  EXPECT_EQ((*games)[1].uid, "u1");
+}
+
+struct BadLinesCase {
+  const char* name;
+  // The export of TwoPlayersGames with its line `line` (from 1) replaced by `with` (nullptr:
+  // removed).
+  int line;
+  const char* with;
+  const char* error;  // the start of the error
+};
+
+void PrintTo(const BadLinesCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BadRecordLinesTest : public ::testing::TestWithParam<BadLinesCase> {};
+
+TEST_P(BadRecordLinesTest, IsRefusedWithItsLineNamed) {
+  const BadLinesCase& c = GetParam();
+  std::vector<std::string> lines;
+  const std::string text = RecordLinesText(TwoPlayersGames(), "d", "2026-12-22 09:15:00");
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = text.find('\n', at);
+    lines.push_back(text.substr(at, end - at));
+    at = end + 1;
+  }
+  if (c.with != nullptr) {
+    lines[static_cast<std::size_t>(c.line - 1)] = c.with;
+  } else {
+    lines.erase(lines.begin() + (c.line - 1));
+  }
+  std::string damaged;
+  for (const std::string& l : lines) damaged += l + "\n";
+  const Result<RecordLines> read = RecordLinesFromText(damaged);
+  ASSERT_FALSE(read) << damaged;
+  EXPECT_EQ(read.error().substr(0, std::string(c.error).size()), c.error) << read.error();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadRecordLinesTest,
+    ::testing::Values(
+        BadLinesCase{"Empty", 1, "", "line 1: the file is empty"},
+        BadLinesCase{"ATrace", 1, R"({"t":0.000,"ev":"startup"})",
+                     "line 1: this is not a Gorbel QEX practice record"},
+        BadLinesCase{"ANewerVersion", 1, R"({"record":"gorbel-qex","version":2,"games":2})",
+                     "line 1: written by a newer Gorbel QEX (version 2"},
+        BadLinesCase{"NoCount", 1, R"({"record":"gorbel-qex","version":1})",
+                     "line 1: no count of its games"},
+        BadLinesCase{"CutInAGame", 3, R"({"uid":"page-k3-x","player":"","startedUnix":17)",
+                     "line 3: damaged: "},
+        BadLinesCase{"CutAtALineEnd", 3, nullptr,
+                     "line 3: missing: the file ends after 1 of its 2"},
+        BadLinesCase{"AGameMore", 1, R"({"record":"gorbel-qex","version":1,"games":1})",
+                     "line 3: a game more than the 1 the first line counts"},
+        BadLinesCase{"NoUid", 2, R"({"player":"Ann","hits":1})", "line 2: a game without its uid"},
+        BadLinesCase{"NoPlayer", 2, R"({"uid":"u","hits":1})", "line 2: a game without its player"},
+        BadLinesCase{"NotAGame", 2, "[1,2]", "line 2: not a game"},
+        BadLinesCase{"BadCount", 3, R"({"uid":"u","player":"","hits":-1})", "line 3: a bad count"},
+        BadLinesCase{"BadFact", 2, R"({"uid":"u","player":"","facts":{"add 1 2":{}}})",
+                     "line 2: a fact that is no fact"},
+        BadLinesCase{"BadFactCounts", 2,
+                     R"({"uid":"u","player":"","facts":{"multiply 1 2":{"hit":-1}}})",
+                     "line 2: a fact with bad counts"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordLinesTest, WhatThePageHandsAdaptivePracticeIsReadOrSaysWhyNot) {
+  const std::string json = GameJson(EveryFieldSet());
+  PageRecord r = PageRecordFromJson(R"({"player":"Ann","games":[)" + json + "]}");
+  EXPECT_EQ(r.player, "Ann");
+  EXPECT_EQ(r.error, "");
+  ASSERT_EQ(r.games.size(), 1u);
+  EXPECT_EQ(r.games[0].game.facts, EveryFieldSet().facts);
+  r = PageRecordFromJson(R"({"player":"Ann","error":"no IndexedDB"})");
+  EXPECT_EQ(r.error, "no IndexedDB");
+  EXPECT_TRUE(r.games.empty());
+  r = PageRecordFromJson(R"({"player":"Ann","off":true})");
+  EXPECT_TRUE(r.off);
+  EXPECT_EQ(r.error, "");
+  EXPECT_FALSE(PageRecordFromJson("").error.empty());
+  EXPECT_FALSE(PageRecordFromJson(R"({"player":"Ann"})").error.empty());
+}
 
 }  // namespace
 }  // namespace gq::testing

@@ -11,6 +11,7 @@
 #include "record/store_sqlite.h"
 #include "report/grid_picture.h"
 #include "report/record_csv.h"
+#include "report/record_json.h"
 #include "succeeded.h"
 
 namespace gq::testing {
@@ -561,6 +562,73 @@ TEST(ReportTest, RecordsFromAFolderAreJoinedByNameCopiesCountedOnceDamagedOnesSk
   EXPECT_NE(games.find("2026-12-19 11:00:00,Ann,"), std::string::npos) << games;
   EXPECT_NE(ReadText(f.Out("class.csv")).find("\nAnn,5,"), std::string::npos);
   EXPECT_EQ(ReadText(folder / "computer-1.sqlite"), before);
+}
+
+// Records exported by the page (JSON lines) beside a database: a tablet's export holding Ann's
+// games copied from the computer's record, one more, and a game of nobody named.
+TEST(ReportTest, ThePagesExportsAreRecordsOfAFolderAndOfTheirOwn) {
+  Fixture f;
+  const fs::path folder = f.dir.path() / "collected";
+  fs::create_directories(folder);
+  fs::copy_file(f.db, folder / "computer-1.sqlite");
+  std::vector<StoredGame> tablet;
+  {
+    Result<HistoryStore> store = HistoryStore::OpenToRead(f.db.string());
+    ASSERT_TRUE(Succeeded(store));
+    Result<std::vector<StoredGame>> games = store->LoadGames("Ann", "");
+    ASSERT_TRUE(Succeeded(games));
+    tablet = *games;
+  }
+  StoredGame more = tablet.back();
+  more.player = "ann ";
+  more.uid = "0123456789abcdef0123456789abcdef";
+  more.game.startedAt = "2026-12-20 09:00:00";
+  StoredGame nobody = more;
+  nobody.player = "";
+  nobody.uid = "page-l0x1-000001-abc";
+  tablet.push_back(more);
+  tablet.push_back(nobody);
+  const std::string lines = RecordLinesText(tablet, "tablet", "2026-12-21 10:00:00");
+  std::ofstream(folder / "gorbel-qex-record-tablet-2026-12-21.jsonl") << lines;
+  std::ofstream(folder / "tablet copy.jsonl") << lines;
+  std::string damaged = lines;
+  damaged.insert(damaged.find('\n') + 10, "\"");
+  std::ofstream(folder / "damaged.jsonl") << damaged;
+  std::ofstream(folder / "trace.jsonl") << "{\"t\":0.000,\"ev\":\"startup\"}\n";
+
+  const Shell r = Gorbel("report --class --history '" + folder.string() + "' --out '" +
+                         (f.dir.path() / "out").string() + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(
+      r.out.find("gorbel: skipped " + (folder / "damaged.jsonl").string() + ": line 2: damaged: "),
+      std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("gorbel: left out 1 file of " + folder.string() +
+                       " that is no database: trace.jsonl"),
+            std::string::npos)
+      << r.out;
+  // Ann's 4 games in the tablet's export, and all 6 of its copy.
+  EXPECT_NE(r.out.find("10 games found in more than one record counted once."), std::string::npos)
+      << r.out;
+  const std::string games = ReadText(f.Out("games.csv"));
+  EXPECT_EQ(std::count(games.begin(), games.end(), '\n'), 1 + 5 + 1 + 1) << games;
+  EXPECT_NE(games.find("2026-12-20 09:00:00,Ann,"), std::string::npos) << games;
+  EXPECT_NE(games.find("2026-12-20 09:00:00,no name,"), std::string::npos) << games;
+
+  // An export named on its own is a record; a damaged one is refused with its line.
+  const Shell one = Gorbel("report --history '" +
+                           (folder / "gorbel-qex-record-tablet-2026-12-21.jsonl").string() +
+                           "' --player Ann --out '" + (f.dir.path() / "one").string() + "'");
+  ASSERT_EQ(one.status, 0) << one.out;
+  const std::string oneGames = ReadText(f.dir.path() / "one" / "games.csv");
+  EXPECT_EQ(std::count(oneGames.begin(), oneGames.end(), '\n'), 1 + 5) << oneGames;
+  const Shell bad = Gorbel("report --history '" + (folder / "damaged.jsonl").string() +
+                           "' --player Ann --out '" + (f.dir.path() / "bad").string() + "'");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.out.find("cannot read the practice record " + (folder / "damaged.jsonl").string() +
+                         ": line 2: damaged: "),
+            std::string::npos)
+      << bad.out;
 }
 
 }  // namespace

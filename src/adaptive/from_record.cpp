@@ -32,22 +32,3 @@ std::vector<PlayedGame> PlayedGames(const std::vector<GameRecord>& games) {
 }
 
 }  // namespace gq::adaptive
-
-#include "record/store_sqlite.h"
-
-namespace gq::adaptive {
-
-Result<std::vector<GameRecord>> LoadPlayerGames(const std::string& path,
-                                                const std::string& player) {
-  // Only read: choosing problems never migrates, moves aside or checks the whole record, which
-  // would hold up the window; the game's own recording opens it for writing later.
-  Result<HistoryStore> store = HistoryStore::OpenToRead(path);
-  if (!store) return Error{store.error().empty() ? "cannot open " + path : store.error()};
-  Result<std::vector<StoredGame>> stored = store->LoadGames(player, "");
-  if (!stored) return Error{stored.error()};
-  std::vector<GameRecord> games;
-  for (StoredGame& s : *stored) games.push_back(std::move(s.game));
-  return games;
-}
-
-}  // namespace gq::adaptive

@@ -1,5 +1,6 @@
 #include "report/record_json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -316,19 +317,28 @@ bool WholeOf(const Json& object, std::string_view key, int64_t& out) {
   return true;
 }
 
-std::optional<StoredGame> GameOf(const Json& g) {
-  if (g.kind != Json::Kind::Object) return std::nullopt;
+// A stored game; a fact that does not fit is left out, the game kept, unless strict (a file of
+// record lines, where it is damage). Fails with what did not fit.
+Result<StoredGame> GameOf(const Json& g, bool strict = false) {
+  const auto refuse = [](const char* what) { return Error{what}; };
+  if (g.kind != Json::Kind::Object) return refuse("not a game (no JSON object)");
   StoredGame out;
   out.player = TextOf(g, "player", "");
+  out.uid = TextOf(g, "uid", "");
+  // Kept by a page before games had their own id: known by its page id.
+  if (const Json* id = g.Find("id");
+      out.uid.empty() && id != nullptr && id->kind == Json::Kind::String && !id->text.empty()) {
+    out.uid = std::string(kPageUidPrefix) + id->text;
+  }
   GameRecord& r = out.game;
-  if (!WholeOf(g, "startedUnix", r.startedUnix)) return std::nullopt;
+  if (!WholeOf(g, "startedUnix", r.startedUnix)) return refuse("a bad startedUnix");
   r.startedAt = TextOf(g, "startedAt", "");
   r.ending = TextOf(g, "ending", "");
   int64_t played = 0;
-  if (!WholeOf(g, "playedMs", played) || played < 0) return std::nullopt;
+  if (!WholeOf(g, "playedMs", played) || played < 0) return refuse("a bad playedMs");
   r.playedMs = played;
   if (!Count(g, "hits", r.hits) || !Count(g, "misses", r.misses) || !Count(g, "rounds", r.rounds)) {
-    return std::nullopt;
+    return refuse("a bad count of hits, misses or rounds");
   }
   r.settings = ClassicSettings();
   if (const Json* s = g.Find("settings"); s != nullptr && s->kind == Json::Kind::Object) {
@@ -344,11 +354,16 @@ std::optional<StoredGame> GameOf(const Json& g) {
   }
   const Json* counted = g.Find("asksCounted");
   r.asksCounted = counted != nullptr && counted->kind == Json::Kind::Bool && counted->flag;
-  if (const Json* facts = g.Find("facts"); facts != nullptr && facts->kind == Json::Kind::Object) {
+  const Json* facts = g.Find("facts");
+  if (strict && facts != nullptr && facts->kind != Json::Kind::Object) return refuse("bad facts");
+  if (facts != nullptr && facts->kind == Json::Kind::Object) {
     for (const auto& [key, t] : facts->members) {
       const std::optional<Fact> f = FactOfKey(key);
       std::optional<FactTally> tally = TallyOf(t);
-      if (!f || !tally) continue;  // a fact that does not fit is left out, the game kept
+      if (!f || !tally) {
+        if (strict) return refuse(!f ? "a fact that is no fact" : "a fact with bad counts");
+        continue;  // a fact that does not fit is left out, the game kept
+      }
       if (!r.asksCounted) {
         // What an older page kept: the asks, if any came along, are not trusted.
         const FactTally old = *tally;
@@ -362,6 +377,18 @@ std::optional<StoredGame> GameOf(const Json& g) {
     }
   }
   return out;
+}
+
+// The games of a JSON array, numbered from 1; those that do not fit are left out.
+std::vector<StoredGame> GamesOfArray(const Json& array) {
+  std::vector<StoredGame> games;
+  for (const Json& g : array.items) {
+    Result<StoredGame> game = GameOf(g);
+    if (!game) continue;
+    game->id = static_cast<int64_t>(games.size()) + 1;
+    games.push_back(std::move(*game));
+  }
+  return games;
 }
 
 // ---- Writing --------------------------------------------------------------------------------
@@ -419,7 +446,7 @@ std::string FactKeyOf(const Fact& f) {
          std::to_string(f.second);
 }
 
-std::string GameJson(const GameRecord& game) {
+std::string GameJson(const GameRecord& game, bool zerosLeftOut) {
   const GameSettingsRecord& s = game.settings;
   JsonOut j;
   j.Open('{');
@@ -440,22 +467,29 @@ std::string GameJson(const GameRecord& game) {
   j.Key("playedMs").Int(game.playedMs);
   j.Key("asksCounted").Flag(game.asksCounted);
   j.Key("facts").Open('{');
+  const auto count = [&j, zerosLeftOut](std::string_view key, int n) {
+    if (n != 0 || !zerosLeftOut) j.Key(key).Int(n);
+  };
   for (const auto& [f, t] : game.facts) {
     j.Key(FactKeyOf(f)).Open('{');
-    j.Key("shown").Int(t.shown);
-    j.Key("hit").Int(t.hit);
-    j.Key("firedAtWrongly").Int(t.firedAtWrongly);
-    j.Key("reachedBuilding").Int(t.reachedBuilding);
-    j.Key("asked").Int(t.asked);
-    j.Key("found").Int(t.found);
-    j.Key("firstChance").Int(t.firstChance);
-    j.Key("foundElsewhere").Int(t.foundElsewhere);
-    j.Key("foundMs").Open('[');
-    for (int ms : t.foundMs) j.Int(ms);
-    j.Close(']');
-    j.Key("takenFor").Open('{');
-    for (const auto& [other, n] : t.takenFor) j.Key(FactKeyOf(other)).Int(n);
-    j.Close('}');
+    count("shown", t.shown);
+    count("hit", t.hit);
+    count("firedAtWrongly", t.firedAtWrongly);
+    count("reachedBuilding", t.reachedBuilding);
+    count("asked", t.asked);
+    count("found", t.found);
+    count("firstChance", t.firstChance);
+    count("foundElsewhere", t.foundElsewhere);
+    if (!t.foundMs.empty() || !zerosLeftOut) {
+      j.Key("foundMs").Open('[');
+      for (int ms : t.foundMs) j.Int(ms);
+      j.Close(']');
+    }
+    if (!t.takenFor.empty() || !zerosLeftOut) {
+      j.Key("takenFor").Open('{');
+      for (const auto& [other, n] : t.takenFor) j.Key(FactKeyOf(other)).Int(n);
+      j.Close('}');
+    }
     j.Close('}');
   }
   j.Close('}');
@@ -468,14 +502,147 @@ Result<std::vector<StoredGame>> GamesFromJson(std::string_view json) {
   Reader reader(json);
   if (!reader.Document(doc)) return Error{"the stored games are not JSON: " + reader.error()};
   if (doc.kind != Json::Kind::Array) return Error{"the stored games are not a JSON array"};
-  std::vector<StoredGame> games;
-  for (const Json& g : doc.items) {
-    std::optional<StoredGame> game = GameOf(g);
-    if (!game) continue;
-    game->id = static_cast<int64_t>(games.size()) + 1;
-    games.push_back(std::move(*game));
+  return GamesOfArray(doc);
+}
+
+PageRecord PageRecordFromJson(std::string_view json) {
+  PageRecord out;
+  Json doc;
+  Reader reader(json);
+  if (!reader.Document(doc) || doc.kind != Json::Kind::Object) {
+    out.error = "the page's answer is not a JSON object" +
+                (reader.error().empty() ? std::string() : ": " + reader.error());
+    return out;
   }
-  return games;
+  out.player = TextOf(doc, "player", "");
+  out.error = TextOf(doc, "error", "");
+  const Json* off = doc.Find("off");
+  out.off = off != nullptr && off->kind == Json::Kind::Bool && off->flag;
+  if (out.off) return out;
+  const Json* games = doc.Find("games");
+  if (out.error.empty() && (games == nullptr || games->kind != Json::Kind::Array)) {
+    out.error = "the page's answer holds no games";
+  }
+  if (out.error.empty()) out.games = GamesOfArray(*games);
+  return out;
+}
+
+std::string StoredGameJson(const StoredGame& game) {
+  std::string out = "{\"uid\":" + JsonString(game.uid) + ",\"player\":" + JsonString(game.player);
+  const std::string rest = GameJson(game.game, true);
+  out += ',';
+  out.append(rest, 1);
+  return out;
+}
+
+std::string RecordLinesText(const std::vector<StoredGame>& games, std::string_view device,
+                            std::string_view exported) {
+  std::string out =
+      "{\"record\":\"gorbel-qex\",\"version\":" + std::to_string(kRecordLinesVersion) +
+      ",\"device\":" + JsonString(device) + ",\"exported\":" + JsonString(exported) +
+      ",\"games\":" + std::to_string(games.size()) + "}\n";
+  for (const StoredGame& g : games) {
+    out += StoredGameJson(g);
+    out += '\n';
+  }
+  return out;
+}
+
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xef\xbb\xbf";
+
+// The next line of text from at (without its end, and without a "\r" before it); at moves past.
+std::string_view NextLine(std::string_view text, std::size_t& at) {
+  const std::size_t end = std::min(text.find('\n', at), text.size());
+  std::string_view line = text.substr(at, end - at);
+  at = end + 1;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+bool IsBlank(std::string_view line) {
+  return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+}  // namespace
+
+bool LooksLikeRecordLines(std::string_view head) {
+  if (head.substr(0, kByteOrderMark.size()) == kByteOrderMark) head.remove_prefix(3);
+  std::size_t i = 0;
+  const auto skip = [&] {
+    while (i < head.size() &&
+           (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
+      ++i;
+  };
+  const auto take = [&](std::string_view word) {
+    skip();
+    if (head.substr(i, word.size()) != word) return false;
+    i += word.size();
+    return true;
+  };
+  return take("{") && take("\"record\"") && take(":") && take("\"gorbel-qex\"");
+}
+
+Result<RecordLines> RecordLinesFromText(std::string_view text) {
+  const auto fail = [](int line, const std::string& what) {
+    return Error{"line " + std::to_string(line) + ": " + what};
+  };
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(3);
+  std::size_t at = 0;
+  const std::string_view first = NextLine(text, at);
+  if (IsBlank(first)) return fail(1, "the file is empty where it should say what it is");
+  Json head;
+  Reader headReader(first);
+  if (!headReader.Document(head) || head.kind != Json::Kind::Object ||
+      TextOf(head, "record", "") != "gorbel-qex") {
+    return fail(1,
+                "this is not a Gorbel QEX practice record (its first line does not say "
+                "\"record\": \"gorbel-qex\")");
+  }
+  RecordLines out;
+  int64_t version = 0, count = -1;
+  if (!WholeOf(head, "version", version) || version < 1) return fail(1, "no version of its own");
+  if (version > kRecordLinesVersion) {
+    return fail(1, "written by a newer Gorbel QEX (version " + std::to_string(version) +
+                       " of the record lines; this one reads " +
+                       std::to_string(kRecordLinesVersion) + ")");
+  }
+  if (!WholeOf(head, "games", count) || count < 0) return fail(1, "no count of its games");
+  out.version = static_cast<int>(version);
+  out.device = TextOf(head, "device", "");
+  out.exported = TextOf(head, "exported", "");
+  int lineNumber = 1;
+  while (at < text.size()) {
+    const std::string_view line = NextLine(text, at);
+    ++lineNumber;
+    if (IsBlank(line)) continue;
+    if (static_cast<int64_t>(out.games.size()) >= count) {
+      return fail(lineNumber,
+                  "a game more than the " + std::to_string(count) + " the first line counts");
+    }
+    Json g;
+    Reader reader(line);
+    if (!reader.Document(g)) return fail(lineNumber, "damaged: " + reader.error());
+    Result<StoredGame> game = GameOf(g, true);
+    if (!game) return fail(lineNumber, game.error());
+    if (const Json* uid = g.Find("uid");
+        uid == nullptr || uid->kind != Json::Kind::String || uid->text.empty()) {
+      return fail(lineNumber, "a game without its uid");
+    }
+    if (const Json* player = g.Find("player");
+        player == nullptr || player->kind != Json::Kind::String) {
+      return fail(lineNumber, "a game without its player");
+    }
+    game->id = static_cast<int64_t>(out.games.size()) + 1;
+    out.games.push_back(std::move(*game));
+  }
+  if (static_cast<int64_t>(out.games.size()) < count) {
+    return fail(lineNumber + 1, "missing: the file ends after " + std::to_string(out.games.size()) +
+                                    " of its " + std::to_string(count) +
+                                    " games (was it cut off when copied?)");
+  }
+  return out;
 }
 
 std::string RecordViewJson(const std::vector<StoredGame>& games) {

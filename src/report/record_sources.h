@@ -11,15 +11,26 @@
 
 namespace gq {
 
+// The page may leave the player's name empty; its view, and the report, call that player so.
+inline constexpr char kUnnamedPlayer[] = "no name";
+
+// A record exported by the page (a file of JSON lines, report/record_json.h), read whole.
+struct RecordLinesFile {
+  std::string path;
+  std::vector<StoredGame> games;  // a game without a player's name is kUnnamedPlayer's
+};
+
 struct RecordSources {
-  std::vector<std::unique_ptr<HistoryStore>> stores;  // the records read, in the order given
-  std::vector<std::string> skipped;  // databases of a folder that cannot be read: "FILE: why"
+  std::vector<std::unique_ptr<HistoryStore>> stores;  // the databases read, in the order given
+  std::vector<RecordLinesFile> lines;                 // the page's records read, in that order
+  std::vector<std::string> skipped;  // records of a folder that cannot be read: "FILE: why"
   std::vector<std::string> leftOut;  // per folder, the files in it that are no database at all
   Status opened;                     // fails with why there is nothing to report from
 };
-// Each path is a record or a folder of records (the files directly in it; write-ahead logs and
-// hidden files left out, and files that are no database, such as the report's own, only
-// listed). A file named on its own that cannot be read is an error; one in a folder is skipped.
+// Each path is a record (a database, or a page's exported .jsonl) or a folder of records (the
+// files directly in it; write-ahead logs and hidden files left out, and files that are no record,
+// such as the report's own, only listed). A file named on its own that cannot be read is an
+// error; one in a folder is skipped.
 RecordSources OpenRecordSources(const std::vector<std::string>& paths);
 
 struct RecordPlayer {
@@ -27,6 +38,8 @@ struct RecordPlayer {
   std::vector<std::string> spellings;  // every way the records write it
   int games = 0;                       // summed over the records (copies counted each time)
 };
+// How many records were read.
+std::size_t RecordCount(const RecordSources& sources);
 // Every player of the records, joined by name, ordered by name.
 Result<std::vector<RecordPlayer>> PlayersOf(const RecordSources& sources);
 // The player's games started on or after since (a local date, "" for all) in every record,

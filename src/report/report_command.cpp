@@ -238,7 +238,7 @@ int RunReport(const ReportRequest& c) {
     std::cerr << "gorbel: " << players.error() << "\n";
     return 1;
   }
-  const bool oneRecord = sources.stores.size() == 1;
+  const bool oneRecord = RecordCount(sources) == 1;
 
   // Whose report: the players named, or the class, or the record's only player.
   std::vector<const RecordPlayer*> chosen;

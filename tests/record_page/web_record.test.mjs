@@ -1,14 +1,16 @@
 // The practice record of the browser page, in headless Chromium: a game played on the page gives
 // the same facts.csv and games.csv as gorbel report gives for the same input replayed on the
-// desktop; games kept by an older page are still shown and exported; a game cut off by leaving
-// the page is kept; the grown-ups' view opens only past its gate and offers the CSV
-// files.
+// desktop; the record exported is read by gorbel report and imported by another page; a name
+// set in one tab reaches the others, and a record deleted in one discards its game in progress
+// in all; the view opens when the record cannot be reached; games kept by an older page are
+// still shown and exported; a game cut off by leaving the page is kept; the grown-ups' view
+// opens only past its gate and offers the CSV files.
 //
 // Environment: GORBEL_WEB_DIR (the built page), GORBEL_BINARY (native gorbel), GORBEL_DATA_DIR,
 // SHOTS_DIR (optional: screenshots of the view).
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
-import {mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
+import {copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
@@ -102,7 +104,7 @@ test('a game on the page gives the facts.csv and games.csv the desktop gives for
   await page.setViewportSize({width: 390, height: 844});
   await page.locator('#record-gate').click();
   await PassGate(page);
-  await page.locator('#record').waitFor({timeout: 5000});
+  await page.locator('#record-summary').waitFor({timeout: 5000});
   // Each fact asked has its cell, marked with its standing in facts.csv; the others are blank.
   const marks = await page.$$eval('table.record-grid', (tables) => {
     const out = {};
@@ -123,11 +125,12 @@ test('a game on the page gives the facts.csv and games.csv the desktop gives for
   await page.context().close();
 });
 
-test('the desktop\'s trace fed to the page gives gorbel report\'s files and standings', async (t) => {
-  if (skip) return t.skip(skip);
-  // Headless runs at six paces (hits, wrong shots, ships lost, games ended by the clock, by T and
-  // by lost buildings), as tests/record_page/record_games.sh plays them, record into the
-  // desktop's record and write their traces.
+// Headless runs at six paces (hits, wrong shots, ships lost, games ended by the clock, by T and
+// by lost buildings), as tests/record_page/record_games.sh plays them, record into the desktop's
+// record and write their traces; and gorbel report of that record. Made once.
+let desktop = null;
+function DesktopGames() {
+  if (desktop) return desktop;
   const history = join(work, 'traced.sqlite');
   const traces = [];
   for (const [i, pace] of [610, 770, 900, 1130, 1370, 1690].entries()) {
@@ -148,13 +151,34 @@ test('the desktop\'s trace fed to the page gives gorbel report\'s files and stan
   const games = readFileSync(join(out, 'games.csv'), 'utf8').trim().split('\n');
   assert.ok(games.length > 3, games.join('\n'));
   assert.match(facts, /,(known|learning|not known),/);
+  desktop = {history, traces, out, facts, games};
+  return desktop;
+}
 
-  // The same lines, as the page's program would hand them over, before it is started.
-  const {page, context, errors} = await NewPage();
+// A page of its own (another browser) with the desktop's games fed to it as its program would
+// hand over their trace, before it is started.
+async function PageWithDesktopGames(viewport) {
+  const {traces, games} = DesktopGames();
+  const opened = await NewPage(viewport);
+  const {page} = opened;
   await page.goto(`${serverUrl}?ticks=7`);
   await page.waitForFunction(() => gorbel.ready, null, {timeout: 30000});
   await page.evaluate((lines) => lines.forEach((l) => GorbelQex.TraceLine(l)), traces);
   await page.waitForFunction((n) => gorbel.record.saved === n, games.length - 1, {timeout: 10000});
+  return opened;
+}
+
+async function OpenView(page) {
+  await page.locator('#record-gate').click();
+  await PassGate(page);
+  await page.locator('#record h2').waitFor({timeout: 5000});
+  await page.locator('#record-summary').waitFor({timeout: 5000});
+}
+
+test('the desktop\'s trace fed to the page gives gorbel report\'s files and standings', async (t) => {
+  if (skip) return t.skip(skip);
+  const {out, facts, games} = DesktopGames();
+  const {page, context, errors} = await PageWithDesktopGames();
   const csv = await page.evaluate(() => gorbel.record.csv());
   assert.equal(csv.facts, facts);
   // The games' rows but for the time of day each was recorded.
@@ -163,7 +187,7 @@ test('the desktop\'s trace fed to the page gives gorbel report\'s files and stan
   // The view's weakest facts are the report's.
   await page.locator('#record-gate').click();
   await PassGate(page);
-  await page.locator('#record').waitFor({timeout: 5000});
+  await page.locator('#record-summary').waitFor({timeout: 5000});
   const report = readFileSync(join(out, 'report.html'), 'utf8');
   const reported = [...report.matchAll(/<ol class="weakest">([\s\S]*?)<\/ol>/g)].flatMap((m) =>
     [...m[1].matchAll(/<li>(.*?)<\/li>/g)].map((li) => li[1].replace(/<[^>]+>/g, '').replace(/&amp;/g, '&')));
@@ -174,6 +198,158 @@ test('the desktop\'s trace fed to the page gives gorbel report\'s files and stan
   const note = report.match(/<p class="note">(.*?)<\/p>/)[1].replace(/&amp;/g, '&');
   assert.equal(await page.locator('#record-note').textContent(), note);
   if (shots) await page.screenshot({path: join(shots, 'record-view.png'), fullPage: true});
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the record exported is read by gorbel report, alone and in a folder, and imported elsewhere adds only what that page lacks', async (t) => {
+  if (skip) return t.skip(skip);
+  const {games} = DesktopGames();
+  const played = games.length - 1;
+  const {page, context, errors} = await PageWithDesktopGames({width: 390, height: 844});
+  const csv = await page.evaluate(() => gorbel.record.csv());
+  await OpenView(page);
+  // A short id of this browser, kept; or a name a grown-up gives it.
+  const device = await page.inputValue('#record-device');
+  assert.match(device, /^[a-z0-9]{6}$/);
+  await page.fill('#record-device', 'Room 4/b');
+  await page.locator('#record-device').press('Enter');
+  let download = page.waitForEvent('download');
+  await page.click('#record-export');
+  const exported = await download;
+  const today = await page.evaluate(() => {
+    const d = new Date();
+    return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+  });
+  assert.equal(exported.suggestedFilename(), `gorbel-qex-record-Room_4_b-${today}.jsonl`);
+  const file = join(work, exported.suggestedFilename());
+  await exported.saveAs(file);
+  await page.locator('#record-transfer').waitFor();
+  assert.equal(await page.locator('#record-transfer').textContent(),
+               `Exported ${played} games of 1 player as ${exported.suggestedFilename()}.`);
+  if (shots) {
+    await page.locator('#record-transfer').scrollIntoViewIfNeeded();
+    await page.screenshot({path: join(shots, 'record-phone-export.png')});
+  }
+  const lines = readFileSync(file, 'utf8').split('\n');
+  assert.equal(JSON.parse(lines[0]).device, 'Room 4/b');
+  assert.equal(new Set(lines.slice(1, -1).map((l) => JSON.parse(l).uid)).size, played);
+
+  // gorbel report reads the export alone, and a folder of it and its copy, counting each game once.
+  const alone = join(work, 'from-export');
+  execFileSync(kBinary, ['report', '--history', file, '--player', 'kim', '--out', alone], {stdio: 'pipe'});
+  assert.equal(readFileSync(join(alone, 'facts.csv'), 'utf8'), csv.facts);
+  assert.equal(readFileSync(join(alone, 'games.csv'), 'utf8'), csv.games);
+  const folder = join(work, 'stick');
+  mkdirSync(folder);
+  copyFileSync(file, join(folder, 'tablet.jsonl'));
+  copyFileSync(file, join(folder, 'tablet again.jsonl'));
+  const said = execFileSync(kBinary, ['report', '--class', '--history', folder, '--out', join(work, 'class')],
+                            {encoding: 'utf8'});
+  assert.match(said, new RegExp(`${played} games found in more than one record counted once`));
+  assert.match(readFileSync(join(work, 'class', 'class.csv'), 'utf8'), new RegExp(`\nKim,${played},`));
+
+  // Imported into another browser's page: every game added, then none; a damaged file adds nothing.
+  const other = await NewPage({width: 390, height: 844});
+  await other.page.goto(`${serverUrl}?ticks=7`);
+  await other.page.waitForFunction(() => gorbel.ready, null, {timeout: 30000});
+  await OpenView(other.page);
+  const Import = async (path) => {
+    const before = await other.page.locator('#record-transfer').count() ?
+        await other.page.locator('#record-transfer').textContent() : '';
+    await other.page.setInputFiles('#record-import-file', path);
+    await other.page.waitForFunction((b) => {
+      const p = document.getElementById('record-transfer');
+      return p && p.textContent !== b;
+    }, before);
+    return other.page.locator('#record-transfer').textContent();
+  };
+  assert.equal(await Import(file), `${exported.suggestedFilename()}: added ${played} games (Kim ${played}), skipped 0 games this browser has already.`);
+  assert.equal(await Import(join(folder, 'tablet.jsonl')), `tablet.jsonl: added 0 games, skipped ${played} games this browser has already.`);
+  const damaged = join(work, 'damaged.jsonl');
+  const broken = [...lines];
+  broken[2] = broken[2].slice(0, 40);
+  writeFileSync(damaged, broken.join('\n'));
+  assert.match(await Import(damaged), /^damaged\.jsonl cannot be imported: line 3: damaged: .*\. Nothing was added\.$/);
+  if (shots) {
+    await other.page.locator('#record-transfer').scrollIntoViewIfNeeded();
+    await other.page.screenshot({path: join(shots, 'record-phone-import.png')});
+  }
+  assert.equal(await other.page.locator('#record-summary').textContent(),
+               await page.locator('#record-summary').textContent());
+  assert.deepEqual(await other.page.evaluate(() => gorbel.record.csv()), csv);
+  assert.deepEqual([...errors, ...other.errors], []);
+  await other.context.close();
+  await context.close();
+});
+
+test('a name set in one tab reaches the others, and deleting a record discards its game in progress in every tab', async (t) => {
+  if (skip) return t.skip(skip);
+  const {context, page: a, errors} = await NewPage({width: 390, height: 844});
+  const fired = await PlayShots(a, 2);
+  assert.ok(fired > 0);
+  const b = await context.newPage();
+  await b.goto(`${serverUrl}?ticks=7`);
+  await b.waitForFunction(() => gorbel.ready, null, {timeout: 30000});
+  await OpenView(b);
+  assert.match(await b.locator('#record-who').textContent(), /^Recording the games played here as Kim, in every tab of this browser\.$/);
+  await b.fill('#record-player', 'Ana');
+  await b.locator('#record-player').press('Enter');
+  // The tab in a game records it, as far as it was played, under the new name.
+  await a.waitForFunction(() => gorbel.record.player === 'Ana');
+  const Kept = (page) => page.evaluate(() => Object.keys(localStorage)
+      .filter((k) => k.startsWith('gorbel-qex-record-current:')).map((k) => JSON.parse(localStorage[k]).player));
+  assert.deepEqual(await Kept(a), ['Ana']);
+  await b.waitForFunction(() => / as Ana, /.test(document.getElementById('record-who').textContent));
+  if (shots) await b.screenshot({path: join(shots, 'record-phone-tabs.png'), fullPage: false});
+
+  // Deleted in the second tab: the first tab's game in progress is not saved, neither when it ends
+  // nor when the tab closes.
+  b.once('dialog', (d) => d.accept());
+  await b.click('#record-forget');
+  await a.waitForFunction(() => gorbel.record.discarded === 1);
+  assert.deepEqual(await Kept(a), []);
+  await a.bringToFront();
+  // Left for the other tab, the game paused: a key goes on (and does not reach it).
+  if (await a.evaluate(() => gorbel.paused)) {
+    await a.keyboard.press('x');
+    await a.waitForFunction(() => !gorbel.paused);
+  }
+  await a.keyboard.press('t');
+  await a.waitForFunction(() => gorbel.screen === 'score', null, {timeout: 20000});
+  await a.close({runBeforeUnload: true});
+  await b.reload();
+  await b.waitForFunction(() => gorbel.ready, null, {timeout: 30000});
+  const stored = await b.evaluate(() => new Promise((resolve) => {
+    const open = indexedDB.open('gorbel-qex-record', 1);
+    open.onsuccess = () => {
+      const all = open.result.transaction('games').objectStore('games').getAll();
+      all.onsuccess = () => resolve(all.result.length);
+    };
+  }));
+  assert.equal(stored, 0);
+  assert.equal(await b.evaluate(() => gorbel.record.player), 'Ana');
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
+test('the view opens when the browser never answers the record\'s open, and says it cannot be reached', async (t) => {
+  if (skip) return t.skip(skip);
+  const {context, page, errors} = await NewPage({width: 390, height: 844});
+  await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', {value: {open: () => ({})}}));
+  await page.goto(`${serverUrl}?ticks=7`);
+  await page.waitForFunction(() => gorbel.ready, null, {timeout: 30000});
+  await page.locator('#record-gate').click();
+  await PassGate(page);
+  // At once, reading; within the deadline, what cannot be done.
+  await page.locator('#record-who').waitFor({timeout: 1000});
+  await page.locator('#record-unreachable').waitFor({timeout: 10000});
+  assert.match(await page.locator('#record-unreachable').textContent(),
+               /^The record cannot be reached now: the browser did not open it within 3 seconds; another tab or window may hold it\./);
+  for (const id of ['record-export', 'record-import', 'record-forget', 'record-facts']) {
+    assert.equal(await page.locator('#' + id).isDisabled(), true, id);
+  }
+  if (shots) await page.screenshot({path: join(shots, 'record-phone-unreachable.png'), fullPage: false});
   assert.deepEqual(errors, []);
   await context.close();
 });
@@ -213,7 +389,7 @@ test('games kept by an older page are shown and exported, judged as older games'
   assert.equal(csv.games.split('\n')[1], '2026-12-20 10:00:00,Kim,7,9,2,n,,both,time,1,6,2,120.0');
   await page.locator('#record-gate').click();
   await PassGate(page);
-  await page.locator('#record').waitFor({timeout: 5000});
+  await page.locator('#record-summary').waitFor({timeout: 5000});
   // 7 x 8 is judged from the older game only, and the view says what the mark means.
   assert.equal(await page.locator('table.record-grid td[title^="7 × 8 = 56"] b').textContent(), 'L*');
   assert.match(await page.locator('#record-note').textContent(), /marked \* is judged from games recorded before/);
@@ -256,7 +432,7 @@ test('the grown-ups view opens past the gate only, also on a phone', async (t) =
   assert.equal(await page.locator('#record').count(), 0);
   await gate.click();
   await PassGate(page);
-  await page.locator('#record').waitFor({timeout: 5000});
+  await page.locator('#record-summary').waitFor({timeout: 5000});
   assert.equal(await page.locator('table.record-grid').count(), 2);
   assert.equal(await page.locator('table.record-grid td').count(), 190);
   assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), true);

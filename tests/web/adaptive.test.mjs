@@ -1,7 +1,8 @@
-// Adaptive practice on the page, in headless Chromium: ?adaptive=1 deals the problems, says that
-// the page plays it as for a new player, shows the asked problem's answer over the picture after
-// a miss for two seconds, and gorbel.script() lists the problems dealt so that the desktop
-// program replays the run exactly without any record.
+// Adaptive practice on the page, in headless Chromium: ?adaptive=1 deals the problems, from the
+// player's games the page keeps (a table missed in them comes more often), or as for a new
+// player when there are none or the record cannot be reached, and says so; shows the asked
+// problem's answer over the picture after a miss for two seconds; and gorbel.script() lists the
+// problems dealt so that the desktop program replays the run exactly without any record.
 //
 // Environment: GORBEL_WEB_SITE (the served folder of the bundle), GORBEL_BINARY (native gorbel),
 // GORBEL_DATA_DIR; GORBEL_SHOTS (optional): a folder for screenshots of the page.
@@ -12,7 +13,7 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {IsolatedContext, StartBrowser, WaitForEvent, WaitForKeyWait} from './browser.mjs';
+import {IsolatedContext, StartBrowser, WaitForEvent, WaitForGameTime, WaitForKeyWait} from './browser.mjs';
 
 const kWebDir = process.env.GORBEL_WEB_SITE || process.env.GORBEL_WEB_DIR;
 const kBinary = process.env.GORBEL_BINARY;
@@ -36,7 +37,102 @@ after(async () => {
 
 const Length = (page) => page.evaluate(() => gorbel.trace.length);
 
+// Six days of games of every fact in the page's store, as the page keeps them: each fact asked
+// twice a game and found at once, but those of the table `weak`, missed every day.
+async function StoreGames(page, player, weak) {
+  await page.evaluate(([player, weak]) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('gorbel-qex-record', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('games', {keyPath: 'id'}).createIndex('player', 'player');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction('games', 'readwrite');
+      const two = (n) => String(n).padStart(2, '0');
+      for (let day = 6; day >= 1; --day) {
+        const d = new Date(Date.now() - day * 86400000);
+        d.setHours(10, 0, 0, 0);
+        const facts = {};
+        const tally = (known) => ({shown: 2, hit: known ? 2 : 1, firedAtWrongly: 0,
+                                   reachedBuilding: known ? 0 : 1, asked: 2, found: known ? 2 : 1,
+                                   firstChance: known ? 2 : 0, foundElsewhere: 0, foundMs: [],
+                                   takenFor: {}});
+        for (let b = 0; b <= 9; ++b) {
+          for (let a = 0; a <= 9; ++a) {
+            facts[`multiply ${a} ${b}`] = tally(b !== weak);
+            if (b > 0) facts[`divide ${a * b} ${b}`] = tally(b !== weak);
+          }
+        }
+        tx.objectStore('games').put({
+          id: `seed-${player}-${day}`, uid: `seed-${player}-${day}`, player,
+          startedUnix: Math.floor(d.getTime() / 1000),
+          startedAt: `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} 10:00:00`,
+          settings: {skill: 7, range: 9, minutes: 1, joystick: false, tables: '', ops: 'both'},
+          ending: 'time', hits: 0, misses: 0, rounds: 1, playedMs: 60000, asksCounted: true, facts,
+        });
+      }
+      tx.oncomplete = () => {
+        open.result.close();
+        resolve();
+      };
+      tx.onerror = () => reject(tx.error);
+    };
+  }), [player, weak]);
+}
+
+// Starts the program and a game as player, fires now and then, and returns the problems dealt,
+// once there are `count`, with the notes shown meanwhile.
+async function ProblemsDealt(query, player, count, {weak = null, init = null} = {}) {
+  const context = await IsolatedContext(started.browser, started.url,
+                                        {viewport: {width: 1000, height: 800}});
+  await context.addInitScript((name) => localStorage.setItem('gorbel-qex-player', name), player);
+  if (init) await context.addInitScript(init);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (err) => errors.push(err.message));
+  await page.goto(`${started.url}${query}`);
+  await page.waitForFunction(() => window.gorbel && gorbel.ready, null, {timeout: 30000});
+  if (weak !== null) await StoreGames(page, player, weak);
+  await page.keyboard.press('Enter');
+  await WaitForEvent(page, 0, 'screen', {name: 'title'}, 30000);
+  const notes = await page.evaluate(() => GorbelQex.notes.list());
+  await WaitForKeyWait(page);
+  await page.keyboard.press('Enter');
+  await WaitForEvent(page, 0, 'wanted');
+  const Dealt = () => page.evaluate(() => gorbel.trace.filter((e) => e.ev === 'problem')
+                                              .map((e) => JSON.parse(e.line)));
+  for (let i = 0; i < 200 && (await Dealt()).length < count; ++i) {
+    await page.keyboard.press('i');
+    await WaitForGameTime(page, 300);
+  }
+  const problems = (await Dealt()).slice(0, count);
+  assert.equal(problems.length, count, 'problems dealt');
+  assert.deepEqual(errors, []);
+  await context.close();
+  return {problems, notes};
+}
+
 describe('adaptive practice on the page', {concurrency: false}, () => {
+  test('the stored games choose: a table missed in them comes back more often', async (t) => {
+    if (started.skip) return t.skip(started.skip);
+    const query = '?ticks=4660&adaptive=1&minutes=2';
+    const ana = await ProblemsDealt(query, 'Ana', 15, {weak: 7});
+    const bo = await ProblemsDealt(query, 'Bo', 15, {weak: -1});
+    const Sevens = (r) => r.problems.filter((p) => p.second === 7).length;
+    // The 7s are a tenth of the facts: missed, they fill most of a wave's due places.
+    assert.ok(Sevens(ana) >= 5, `Ana: ${Sevens(ana)} of 15 problems of the 7s`);
+    assert.ok(Sevens(bo) <= 3, `Bo: ${Sevens(bo)} of 15 problems of the 7s`);
+    // With games of her own, nothing says she plays as a new player.
+    assert.equal(ana.notes.adaptive, undefined);
+  });
+
+  test('a record that cannot be reached plays as for a new player, and says so once', async (t) => {
+    if (started.skip) return t.skip(started.skip);
+    // An IndexedDB whose open never answers (as when another tab blocks it).
+    const never = () => Object.defineProperty(window, 'indexedDB', {value: {open: () => ({})}});
+    const {notes} = await ProblemsDealt('?ticks=4660&adaptive=1', 'Ana', 3, {init: never});
+    assert.match(notes.adaptive || '', /^Adaptive practice: this browser's practice record cannot be read \(the browser did not open it within 3 seconds.*\); playing as for a new player\.$/);
+    assert.equal(Object.values(notes).filter((n) => /new player/.test(n)).length, 1);
+  });
+
   test('the answer after a miss, and a script that replays without a record', async (t) => {
     if (started.skip) return t.skip(started.skip);
     const context = await IsolatedContext(started.browser, started.url,
@@ -51,7 +147,7 @@ describe('adaptive practice on the page', {concurrency: false}, () => {
     assert.equal(startup.fields.mode, 'adaptive');
     await WaitForEvent(page, 0, 'screen', {name: 'title'});
     const notes = await page.evaluate(() => GorbelQex.notes.list());
-    assert.match(notes.adaptive || '', /plays as for a new player/);
+    assert.match(notes.adaptive || '', /no games of no name in this browser's practice record yet; playing as for a new player/);
     await WaitForKeyWait(page);
     let from = await Length(page);
     await page.keyboard.press('Enter');

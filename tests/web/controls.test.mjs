@@ -73,7 +73,7 @@ async function FireUntilHit(page) {
 async function OpenRecordView(page) {
   await page.locator('#record-gate').click();
   await PassGate(page);
-  await page.locator('#record').waitFor({timeout: 5000});
+  await page.locator('#record-summary').waitFor({timeout: 5000});
 }
 
 // What the game has done so far, and whether it is held.
@@ -355,6 +355,7 @@ describe('the page around the game', {concurrency: false}, () => {
       await Shot(page, `phone-${name}-menu`);
       await page.locator('#record-gate').tap();
       await PassGate(page);
+      await page.locator('#record-summary').waitFor({timeout: 5000});
       assert.deepEqual(await Small(page), [], `${name}: small controls in the grown-ups' view`);
       assert.deepEqual(errors, []);
       await context.close();

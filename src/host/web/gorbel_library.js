@@ -25,6 +25,17 @@ mergeInto(LibraryManager.library, {
       Module.gorbelPage.waitForRestart(wakeUp);
     });
   },
+  gq_web_stored_games: function() {
+    return Asyncify.handleSleep(function(wakeUp) {
+      Module.gorbelPage.storedGames(function(text) {
+        const size = lengthBytesUTF8(text) + 1;
+        const buffer = _malloc(size);
+        if (buffer) stringToUTF8(text, buffer, size);
+        wakeUp(buffer);
+      });
+    });
+  },
+  gq_web_stored_games__deps: ['malloc'],
   gq_web_take_key: function() {
     return Module.gorbelPage.takeKey();
   },

@@ -1,7 +1,8 @@
 // The practice record's core for the page (record.js): the page feeds it the run's trace lines
 // and takes the finished games as JSON to keep in IndexedDB; it hands back the stored games as
-// JSON and gets what its grown-ups' view draws, the CSV files included. The page keeps the
-// storage and the drawing; the counting and the standings are the desktop's own code.
+// JSON and gets what its grown-ups' view draws, the CSV files included, and the record's export
+// file (JSON lines, report/record_json.h), and has the games of a file to import read. The page
+// keeps the storage and the drawing; the counting and the standings are the desktop's own code.
 // The texts handed back stay valid until the next call of the same function.
 #include <string>
 #include <string_view>
@@ -35,7 +36,7 @@ std::string_view EventName(std::string_view line) {
 }
 
 std::string& Text(int which) {
-  static std::string texts[3];
+  static std::string texts[5];
   return texts[which];
 }
 
@@ -89,6 +90,34 @@ const char* gq_record_view(const char* games) {
   std::string& out = Text(2);
   const gq::Result<std::vector<gq::StoredGame>> read = gq::GamesFromJson(games);
   out = read ? gq::RecordViewJson(*read) : "{\"error\":" + gq::JsonString(read.error()) + "}";
+  return out.c_str();
+}
+
+// The stored games (a JSON array, every player's) as the record's export file, with the device's
+// name and the local time of the export; "" when the text is not an array of games.
+const char* gq_record_export(const char* games, const char* device, const char* exported) {
+  std::string& out = Text(3);
+  const gq::Result<std::vector<gq::StoredGame>> read = gq::GamesFromJson(games);
+  out = read ? gq::RecordLinesText(*read, device, exported) : std::string();
+  return out.c_str();
+}
+
+// A file to import, read: {"device", "exported", "games": [gq::StoredGameJson objects]}, or
+// {"error": "line 7: ..."} when it is not a record or is damaged.
+const char* gq_record_import(const char* text) {
+  std::string& out = Text(4);
+  const gq::Result<gq::RecordLines> read = gq::RecordLinesFromText(text);
+  if (!read) {
+    out = "{\"error\":" + gq::JsonString(read.error()) + "}";
+    return out.c_str();
+  }
+  out = "{\"device\":" + gq::JsonString(read->device) +
+        ",\"exported\":" + gq::JsonString(read->exported) + ",\"games\":[";
+  for (std::size_t i = 0; i < read->games.size(); ++i) {
+    if (i > 0) out += ',';
+    out += gq::StoredGameJson(read->games[i]);
+  }
+  out += "]}";
   return out.c_str();
 }
 }

@@ -60,6 +60,10 @@ void gq_web_picture(double atMs, double dueMs);
 // the picture for a moment; and a notice for the person playing.
 void gq_web_answer(const char* text);
 void gq_web_notice(const char* text);
+// Adaptive practice: the games the page keeps of its player, as {"player", "games": [...]} or
+// {"player", "error"} (report/record_json.h, PageRecordFromJson), in memory the caller frees.
+// Asynchronous: the page reads its record meanwhile, for a short time at most.
+char* gq_web_stored_games();
 // One line of the run's trace (JSON, without the line end).
 void gq_web_trace(const char* text, int length);
 

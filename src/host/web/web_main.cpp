@@ -1,8 +1,11 @@
 // The page's program: waits for the first key or click (browsers start sound only then), runs
 // the game, and after it ends runs it again on the next key.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "adaptive_run.h"
 #include "host/web/trace_sink.h"
@@ -10,12 +13,34 @@
 #include "host/web/web_host.h"
 #include "host/web/web_settings.h"
 #include "platform/pc.h"
+#include "report/record_json.h"
 #include "run.h"
 #include "values/starting_values.h"
 
 namespace {
 
 gq::WebHost* activeHost = nullptr;
+
+// The player's games the page keeps; when there are none, why tells the person playing (as for
+// a new player).
+std::vector<gq::GameRecord> StoredGames(std::string& why) {
+  char* text = gq_web_stored_games();
+  const gq::PageRecord record = gq::PageRecordFromJson(text != nullptr ? text : "");
+  std::free(text);
+  const std::string player = record.player.empty() ? "no name" : record.player;
+  if (record.off) {
+    why = "the page records no games (recording is off in the grown-ups' view)";
+    return {};
+  }
+  if (!record.error.empty()) {
+    why = "this browser's practice record cannot be read (" + record.error + ")";
+    return {};
+  }
+  std::vector<gq::GameRecord> games;
+  for (const gq::StoredGame& g : record.games) games.push_back(g.game);
+  why = "no games of " + player + " in this browser's practice record yet";
+  return games;
+}
 
 }  // namespace
 
@@ -48,16 +73,20 @@ int main() {
     pc->host = &host;
     activeHost = &host;
     const gq::StartingValues start = gq::PageStartingValues();
-    // Adaptive practice on the page keeps no record of its own yet: each run plays as for a new
-    // player.
+    // Adaptive practice chooses from the games the page keeps of its player; without any (none
+    // yet, or a record it cannot read) it plays as for a new player, and says so.
     std::unique_ptr<gq::adaptive::AdaptivePlay> adaptive;
     gq::ProblemSource problems;
     if (start.adaptive) {
-      adaptive = gq::ScheduleAdaptive(start, {});
+      std::string why;
+      const std::vector<gq::GameRecord> games = StoredGames(why);
+      adaptive = gq::ScheduleAdaptiveFromRecord(start, games);
       problems = gq::AttachAdaptive(*adaptive, *pc, host);
-      host.Notify(
-          "Adaptive practice: the page keeps no record for it yet, so it plays as for a new "
-          "player; missed facts come back, and the answer shows after a miss.");
+      if (games.empty()) {
+        const std::string notice = "Adaptive practice: " + why + "; playing as for a new player.";
+        std::fprintf(stderr, "gorbel: %s\n", notice.c_str());  // in the browser's console
+        host.Notify(notice);
+      }
     }
     try {
       gq::RunOnHost(*pc, host, start, std::move(problems));

@@ -240,6 +240,7 @@
     trace: (line) => GQ.TraceLine(line),
     answer: (text) => GQ.notes.answer(text),
     notice: (text) => GQ.notes.show('adaptive', text),
+    storedGames: (done) => GQ.record.StoredGames(done),
   };
 
   window.Module = {

@@ -2,13 +2,17 @@
 // player named in the grown-ups' view (or of no one), kept in this browser's IndexedDB and
 // nowhere else. The counting, the standings and the CSV files are the desktop's own: the record's
 // core is compiled into the program (src/host/web/record_bridge.cpp), this file feeds it the
-// trace, keeps the finished games it hands back and draws what it says of them. The game in
-// progress is kept in localStorage after each event that counts, so a closed tab or a crash
-// keeps what was played (saved at the next visit). Games kept by older pages, which counted
-// fewer things, are read by the core as recorded before asks were counted.
+// trace, keeps the finished games it hands back, hands adaptive practice the player's games, and
+// writes and reads the record's export file through it. The game in progress is kept in
+// localStorage after each event that counts, so a closed tab or a crash keeps what was played
+// (saved at the next visit). Games kept by older pages, which counted fewer things, are read by
+// the core as recorded before asks were counted.
 //
-// The grown-ups' view opens past the gate (gate.js); it shows the grids, the weakest facts, the
-// name, and offers facts.csv and games.csv for download.
+// Several tabs may play at once: the player's name and recording on or off, set in one, reach
+// every other (the storage event), the game in progress included; deleting a player's record
+// discards that player's game in progress in every tab (a BroadcastChannel, or the storage
+// event where there is none). The grown-ups' view (record_view.js) draws what GorbelQex.record
+// gives it.
 'use strict';
 
 (function(GQ) {
@@ -18,9 +22,24 @@
   const kCurrentPrefix = 'gorbel-qex-record-current:';
   const kPlayerKey = 'gorbel-qex-player';
   const kOffKey = 'gorbel-qex-record-off';
+  // This device's name in the export file's name: a short random one, or one a grown-up sets.
+  const kDeviceKey = 'gorbel-qex-device';
+  // What one tab tells the others (deleted records), where there is no BroadcastChannel.
+  const kToldKey = 'gorbel-qex-record-told';
+  const kChannel = 'gorbel-qex-record';
+  // An IndexedDB open that has not answered by then (blocked by another tab, a busy disk) is
+  // given up: long enough for a slow tablet's first open, short enough that the grown-ups' view
+  // and a game do not wait on it.
+  const kOpenDeadlineMs = 3000;
+  // A file larger than this is no record (a class's year is about 20 MB), and is not read.
+  const kMaxImportBytes = 256 * 1024 * 1024;
 
   const view = GQ.view;
-  const status = {player: '', recording: true, saved: 0, games: 0, error: ''};
+  // gorbel.record: who is recorded, whether, the games saved and games in progress discarded
+  // (their player's record deleted), whether the record can be reached and why not, and this
+  // device's name.
+  const status = {player: '', recording: true, saved: 0, discarded: 0, games: 0, error: '',
+                  reachable: true, device: ''};
   view.record = status;
 
   function Read(key) {
@@ -37,8 +56,9 @@
       } else {
         window.localStorage.setItem(key, value);
       }
+      return true;
     } catch (err) {
-      // Storage refused: the game in progress is kept in memory only.
+      return false;  // storage refused: kept in memory only
     }
   }
   status.player = Read(kPlayerKey) || '';
@@ -49,24 +69,67 @@
   let database = null;
   function Open() {
     if (database) return database;
-    database = new Promise((resolve, reject) => {
+    const opening = new Promise((resolve, reject) => {
       if (!window.indexedDB) return reject(new Error('this browser has no IndexedDB'));
-      const request = window.indexedDB.open(kDatabase, 1);
+      let request;
+      try {
+        request = window.indexedDB.open(kDatabase, 1);
+      } catch (err) {
+        return reject(err);
+      }
+      let late = false;
+      const timer = window.setTimeout(() => {
+        late = true;
+        reject(new Error('the browser did not open it within ' + kOpenDeadlineMs / 1000 +
+                         ' seconds; another tab or window may hold it'));
+      }, kOpenDeadlineMs);
       request.onupgradeneeded = () => {
         const store = request.result.createObjectStore(kStore, {keyPath: 'id'});
         store.createIndex('player', 'player');
       };
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error || new Error('the record cannot be opened'));
-      request.onblocked = () => reject(new Error('another page holds the record'));
+      request.onsuccess = () => {
+        const db = request.result;
+        // A newer page wants the record: this one lets go, and opens it again when it needs it.
+        db.onversionchange = () => {
+          db.close();
+          database = null;
+        };
+        window.clearTimeout(timer);
+        if (!late) return resolve(db);
+        // It answered after all: kept for the next time, unless another open is under way.
+        if (database === null) {
+          database = Promise.resolve(db);
+          Reached();
+        } else {
+          db.close();
+        }
+      };
+      request.onerror = () => {
+        window.clearTimeout(timer);
+        reject(request.error || new Error('the record cannot be opened'));
+      };
+      // Another tab holds an older version open: waited for until the deadline.
+      request.onblocked = () => {};
     });
-    database.catch((err) => Failed(err));
-    return database;
+    database = opening;
+    opening.then(Reached, (err) => {
+      if (database === opening) database = null;
+      status.reachable = false;
+      Failed(err);
+    });
+    return opening;
+  }
+  function Reached() {
+    if (status.reachable) return;
+    status.reachable = true;
+    status.error = '';
+    GQ.notes.clear('record');
   }
   function Failed(err) {
     status.error = String(err && err.message || err);
     GQ.notes.show('record', 'This browser could not keep the practice record (' + status.error +
-                            '). The games are played, but not recorded.');
+                            '). The games are played; those not saved are kept on this page ' +
+                            'and saved at its next visit.');
   }
   async function Transaction(mode, body) {
     const db = await Open();
@@ -79,7 +142,8 @@
       result = body(t.objectStore(kStore));
     });
   }
-  // Each game is one record, keyed by its own id, so saving it twice keeps it once.
+  // Each game is one record, keyed by its own id, so saving it twice keeps it once. One that
+  // cannot be saved stays in localStorage, saved at the next visit.
   async function Save(game) {
     try {
       await Transaction('readwrite', (store) => store.put(game));
@@ -88,17 +152,20 @@
       Write(kCurrentPrefix + game.id, null);
       GQ.tell('recorded', game);
     } catch (err) {
+      Write(kCurrentPrefix + game.id, JSON.stringify(game));
       Failed(err);
     }
   }
+  const Sorted = (games) =>
+    games.sort((a, b) => a.startedUnix - b.startedUnix || (a.id < b.id ? -1 : 1));
   async function GamesOf(player) {
-    const all = await Transaction('readonly', (store) => {
-      const request = store.index('player').getAll(player);
-      return request;
-    });
-    return all.result.sort((a, b) => a.startedUnix - b.startedUnix || (a.id < b.id ? -1 : 1));
+    const all = await Transaction('readonly', (store) => store.index('player').getAll(player));
+    return Sorted(all.result);
   }
-  async function Forget(player) {
+  async function AllGames() {
+    return Sorted((await Transaction('readonly', (store) => store.getAll())).result);
+  }
+  async function DeleteGamesOf(player) {
     await Transaction('readwrite', (store) => {
       const request = store.index('player').openCursor(player);
       request.onsuccess = () => {
@@ -109,6 +176,9 @@
       };
     });
   }
+  // The game's own id, the same in every copy of the record (record_json.h): a game kept before
+  // games had one is known by its id on the page that played it.
+  const Uid = (g) => g.uid || 'page-' + g.id;
 
   // ---- The record's core, in the program ------------------------------------------------------
 
@@ -116,6 +186,11 @@
   function Core() {
     const M = window.Module;
     return view.ready && !view.failure && M && M._gq_record_feed ? M : null;
+  }
+  function LoadedCore() {
+    const M = Core();
+    if (!M) throw new Error('the game\'s program, which judges the record, has not loaded');
+    return M;
   }
   // Text handed to the core goes through one buffer in the program's memory, kept for the next.
   let buffer = 0;
@@ -134,10 +209,21 @@
     M.stringToUTF8(text, buffer, bufferSize);
     return bytes - 1;
   }
+  // A short text in memory of its own, freed after use(pointer).
+  function WithText(M, text, use) {
+    const size = M.lengthBytesUTF8(text) + 1;
+    const p = M._malloc(size);
+    if (!p) throw new Error('the program has no memory left for the record');
+    try {
+      M.stringToUTF8(text, p, size);
+      return use(p);
+    } finally {
+      M._free(p);
+    }
+  }
   // What the grown-ups' view shows of these games (record_json.h), the CSV texts included.
   function CoreView(games) {
-    const M = Core();
-    if (!M) throw new Error('the game\'s program, which judges the record, has not loaded');
+    const M = LoadedCore();
     Put(M, JSON.stringify(games));
     const shown = JSON.parse(M.UTF8ToString(M._gq_record_view(buffer)));
     if (shown.error) throw new Error(shown.error);
@@ -146,11 +232,17 @@
 
   // ---- Counting, from the trace -------------------------------------------------------------
 
-  // The game in progress as the page knows it: its id, its player, whether it is recorded.
+  // The game in progress as the page knows it: its id and uid, its player, whether it is
+  // recorded, and whether its player's record was deleted during it.
   let current = null;
   // After these events the game in progress is kept again.
   const kKeptAfter = new Set(['screen', 'round', 'problem', 'wanted', 'fire', 'attack', 'end']);
 
+  function NewUid() {
+    const bytes = new Uint8Array(16);
+    window.crypto.getRandomValues(bytes);
+    return [...bytes].map((b) => b.toString(16).padStart(2, '0')).join('');
+  }
   // Games begun in the same millisecond (a trace handed over at once) keep the order they were
   // begun in: the games are sorted by start and id.
   let begun = 0;
@@ -158,15 +250,19 @@
     ++begun;
     return {id: Date.now().toString(36) + '-' + begun.toString(36).padStart(6, '0') + '-' +
                 Math.random().toString(36).slice(2, 10),
-            player: status.player, recording: status.recording};
+            uid: NewUid(), player: status.player, recording: status.recording, discarded: false};
   }
   function Stored(g, meta) {
-    return {...g, id: meta.id, player: meta.player};
+    return {...g, id: meta.id, uid: meta.uid, player: meta.player};
   }
   // The game in progress into localStorage, as the core would finish it now ("" when nothing
   // has been played in it yet: then nothing is kept).
   function Keep(M) {
-    if (!current || !current.recording) return;
+    if (!current) return;
+    if (!current.recording) {
+      Write(kCurrentPrefix + current.id, null);
+      return;
+    }
     const text = M.UTF8ToString(M._gq_record_in_progress());
     Write(kCurrentPrefix + current.id, text ? JSON.stringify(Stored(JSON.parse(text), current)) : null);
   }
@@ -187,8 +283,9 @@
         // The game before has ended: saved when something was played in it, else forgotten.
         if (!finished.length || !before.recording) Write(kCurrentPrefix + before.id, null);
         if (before.recording) {
-          // One game at a time: a second one (never seen) would get an id of its own.
-          finished.forEach((g, i) => Save(Stored(g, i ? {...before, id: before.id + '-' + i} : before)));
+          // One game at a time: a second one (never seen) would get ids of its own.
+          finished.forEach((g, i) => Save(Stored(g, i ? {...before, id: before.id + '-' + i,
+                                                              uid: NewUid()} : before)));
         }
       }
       if (current && kKeptAfter.has(e.ev)) Keep(M);
@@ -212,13 +309,7 @@
   // Games left by a closed tab or a crash, kept while they were played. One still played in
   // another tab is saved as it stands now and again, under the same id, when it ends.
   GQ.on('ready', () => {
-    let keys = [];
-    try {
-      keys = Object.keys(window.localStorage).filter((k) => k.startsWith(kCurrentPrefix));
-    } catch (err) {
-      return;
-    }
-    for (const key of keys) {
+    for (const key of KeptKeys()) {
       try {
         const g = JSON.parse(Read(key));
         // A copy kept by an older page may hold a game not played yet, not ended, with its start.
@@ -235,156 +326,199 @@
       }
     }
   });
-
-  // ---- The grown-ups' view ------------------------------------------------------------------
-
-  function FactText(op, first, second) {
-    return first + (op === 'multiply' ? ' × ' : ' ÷ ') + second;
-  }
-
-  function El(tag, attrs = {}, ...children) {
-    const e = document.createElement(tag);
-    for (const [k, v] of Object.entries(attrs)) {
-      if (k === 'text') e.textContent = v; else e.setAttribute(k, v);
-    }
-    for (const c of children) e.append(c);
-    return e;
-  }
-  // A grid as the core laid it out: each cell coloured by its fact's standing, with the
-  // standing's mark and the cell's number.
-  function Grid(grid, standings) {
-    const multiply = grid.name === 'multiply';
-    const table = El('table', {class: 'record-grid'});
-    table.append(El('caption', {text: multiply ? 'Multiplication (row × column)'
-                                              : 'Division ((row × column) ÷ row)'}));
-    const head = El('tr', {}, El('th', {text: multiply ? '×' : '÷'}));
-    for (let c = 0; c <= 9; ++c) head.append(El('th', {text: String(c)}));
-    table.append(head);
-    for (const r of grid.rows) {
-      const row = El('tr', {}, El('th', {text: String(r.value)}));
-      for (const c of r.cells) {
-        const look = standings.find((s) => s.label === c.standing) || {colour: '#ffffff', ink: '#202020'};
-        const cell = El('td', {style: `background:${look.colour};color:${look.ink}`,
-                               'data-standing': c.standing,
-                               title: FactText(grid.name, c.first, c.second) + ' = ' + c.answer + ': ' +
-                                      c.standing + (c.words ? '; ' + c.words : '')});
-        if (c.mark) cell.append(El('b', {text: c.mark}));
-        if (c.number >= 0) cell.append(El('small', {text: String(c.number)}));
-        row.append(cell);
-      }
-      table.append(row);
-    }
-    return table;
-  }
-  function Download(name, text) {
-    const a = El('a', {href: URL.createObjectURL(new Blob([text], {type: 'text/csv'})), download: name});
-    document.body.append(a);
-    a.click();
-    a.remove();
-    window.setTimeout(() => URL.revokeObjectURL(a.href), 10000);
-  }
-
-  const gate = document.getElementById('grown-ups');
-  const section = El('div', {id: 'record', 'aria-label': 'Practice record'});
-  // The button says only whom the record is for; the gate (gate.js) keeps children out.
-  const open = El('button', {type: 'button', id: 'record-gate', text: 'For grown-ups'});
-  gate.append(open);
-  open.addEventListener('mousedown', (e) => e.preventDefault());
-  open.addEventListener('click', () => GQ.gate.Ask(Show));
-
-  async function Show() {
-    let games = [];
+  function KeptKeys() {
     try {
-      games = await GamesOf(status.player);
+      return Object.keys(window.localStorage).filter((k) => k.startsWith(kCurrentPrefix));
     } catch (err) {
-      Failed(err);
+      return [];
     }
-    status.games = games.length;
-    let shown = null;
-    try {
-      shown = CoreView(games);
-    } catch (err) {
-      Failed(err);
-    }
-    section.replaceChildren();
-    const name = El('input', {type: 'text', id: 'record-player', maxlength: '64',
-                              placeholder: 'no name', value: status.player, autocomplete: 'off'});
-    name.addEventListener('keydown', (e) => e.stopPropagation());
-    name.addEventListener('change', () => {
-      status.player = name.value.trim().slice(0, 64);
-      Write(kPlayerKey, status.player || null);
-      Show();
-    });
-    const on = El('input', {type: 'checkbox', id: 'record-on'});
-    on.checked = status.recording;
-    on.addEventListener('change', () => {
-      status.recording = on.checked;
-      Write(kOffKey, on.checked ? null : '1');
-    });
-    let hits = 0, misses = 0;
-    for (const g of games) {
-      hits += g.hits;
-      misses += g.misses;
-    }
-    section.append(
-        El('h2', {text: 'Practice record'}),
-        El('p', {}, El('label', {for: 'record-player', text: 'Player: '}), name,
-           El('span', {class: 'hint', text: ' (the games played here go to this name)'})),
-        El('p', {}, on, El('label', {for: 'record-on', text: ' Record the games played on this page'})),
-        El('p', {id: 'record-summary', text: games.length === 0
-            ? 'No games recorded yet for ' + (status.player || 'no name') + ' in this browser.'
-            : games.length + (games.length === 1 ? ' game' : ' games') + ' from ' +
-                  games[0].startedAt.slice(0, 10) + ' to ' + games[games.length - 1].startedAt.slice(0, 10) +
-                  ': ' + hits + ' hits, ' + misses + ' misses.'}));
-    if (shown) {
-      const grids = El('div', {class: 'record-grids'}, ...shown.grids.map((g) => Grid(g, shown.standings)));
-      const legend = El('ul', {class: 'record-legend'});
-      for (const s of shown.standings) {
-        legend.append(El('li', {}, El('span', {style: `background:${s.colour};color:${s.ink}`, text: s.mark}),
-                         s.label));
-      }
-      section.append(grids, legend, El('p', {class: 'hint', id: 'record-note', text: shown.note}));
-      section.append(El('h3', {text: 'The five weakest facts'}));
-      if (shown.weakest.length === 0) {
-        section.append(El('p', {text: shown.noWeakest}));
-      } else {
-        const list = El('ol', {id: 'record-weakest'});
-        for (const w of shown.weakest) {
-          const fact = FactText(w.operation, w.first, w.second) + ' = ' + w.answer;
-          list.append(El('li', {}, El('b', {text: fact}), ' (' + w.standing + '): ' + w.words));
+  }
+
+  // ---- Who is recorded, in every tab ----------------------------------------------------------
+
+  // The name and recording on or off, here and in the game in progress (what it has played so
+  // far goes with it), unless its player's record was deleted during it.
+  function Apply() {
+    if (current && !current.discarded) {
+      current.player = status.player;
+      current.recording = status.recording;
+      const M = Core();
+      if (M) {
+        try {
+          Keep(M);
+        } catch (err) {
+          Failed(err);
         }
-        section.append(list);
       }
-      if (shown.practiseNext) {
-        section.append(El('p', {id: 'record-next', style: 'white-space: pre-line',
-                                text: shown.practiseNext}));
-      }
-    } else {
-      section.append(El('p', {id: 'record-failure',
-                              text: 'The record cannot be shown now: ' + status.error}));
     }
-    const facts = El('button', {type: 'button', id: 'record-facts', text: 'Download facts.csv'});
-    facts.addEventListener('click', () => shown && Download('facts.csv', shown.factsCsv));
-    const gamesButton = El('button', {type: 'button', id: 'record-games', text: 'Download games.csv'});
-    gamesButton.addEventListener('click', () => shown && Download('games.csv', shown.gamesCsv));
-    facts.disabled = gamesButton.disabled = !shown;
-    const forget = El('button', {type: 'button', id: 'record-forget', text: 'Delete this record'});
-    forget.addEventListener('click', async () => {
-      if (!window.confirm('Delete every game of ' + (status.player || 'no name') + ' in this browser?')) return;
-      try {
-        await Forget(status.player);
-      } catch (err) {
-        Failed(err);
-      }
-      Show();
-    });
-    const close = El('button', {type: 'button', id: 'record-close', text: 'Close'});
-    close.addEventListener('click', () => GQ.sheet.Close());
-    section.append(El('p', {class: 'record-actions'}, facts, ' ', gamesButton, ' ', forget, ' ', close),
-                   El('p', {class: 'hint', text: 'Kept in this browser only; nothing is sent anywhere.'}));
-    GQ.sheet.Open(section);  // the game waits while the grown-up looks
-    GQ.tell('record-shown');
+    GQ.tell('record-player', status.player, status.recording);
   }
+  function SetPlayer(name) {
+    status.player = String(name).trim().slice(0, 64);
+    Write(kPlayerKey, status.player || null);
+    Apply();
+  }
+  function SetRecording(on) {
+    status.recording = !!on;
+    Write(kOffKey, on ? null : '1');
+    Apply();
+  }
+
+  const channel = typeof window.BroadcastChannel === 'function' ? new BroadcastChannel(kChannel) : null;
+  function TellTabs(message) {
+    if (channel) {
+      channel.postMessage(message);
+    } else {
+      Write(kToldKey, JSON.stringify({...message, at: Date.now() + Math.random()}));
+    }
+  }
+  // The player's game in progress here is not saved, neither when it ends nor when the tab
+  // closes, and what another tab saved of it as it stood (opened meanwhile) is deleted; the next
+  // game is recorded as usual.
+  function Discard(player) {
+    if (!current || current.player !== player) return;
+    current.discarded = true;
+    current.recording = false;
+    ++status.discarded;
+    Write(kCurrentPrefix + current.id, null);
+    const id = current.id;
+    Transaction('readwrite', (store) => store.delete(id)).catch(Failed);
+  }
+  function Heard(message) {
+    if (message && message.forgotten !== undefined) {
+      Discard(message.forgotten);
+      GQ.tell('record-changed');
+    }
+  }
+  if (channel) channel.onmessage = (e) => Heard(e.data);
+  window.addEventListener('storage', (e) => {
+    if (e.storageArea !== window.localStorage) return;
+    if (e.key === kPlayerKey || e.key === kOffKey || e.key === null) {
+      status.player = Read(kPlayerKey) || '';
+      status.recording = Read(kOffKey) !== '1';
+      Apply();
+      GQ.tell('record-changed');
+    } else if (e.key === kToldKey && e.newValue) {
+      try {
+        Heard(JSON.parse(e.newValue));
+      } catch (err) {
+        // not a message of this page
+      }
+    }
+  });
+
+  // Every game of the player in this browser, the game in progress in each tab included, and
+  // what closed tabs left of the player's games.
+  async function Forget(player) {
+    Discard(player);
+    TellTabs({forgotten: player});
+    for (const key of KeptKeys()) {
+      try {
+        if (JSON.parse(Read(key)).player === player) Write(key, null);
+      } catch (err) {
+        Write(key, null);
+      }
+    }
+    await DeleteGamesOf(player);
+  }
+
+  // ---- Adaptive practice ----------------------------------------------------------------------
+
+  // The player's games for the program (web_main.cpp), as record_json.h's PageRecordFromJson
+  // reads them: done(text). Bounded by the open's deadline, so a game never waits long on it.
+  async function StoredGames(done) {
+    GQ.notes.clear('adaptive');
+    const player = status.player;
+    let answer;
+    if (!status.recording) {
+      answer = {player, off: true};
+    } else {
+      try {
+        answer = {player, games: await GamesOf(player)};
+      } catch (err) {
+        answer = {player, error: String(err && err.message || err)};
+      }
+    }
+    done(JSON.stringify(answer));
+  }
+
+  // ---- The record's file, out and in ----------------------------------------------------------
+
+  function LocalTime(d = new Date()) {
+    const two = (n) => String(n).padStart(2, '0');
+    return d.getFullYear() + '-' + two(d.getMonth() + 1) + '-' + two(d.getDate()) + ' ' +
+           two(d.getHours()) + ':' + two(d.getMinutes()) + ':' + two(d.getSeconds());
+  }
+  function DeviceName() {
+    let name = Read(kDeviceKey);
+    if (!name) {
+      const bytes = new Uint8Array(6);
+      window.crypto.getRandomValues(bytes);
+      name = [...bytes].map((b) => (b % 36).toString(36)).join('');
+      Write(kDeviceKey, name);
+    }
+    return name;
+  }
+  function SetDeviceName(name) {
+    const clean = String(name).trim().slice(0, 40);
+    if (clean) Write(kDeviceKey, clean);
+    status.device = DeviceName();
+  }
+  status.device = DeviceName();
+
+  // The whole record (every player's games) as the export file: {name, text, games, players}.
+  async function Export() {
+    status.device = DeviceName();  // perhaps named in another tab meanwhile
+    const games = await AllGames();
+    const M = LoadedCore();
+    Put(M, JSON.stringify(games));
+    const exported = LocalTime();
+    const text = WithText(M, status.device, (device) =>
+        WithText(M, exported, (at) => M.UTF8ToString(M._gq_record_export(buffer, device, at))));
+    if (!text) throw new Error('the record\'s games could not be written out');
+    const forFile = status.device.replace(/[^A-Za-z0-9_-]+/g, '_');
+    return {name: 'gorbel-qex-record-' + forFile + '-' + exported.slice(0, 10) + '.jsonl', text,
+            games: games.length, players: new Set(games.map((g) => g.player)).size};
+  }
+
+  // The games of an export file that this browser does not have yet, added (none replaced):
+  // {added, skipped, byPlayer: {name: added}, device, exported}. A file that is not a record, or
+  // is damaged, adds nothing: thrown, with the line at fault.
+  async function Import(text) {
+    if (text.startsWith('SQLite format 3')) {
+      throw new Error('this is a record of the desktop game (a database), which the page cannot ' +
+                      'import; gorbel report --history reads it beside the page\'s exports');
+    }
+    const M = LoadedCore();
+    Put(M, text);
+    const read = JSON.parse(M.UTF8ToString(M._gq_record_import(buffer)));
+    if (read.error) throw new Error(read.error);
+    const result = {added: 0, skipped: 0, byPlayer: {}, device: read.device,
+                    exported: read.exported};
+    // One transaction: what is there is read and the rest added at once, so two imports in two
+    // tabs add a game once. The ids keep the file's order among games begun in the same second.
+    const stamp = 'u-' + Date.now().toString(36) + '-';
+    await Transaction('readwrite', (store) => {
+      const request = store.getAll();
+      request.onsuccess = () => {
+        const have = new Set(request.result.map(Uid));
+        read.games.forEach((g, i) => {
+          if (have.has(g.uid)) {
+            ++result.skipped;
+            return;
+          }
+          have.add(g.uid);
+          store.put({...g, id: stamp + String(i).padStart(7, '0') + '-' + g.uid});
+          ++result.added;
+          result.byPlayer[g.player] = (result.byPlayer[g.player] || 0) + 1;
+        });
+      };
+    });
+    return result;
+  }
+
+  GQ.record = {status, kMaxImportBytes, Open, GamesOf, Forget, CoreView, SetPlayer, SetRecording, SetDeviceName,
+               Export, Import, StoredGames, Failed};
   // For tests and for people debugging: the CSV texts of the shown player's record.
   status.csv = async () => {
     const shown = CoreView(await GamesOf(status.player));
