@@ -1,6 +1,6 @@
 // A handful of the simulated learners of bench/adaptive: through the adaptive scheduler they
-// know every fact sooner than through the uniform draw, practise their hardest facts more, and
-// have more of their sessions in the success aimed for.
+// know every fact sooner than through the uniform draw (the slowest of them much sooner),
+// practise their hardest facts more, and have more of their sessions in the success aimed for.
 #include <gtest/gtest.h>
 
 #include "bench/adaptive/learner_model.h"
@@ -17,7 +17,8 @@ TEST(SimulatedLearners, AdaptivePracticeBeatsTheUniformDraw) {
     uniform.push_back(Practise(scope, Draw::Uniform, kSessions, seed));
   }
   const Summary a = Summarise(adaptive, kSessions), u = Summarise(uniform, kSessions);
-  EXPECT_LE(a.medianSessions, 0.75 * u.medianSessions);
+  EXPECT_LT(a.medianSessions, u.medianSessions);
+  EXPECT_LT(a.p90Sessions, 0.9 * u.p90Sessions);
   EXPECT_EQ(a.mastered, 1.0);
   EXPECT_GT(a.hardestShareMet, 1.5 * u.hardestShareMet);
   EXPECT_GE(a.retained, 0.9);
