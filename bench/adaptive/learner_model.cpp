@@ -40,22 +40,37 @@ Learner MakeLearner(const adaptive::Scope& scope, std::mt19937& random, const Le
   return l;
 }
 
-namespace {
-
-// The chance to find the fact at its first meeting of a session: from what the child knew before
-// the game, or from the memory practice built.
 double Recall(const Learner& l, std::size_t i, double now) {
   const double memory = l.stability[i] > 0 ? std::exp(-(now - l.lastMet[i]) / l.stability[i]) : 0;
   return 1.0 - (1.0 - l.prior[i]) * (1.0 - memory);
 }
 
-// The chance to find it now, in the session given.
 double Chance(const Learner& l, std::size_t i, double now, int session, const LearnerNumbers& n) {
   if (l.session[i] != session) return Recall(l, i, now);
   if (l.foundToday[i]) return 1.0 - n.slip;
   const double minutes = (now - l.lastMet[i]) * 24 * 60;
   return (1.0 - n.slip) * std::exp(-minutes / n.shortMinutes);
 }
+
+void Meet(Learner& l, std::size_t i, double now, int session, bool found, const LearnerNumbers& n) {
+  const bool first = l.session[i] != session;
+  const double likely = Chance(l, i, now, session, n);
+  const double growth = n.growth * (1.0 - (1.0 - n.hardGrowth) * l.difficulty[i]);
+  if (found) {
+    const double gain = first ? n.spacedFloor + 1.0 - likely : n.massedShare * (1.0 - likely);
+    l.stability[i] = std::max(l.stability[i], n.startStability) * (1.0 + growth * gain);
+  } else if (first) {
+    // A lapse cuts the memory; the answer shown then leaves one of at least the least stability
+    // relearning has reached. Misses again within the session tell nothing new.
+    l.stability[i] = std::max(l.relearnt[i], l.stability[i] * n.missKeeps);
+    l.relearnt[i] *= 1.0 + n.relearnGrowth;
+  }
+  if (first) l.foundToday[i] = found;
+  l.session[i] = session;
+  l.lastMet[i] = now;
+}
+
+namespace {
 
 bool AllKnown(const Learner& l, double at, double knownAt) {
   for (std::size_t i = 0; i < l.facts.size(); ++i) {
@@ -120,35 +135,22 @@ LearnerResult Practise(const adaptive::Scope& scope, Draw draw, int maxSessions,
         p = l.facts[std::uniform_int_distribution<std::size_t>(0, l.facts.size() - 1)(uniform)];
       }
       const std::size_t i = index(p);
-      const bool first = l.session[i] != session;
-      const double likely = Chance(l, i, now, session, n);
-      const bool atOnce = unit(chance) < likely;
+      const bool atOnce = unit(chance) < Chance(l, i, now, session, n);
       adaptive::Outcome& o = game.facts[p];
       ++o.asked;
       ++o.found;  // found at last: late, or after the answer was shown
-      const double growth = n.growth * (1.0 - (1.0 - n.hardGrowth) * l.difficulty[i]);
       if (atOnce) {
         ++o.firstChance;
         ++found;
-        const double gain = first ? n.spacedFloor + 1.0 - likely : n.massedShare * (1.0 - likely);
-        l.stability[i] = std::max(l.stability[i], n.startStability) * (1.0 + growth * gain);
         seconds += n.firstSeconds;
       } else {
         if (unit(chance) >= n.lateShare) {
           ++o.confused;
           if (s) adaptive::Missed(*s, p);
         }
-        // A lapse at the first meeting cuts the memory; the answer shown then starts one at
-        // least. Misses again within the session tell nothing new.
-        if (first) {
-          l.stability[i] = std::max(l.relearnt[i], l.stability[i] * n.missKeeps);
-          l.relearnt[i] *= 1.0 + n.relearnGrowth;
-        }
         seconds += n.missedSeconds;
       }
-      if (first) l.foundToday[i] = atOnce;
-      l.session[i] = session;
-      l.lastMet[i] = now;
+      Meet(l, i, now, session, atOnce, n);
       met[i] = true;
       ++dealt;
       ++problems;

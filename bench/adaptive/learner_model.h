@@ -56,6 +56,19 @@ struct Learner {
 Learner MakeLearner(const adaptive::Scope& scope, std::mt19937& random,
                     const LearnerNumbers& n = {});
 
+// The chance to find fact i at its first meeting of a session, on day now: from what the child
+// knew before the game, or from the memory practice built.
+double Recall(const Learner& l, std::size_t i, double now);
+
+// The chance to find fact i at the first chance on day now, in session (counted from 0).
+double Chance(const Learner& l, std::size_t i, double now, int session,
+              const LearnerNumbers& n = {});
+
+// The learner meets fact i on day now in session, found at the first chance or not (then the
+// answer is shown): its memory changes.
+void Meet(Learner& l, std::size_t i, double now, int session, bool found,
+          const LearnerNumbers& n = {});
+
 enum class Draw { Adaptive, Uniform };
 
 struct LearnerResult {
