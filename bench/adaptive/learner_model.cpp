@@ -22,26 +22,55 @@ double Difficulty(const Problem& p) {
   return (p.divide ? 0.1 : 0.0) + (hard == 2 ? 0.9 : 0.7);
 }
 
-Learner MakeLearner(const adaptive::Scope& scope, std::mt19937& random) {
+Learner MakeLearner(const adaptive::Scope& scope, std::mt19937& random, const LearnerNumbers& n) {
   Learner l;
   l.facts = adaptive::ScopeProblems(scope);
   std::normal_distribution<double> spread(0.0, 0.12);
   for (const Problem& p : l.facts) {
     const double d = std::clamp(Difficulty(p) + spread(random), 0.0, 1.0);
     l.difficulty.push_back(d);
+    // Most children come knowing x 0 and x 1, about half the squares, few of 7 x 8.
     l.prior.push_back(std::clamp(0.98 - 0.95 * d, 0.02, 0.98));
     l.stability.push_back(0);
     l.lastMet.push_back(0);
+    l.session.push_back(-1);
+    l.foundToday.push_back(false);
+    l.relearnt.push_back(n.startStability);
   }
   return l;
 }
 
-namespace {
-
 double Recall(const Learner& l, std::size_t i, double now) {
-  if (l.stability[i] <= 0) return l.prior[i];
-  return std::exp(-(now - l.lastMet[i]) / l.stability[i]);
+  const double memory = l.stability[i] > 0 ? std::exp(-(now - l.lastMet[i]) / l.stability[i]) : 0;
+  return 1.0 - (1.0 - l.prior[i]) * (1.0 - memory);
 }
+
+double Chance(const Learner& l, std::size_t i, double now, int session, const LearnerNumbers& n) {
+  if (l.session[i] != session) return Recall(l, i, now);
+  if (l.foundToday[i]) return 1.0 - n.slip;
+  const double minutes = (now - l.lastMet[i]) * 24 * 60;
+  return (1.0 - n.slip) * std::exp(-minutes / n.shortMinutes);
+}
+
+void Meet(Learner& l, std::size_t i, double now, int session, bool found, const LearnerNumbers& n) {
+  const bool first = l.session[i] != session;
+  const double likely = Chance(l, i, now, session, n);
+  const double growth = n.growth * (1.0 - (1.0 - n.hardGrowth) * l.difficulty[i]);
+  if (found) {
+    const double gain = first ? n.spacedFloor + 1.0 - likely : n.massedShare * (1.0 - likely);
+    l.stability[i] = std::max(l.stability[i], n.startStability) * (1.0 + growth * gain);
+  } else if (first) {
+    // A lapse cuts the memory; the answer shown then leaves one of at least the least stability
+    // relearning has reached. Misses again within the session tell nothing new.
+    l.stability[i] = std::max(l.relearnt[i], l.stability[i] * n.missKeeps);
+    l.relearnt[i] *= 1.0 + n.relearnGrowth;
+  }
+  if (first) l.foundToday[i] = found;
+  l.session[i] = session;
+  l.lastMet[i] = now;
+}
+
+namespace {
 
 bool AllKnown(const Learner& l, double at, double knownAt) {
   for (std::size_t i = 0; i < l.facts.size(); ++i) {
@@ -60,7 +89,7 @@ double SessionDay(const LearnerNumbers& n, int session) {
 LearnerResult Practise(const adaptive::Scope& scope, Draw draw, int maxSessions, uint32_t seed,
                        const LearnerNumbers& n) {
   std::mt19937 random(seed);
-  Learner l = MakeLearner(scope, random);
+  Learner l = MakeLearner(scope, random, n);
   // The learner's own draws come from a stream of their own, so that the adaptive and the
   // uniform run of one learner meet the same learner.
   std::mt19937 chance(seed * 2654435761u + 1);
@@ -106,27 +135,22 @@ LearnerResult Practise(const adaptive::Scope& scope, Draw draw, int maxSessions,
         p = l.facts[std::uniform_int_distribution<std::size_t>(0, l.facts.size() - 1)(uniform)];
       }
       const std::size_t i = index(p);
-      const double recall = Recall(l, i, now);
-      const bool atOnce = unit(chance) < recall;
+      const bool atOnce = unit(chance) < Chance(l, i, now, session, n);
       adaptive::Outcome& o = game.facts[p];
       ++o.asked;
       ++o.found;  // found at last: late, or after the answer was shown
       if (atOnce) {
         ++o.firstChance;
         ++found;
-        const double growth = n.growth * (1.0 - (1.0 - n.hardGrowth) * l.difficulty[i]);
-        l.stability[i] =
-            std::max(l.stability[i], n.startStability) * (1.0 + growth * (n.massed + 1.0 - recall));
         seconds += n.firstSeconds;
       } else {
         if (unit(chance) >= n.lateShare) {
           ++o.confused;
           if (s) adaptive::Missed(*s, p);
         }
-        l.stability[i] = std::max(n.startStability, l.stability[i] * n.missKeeps);
         seconds += n.missedSeconds;
       }
-      l.lastMet[i] = now;
+      Meet(l, i, now, session, atOnce, n);
       met[i] = true;
       ++dealt;
       ++problems;
@@ -141,6 +165,7 @@ LearnerResult Practise(const adaptive::Scope& scope, Draw draw, int maxSessions,
     r.success.push_back(dealt > 0 ? static_cast<double>(found) / dealt : 0);
     r.problems.push_back(dealt);
     const double next = SessionDay(n, session + 1);
+
     if (AllKnown(l, next, n.knownAt)) {
       r.sessionsToMastery = session + 1;
       int kept = 0;

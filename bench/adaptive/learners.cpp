@@ -1,7 +1,9 @@
 // bench/adaptive: simulated learners through the adaptive scheduler against the uniform draw.
 //   gorbel_learners [--learners N] [--sessions N] [--range N] [--tables LIST] [--ops OPS]
-//                   [--growth X] [--massed X] [--start DAYS] [--keeps X] [--hard X]
-// prints the tables of the README and exits 1 when a goal is missed. The last five change the
+//                   [--growth X] [--floor X] [--massed X] [--slip X] [--short MINUTES]
+//                   [--relearn X]
+//                   [--start DAYS] [--keeps X] [--hard X]
+// prints the tables of the README and exits 1 when a goal is missed. The last nine change the
 // learner model's numbers (LearnerNumbers).
 #include <algorithm>
 #include <cstdio>
@@ -43,8 +45,16 @@ int main(int argc, char** argv) {
                                       : gq::adaptive::Ops::Multiply;
     } else if (name == "--growth") {
       numbers.growth = std::atof(value.c_str());
+    } else if (name == "--floor") {
+      numbers.spacedFloor = std::atof(value.c_str());
     } else if (name == "--massed") {
-      numbers.massed = std::atof(value.c_str());
+      numbers.massedShare = std::atof(value.c_str());
+    } else if (name == "--relearn") {
+      numbers.relearnGrowth = std::atof(value.c_str());
+    } else if (name == "--slip") {
+      numbers.slip = std::atof(value.c_str());
+    } else if (name == "--short") {
+      numbers.shortMinutes = std::atof(value.c_str());
     } else if (name == "--start") {
       numbers.startStability = std::atof(value.c_str());
     } else if (name == "--keeps") {
