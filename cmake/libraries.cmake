@@ -63,7 +63,8 @@ add_library(gorbel_files STATIC ${GORBEL_SRC}/files/atomic_file.cpp ${GORBEL_SRC
   ${GORBEL_SRC}/files/stale_temporaries.cpp)
 gorbel_layer(gorbel_files FOLDERS files)
 target_link_libraries(gorbel_files PUBLIC gorbel_result)
-add_library(gorbel_trace_reader STATIC ${GORBEL_SRC}/trace_reader/trace_record.cpp)
+add_library(gorbel_trace_reader STATIC ${GORBEL_SRC}/trace_reader/trace_record.cpp
+                                       ${GORBEL_SRC}/trace_reader/json_scan.cpp)
 gorbel_layer(gorbel_trace_reader FOLDERS trace_reader)
 
 # The game: its state, resources, glyphs, play, effects and screens, on top of the platform.

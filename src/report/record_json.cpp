@@ -13,6 +13,7 @@
 #include "report/practise_next.h"
 #include "report/record_csv.h"
 #include "report/report_files.h"
+#include "trace_reader/json_scan.h"
 
 namespace gq {
 namespace {
@@ -55,118 +56,20 @@ class Reader {
     if (error_.empty()) error_ = std::string(what) + " at character " + std::to_string(i_);
     return false;
   }
-  void Blanks() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\r' || s_[i_] == '\n'))
-      ++i_;
-  }
+  void Blanks() { SkipJsonBlanks(s_, i_); }
   bool Word(std::string_view w) {
     if (s_.substr(i_, w.size()) != w) return Fail("an unknown word");
     i_ += w.size();
     return true;
   }
-  static int Hex(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  }
-  bool Hex4(unsigned& code) {
-    if (i_ + 4 > s_.size()) return Fail("a short \\u escape");
-    code = 0;
-    for (int k = 0; k < 4; ++k) {
-      const int d = Hex(s_[i_++]);
-      if (d < 0) return Fail("a bad \\u escape");
-      code = code * 16 + static_cast<unsigned>(d);
-    }
-    return true;
-  }
-  static void Utf8(unsigned c, std::string& out) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xc0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xe0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-      out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-      out += static_cast<char>(0xf0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-      out += static_cast<char>(0x80 | (c & 0x3f));
-    }
-  }
   bool String(std::string& out) {
-    ++i_;  // the opening quote
-    out.clear();
-    while (i_ < s_.size()) {
-      const char c = s_[i_++];
-      if (c == '"') return true;
-      if (static_cast<unsigned char>(c) < 0x20) return Fail("a control character in a string");
-      if (c != '\\') {
-        out += c;
-        continue;
-      }
-      if (i_ >= s_.size()) break;
-      const char e = s_[i_++];
-      switch (e) {
-        case '"':
-        case '\\':
-        case '/':
-          out += e;
-          break;
-        case 'b':
-          out += '\b';
-          break;
-        case 'f':
-          out += '\f';
-          break;
-        case 'n':
-          out += '\n';
-          break;
-        case 'r':
-          out += '\r';
-          break;
-        case 't':
-          out += '\t';
-          break;
-        case 'u': {
-          unsigned code = 0;
-          if (!Hex4(code)) return false;
-          if (code >= 0xd800 && code < 0xdc00 && s_.substr(i_, 2) == "\\u") {
-            i_ += 2;
-            unsigned low = 0;
-            if (!Hex4(low)) return false;
-            code = low >= 0xdc00 && low < 0xe000
-                       ? 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00)
-                       : 0xfffd;
-          } else if (code >= 0xd800 && code < 0xe000) {
-            code = 0xfffd;  // a lone half of a pair
-          }
-          Utf8(code, out);
-          break;
-        }
-        default:
-          return Fail("a bad escape");
-      }
-    }
-    return Fail("a string without its end");
+    const char* what = nullptr;
+    return ScanJsonString(s_, i_, out, what) || Fail(what);
   }
   bool Number(Json& out) {
-    const std::size_t start = i_;
-    if (i_ < s_.size() && s_[i_] == '-') ++i_;
-    while (i_ < s_.size() &&
-           std::string_view("0123456789.eE+-").find(s_[i_]) != std::string_view::npos)
-      ++i_;
-    const std::string text(s_.substr(start, i_ - start));
-    char* end = nullptr;
+    const char* what = nullptr;
     out.kind = Json::Kind::Number;
-    out.number = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(out.number)) {
-      return Fail("a bad number");
-    }
-    return true;
+    return ScanJsonNumber(s_, i_, out.number, what) || Fail(what);
   }
   bool Value(Json& out, int depth) {
     if (depth > kMaxDepth) return Fail("nesting too deep");

@@ -1,9 +1,9 @@
 #include "trace_reader/trace_record.h"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <tuple>
+
+#include "trace_reader/json_scan.h"
 
 namespace gq {
 
@@ -36,11 +36,8 @@ struct Cursor {
   std::string_view s;
   std::size_t i = 0;
 
-  void SkipBlanks() {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\r' || s[i] == '\n')) ++i;
-  }
   bool Eat(char c) {
-    SkipBlanks();
+    SkipJsonBlanks(s, i);
     if (i < s.size() && s[i] == c) {
       ++i;
       return true;
@@ -48,79 +45,21 @@ struct Cursor {
     return false;
   }
   bool AtEnd() {
-    SkipBlanks();
+    SkipJsonBlanks(s, i);
     return i == s.size();
   }
 };
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool ParseString(Cursor& c, std::string& out) {
-  if (!c.Eat('"')) return false;
-  out.clear();
-  while (c.i < c.s.size()) {
-    const char ch = c.s[c.i++];
-    if (ch == '"') return true;
-    if (ch != '\\') {
-      out += ch;
-      continue;
-    }
-    if (c.i >= c.s.size()) return false;
-    const char e = c.s[c.i++];
-    switch (e) {
-      case '"':
-        out += '"';
-        break;
-      case '\\':
-        out += '\\';
-        break;
-      case '/':
-        out += '/';
-        break;
-      case 'n':
-        out += '\n';
-        break;
-      case 'r':
-        out += '\r';
-        break;
-      case 't':
-        out += '\t';
-        break;
-      case 'b':
-        out += '\b';
-        break;
-      case 'f':
-        out += '\f';
-        break;
-      case 'u': {
-        if (c.i + 4 > c.s.size()) return false;
-        int code = 0;
-        for (int k = 0; k < 4; ++k) {
-          const int d = HexDigit(c.s[c.i++]);
-          if (d < 0) return false;
-          code = code * 16 + d;
-        }
-        // The trace only escapes control characters; keep anything else as one byte.
-        out += static_cast<char>(code & 0xFF);
-        break;
-      }
-      default:
-        return false;
-    }
-  }
-  return false;
+  SkipJsonBlanks(c.s, c.i);
+  const char* error = nullptr;
+  return ScanJsonString(c.s, c.i, out, error);
 }
 
 bool ParseValue(Cursor& c, TraceValue& v) {
-  c.SkipBlanks();
+  SkipJsonBlanks(c.s, c.i);
   if (c.i >= c.s.size()) return false;
-  const char ch = c.s[c.i];
-  if (ch == '"') {
+  if (c.s[c.i] == '"') {
     v.kind = TraceValue::Kind::String;
     return ParseString(c, v.text);
   }
@@ -135,19 +74,9 @@ bool ParseValue(Cursor& c, TraceValue& v) {
       return true;
     }
   }
-  std::size_t end = c.i;
-  while (end < c.s.size() &&
-         (std::string_view("+-.eE0123456789").find(c.s[end]) != std::string_view::npos)) {
-    ++end;
-  }
-  if (end == c.i) return false;
-  const std::string number(c.s.substr(c.i, end - c.i));
-  char* stop = nullptr;
-  v.number = std::strtod(number.c_str(), &stop);
-  if (stop != number.c_str() + number.size()) return false;
+  const char* error = nullptr;
   v.kind = TraceValue::Kind::Number;
-  c.i = end;
-  return true;
+  return ScanJsonNumber(c.s, c.i, v.number, error);
 }
 
 }  // namespace
