@@ -1,88 +1,12 @@
 #include "cli.h"
 
 #include <charconv>
-#include <initializer_list>
+#include <span>
 
 #include "settings/roster.h"
+#include "settings/setting_table.h"
 
 namespace gq {
-
-const char* const kUsage =
-    "Usage: gorbel [options]\n"
-    "A times-table arcade game: fire at the ship whose problem has the gorbel's answer.\n"
-    "\n"
-    "Window:\n"
-    "  --fullscreen          start in desktop fullscreen (F11 or Alt+Enter toggles)\n"
-    "  --window              start in a window (the default)\n"
-    "  --scale N             window of 320N x 240N pixels (default 960x720;\n"
-    "                        320N x 200N with --aspect square)\n"
-    "  --aspect square|4:3   pixel shape: square, or 4:3 like a PC monitor (default)\n"
-    "  --renderer NAME       SDL renderer: software, opengl, ... (default: chosen for the "
-    "machine)\n"
-    "  --mute                start with the sound off (M turns it on)\n"
-    "\n"
-    "Starting values (over those of the settings files, see below):\n"
-    "  --skill N             skill level 1..9: how fast the ships come (the original: 7)\n"
-    "  --range N             problem range 3, 6 or 9: the largest first number (9)\n"
-    "  --minutes N           run time of a game, 1..5 minutes (2)\n"
-    "  --joystick y|n        joystick control: the button starts games and fires (n)\n"
-    "  --tables LIST         practise only these tables, e.g. 2,5 (any of 1..9; all)\n"
-    "  --ops OPS             which problems: both, multiply or divide (both)\n"
-    "  --adaptive            adaptive practice: the player's record chooses the problems\n"
-    "                        (due and missed facts come back, known ones now and then, four\n"
-    "                        new ones a day); the answer shows after a miss\n"
-    "  --classic             the original's values; read and save no settings\n"
-    "  --settings-file FILE  read and save FILE instead of the settings files\n"
-    "\n"
-    "Game files and recording:\n"
-    "  --data DIR            read the game files from DIR\n"
-    "  --record FILE         write the input of the run as a headless script\n"
-    "  --trace FILE          write the run's events as JSON lines\n"
-    "\n"
-    "Headless runs (no window, virtual clock):\n"
-    "  --headless            run without a window; needs --script (and takes none of the\n"
-    "                        window's options)\n"
-    "  --script FILE         input events, one a line: <ms> key <name> | button down | button up\n"
-    "                        | break | screenshot <file.png> | dump <file> | end\n"
-    "  --ticks N             clock ticks since midnight at start-up (fixes the random seed)\n"
-    "  --until-ms N          end the run at N emulated milliseconds\n"
-    "\n"
-    "Practice record (what each game played, kept on this machine):\n"
-    "  --player NAME         whose record the games join, at most 40 characters (default:\n"
-    "                        the name chosen from the roster, else your user name)\n"
-    "  --history FILE        the record's database (default:\n"
-    "                        $XDG_DATA_HOME/gorbel-qex/history.sqlite); headless runs\n"
-    "                        record only with it\n"
-    "  --no-history          play without recording\n"
-    "\n"
-    "Settings files, one \"name = value\" a line (skill, range, minutes, joystick, tables,\n"
-    "ops, adaptive = yes|no): $XDG_CONFIG_DIRS/gorbel-qex/settings.conf for every user\n"
-    "(/etc/xdg by default), then $XDG_CONFIG_HOME/gorbel-qex/settings.conf (~/.config by\n"
-    "default), where the options menu saves the values chosen in it (not when the file for\n"
-    "every user says lock = yes; players = Ana, Ben and new_players = yes|no hold a class's\n"
-    "roster, and the window asks who is playing). Headless runs read only the script's\n"
-    "\"# settings\" line and --settings-file, and save only into --settings-file.\n"
-    "\n"
-    "  --help                show this help\n"
-    "  --version             show the version\n"
-    "\n"
-    "Usage: gorbel report [--player NAME]... [--class] [--since YYYY-MM-DD] [--out DIR]\n"
-    "                     [--history FILE|DIR]...\n"
-    "       gorbel report --forget [--yes] --player NAME [--history FILE]\n"
-    "Writes report.html, grids.png, facts.csv and games.csv of a player's record into DIR\n"
-    "(default: the current folder) and prints the five weakest facts. With several --player,\n"
-    "each child's page is report-NAME.html (and grids-NAME.png), facts.csv and games.csv hold\n"
-    "them all; --class does so for every player (or those given) and adds class.html and\n"
-    "class.csv. --history may be given several times and may name a folder: every record in\n"
-    "it (a database, or a page's .jsonl export) is read (never changed), players joined by\n"
-    "name, a game copied twice counted once.\n"
-    "Names match without regard to case. --forget deletes the player's record instead,\n"
-    "after asking (--yes: without asking). A fact is asked when the wanted answer is on its\n"
-    "ship; it is known when found at the first chance (the first shot, while the head first\n"
-    "faces its ship) in more than 50% of its last 10 or so asks, asked 3 times or more in 2\n"
-    "games or more; not known when found so in at most 25%; learning in between; too few\n"
-    "under 3 asks.\n";
-
 namespace {
 
 // A calendar date YYYY-MM-DD.
@@ -108,16 +32,254 @@ bool ParseNumber(const std::string& text, T& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-bool IsSettingOption(std::string_view arg) {
-  for (std::string_view name : kSettingNames) {
-    if (arg.size() == name.size() + 2 && arg.substr(0, 2) == "--" && arg.substr(2) == name) {
-      return true;
+// Where an option may be given: in a game's run (the window's and the headless one's), only in
+// the window's (refused with --headless), only in gorbel report, or in both a game and the report.
+enum class Scope { Game, Window, Report, Both };
+
+// The groups of --help, in order; each is printed with its heading, the starting values' options
+// first in theirs.
+enum class Group { Window, StartingValues, Files, Headless, Record, Program, None };
+
+struct GroupText {
+  Group group;
+  const char* heading;  // printed before the group's options
+  bool settings;        // the settings' options (settings/setting_table.h) come first
+};
+
+constexpr GroupText kGroups[] = {
+    {Group::Window, "\nWindow:\n", false},
+    {Group::StartingValues, "\nStarting values (over those of the settings files, see below):\n",
+     true},
+    {Group::Files, "\nGame files and recording:\n", false},
+    {Group::Headless, "\nHeadless runs (no window, virtual clock):\n", false},
+    {Group::Record, "\nPractice record (what each game played, kept on this machine):\n", false},
+    {Group::Program,
+     "\nSettings files, one \"name = value\" a line (skill, range, minutes, joystick, tables,\n"
+     "ops, adaptive = yes|no): $XDG_CONFIG_DIRS/gorbel-qex/settings.conf for every user\n"
+     "(/etc/xdg by default), then $XDG_CONFIG_HOME/gorbel-qex/settings.conf (~/.config by\n"
+     "default), where the options menu saves the values chosen in it (not when the file for\n"
+     "every user says lock = yes; players = Ana, Ben and new_players = yes|no hold a class's\n"
+     "roster, and the window asks who is playing). Headless runs read only the script's\n"
+     "\"# settings\" line and --settings-file, and save only into --settings-file.\n"
+     "\n",
+     false},
+};
+
+constexpr const char* kUsageHead =
+    "Usage: gorbel [options]\n"
+    "A times-table arcade game: fire at the ship whose problem has the gorbel's answer.\n";
+
+constexpr const char* kReportUsage =
+    "\n"
+    "Usage: gorbel report [--player NAME]... [--class] [--since YYYY-MM-DD] [--out DIR]\n"
+    "                     [--history FILE|DIR]...\n"
+    "       gorbel report --forget [--yes] --player NAME [--history FILE]\n"
+    "Writes report.html, grids.png, facts.csv and games.csv of a player's record into DIR\n"
+    "(default: the current folder) and prints the five weakest facts. With several --player,\n"
+    "each child's page is report-NAME.html (and grids-NAME.png), facts.csv and games.csv hold\n"
+    "them all; --class does so for every player (or those given) and adds class.html and\n"
+    "class.csv. --history may be given several times and may name a folder: every record in\n"
+    "it is read (never changed), players joined by name, a game copied twice counted once.\n"
+    "Names match without regard to case. --forget deletes the player's record instead,\n"
+    "after asking (--yes: without asking). A fact is asked when the wanted answer is on its\n"
+    "ship; it is known when found at the first chance (the first shot, while the head first\n"
+    "faces its ship) in more than 50% of its last 10 or so asks, asked 3 times or more in 2\n"
+    "games or more; not known when found so in at most 25%; learning in between; too few\n"
+    "under 3 asks.\n";
+
+// --help's column of the options' texts.
+constexpr std::size_t kHelpColumn = 24;
+
+// Sets what the option gives; returns "" or the refusal. A flag's value is empty.
+using Apply = std::string (*)(CommandLine& c, const std::string& name, const std::string& value);
+
+struct OptionDescriptor {
+  std::string_view name;
+  std::string_view argument;  // --help's name for its value; empty: a flag, which takes none
+  Scope scope;
+  Group group;            // Group::None: not listed (an alias, or said in the report's text)
+  std::string_view help;  // --help's text (lines end in '\n')
+  Apply apply;
+};
+
+std::string Bad(const std::string& name, const std::string& value) {
+  return "bad value '" + value + "' for " + name;
+}
+
+// A flag: sets its field.
+template <bool CommandLine::*field>
+std::string Flag(CommandLine& c, const std::string&, const std::string&) {
+  c.*field = true;
+  return "";
+}
+
+// A value that must not be empty, such as a file's name.
+template <std::string CommandLine::*field>
+std::string Text(CommandLine& c, const std::string& name, const std::string& value) {
+  c.*field = value;
+  return value.empty() ? Bad(name, value) : "";
+}
+
+const OptionDescriptor kOptions[] = {
+    {"--fullscreen", "", Scope::Window, Group::Window,
+     "start in desktop fullscreen (F11 or Alt+Enter toggles)\n", Flag<&CommandLine::fullscreen>},
+    {"--window", "", Scope::Game, Group::Window, "start in a window (the default)\n",
+     [](CommandLine& c, const std::string&, const std::string&) {
+       c.fullscreen = false;
+       return std::string();
+     }},
+    {"--scale", "N", Scope::Window, Group::Window,
+     "window of 320N x 240N pixels (default 960x720;\n320N x 200N with --aspect square)\n",
+     [](CommandLine& c, const std::string& n, const std::string& v) {
+       int s = 0;
+       if (!ParseNumber(v, s) || s < 1 || s > 16) return Bad(n, v);
+       c.scale = s;
+       return std::string();
+     }},
+    {"--aspect", "square|4:3", Scope::Window, Group::Window,
+     "pixel shape: square, or 4:3 like a PC monitor (default)\n",
+     [](CommandLine& c, const std::string& n, const std::string& v) {
+       if (v == "square") {
+         c.squareAspect = true;
+       } else if (v == "4:3" || v == "pc") {
+         c.squareAspect = false;
+       } else {
+         return Bad(n, v);
+       }
+       return std::string();
+     }},
+    {"--renderer", "NAME", Scope::Window, Group::Window,
+     "SDL renderer: software, opengl, ... (default: chosen for the machine)\n",
+     Text<&CommandLine::renderer>},
+    {"--mute", "", Scope::Game, Group::Window, "start with the sound off (M turns it on)\n",
+     Flag<&CommandLine::mute>},
+    {"--classic", "", Scope::Game, Group::StartingValues,
+     "the original's values; read and save no settings\n", Flag<&CommandLine::classic>},
+    {"--settings-file", "FILE", Scope::Game, Group::StartingValues,
+     "read and save FILE instead of the settings files\n", Text<&CommandLine::settingsFile>},
+    {"--data", "DIR", Scope::Game, Group::Files, "read the game files from DIR\n",
+     Text<&CommandLine::data>},
+    {"--record", "FILE", Scope::Window, Group::Files,
+     "write the input of the run as a headless script\n", Text<&CommandLine::record>},
+    {"--trace", "FILE", Scope::Game, Group::Files, "write the run's events as JSON lines\n",
+     Text<&CommandLine::trace>},
+    {"--headless", "", Scope::Game, Group::Headless,
+     "run without a window; needs --script (and takes none of the\nwindow's options)\n",
+     Flag<&CommandLine::headless>},
+    {"--script", "FILE", Scope::Game, Group::Headless,
+     "input events, one a line: <ms> key <name> | button down | button up\n"
+     "| break | screenshot <file.png> | dump <file> | end\n",
+     Text<&CommandLine::script>},
+    {"--ticks", "N", Scope::Game, Group::Headless,
+     "clock ticks since midnight at start-up (fixes the random seed)\n",
+     [](CommandLine& c, const std::string& n, const std::string& v) {
+       uint32_t t = 0;
+       if (!ParseNumber(v, t)) return Bad(n, v);
+       c.ticks = t;
+       return std::string();
+     }},
+    {"--until-ms", "N", Scope::Game, Group::Headless, "end the run at N emulated milliseconds\n",
+     [](CommandLine& c, const std::string& n, const std::string& v) {
+       int64_t ms = 0;
+       if (!ParseNumber(v, ms) || ms < 0 || ms > 1'000'000'000'000) return Bad(n, v);
+       c.untilMs = ms;
+       return std::string();
+     }},
+    {"--player", "NAME", Scope::Both, Group::Record,
+     "whose record the games join, at most 40 characters (default:\nthe name chosen from the "
+     "roster, else your user name)\n",
+     [](CommandLine& c, const std::string& n, const std::string& v) {
+       c.player = std::string(TrimmedName(v));
+       if (const std::string why = WhyNotAPlayerName(c.player); !why.empty()) {
+         return "bad value for " + n + ": " + why;
+       }
+       c.players.push_back(c.player);
+       return std::string();
+     }},
+    {"--history", "FILE", Scope::Both, Group::Record,
+     "the record's database (default:\n$XDG_DATA_HOME/gorbel-qex/history.sqlite); headless runs\n"
+     "record only with it\n",
+     [](CommandLine& c, const std::string& n, const std::string& v) {
+       c.history = v;
+       if (v.empty()) return Bad(n, v);
+       c.histories.push_back(v);
+       return std::string();
+     }},
+    {"--no-history", "", Scope::Game, Group::Record, "play without recording\n",
+     Flag<&CommandLine::noHistory>},
+    {"--help", "", Scope::Both, Group::Program, "show this help\n", Flag<&CommandLine::help>},
+    {"-h", "", Scope::Both, Group::None, "", Flag<&CommandLine::help>},
+    {"--version", "", Scope::Game, Group::Program, "show the version\n",
+     Flag<&CommandLine::version>},
+    // gorbel report's own, said in its text.
+    {"--since", "YYYY-MM-DD", Scope::Report, Group::None, "",
+     [](CommandLine& c, const std::string& n, const std::string& v) {
+       c.since = v;
+       if (IsDate(v)) return std::string();
+       return Bad(n, v) + "; write a day of the calendar as YYYY-MM-DD, such as 2026-09-01";
+     }},
+    {"--out", "DIR", Scope::Report, Group::None, "", Text<&CommandLine::out>},
+    {"--forget", "", Scope::Report, Group::None, "", Flag<&CommandLine::forget>},
+    {"--yes", "", Scope::Report, Group::None, "", Flag<&CommandLine::yes>},
+    {"--class", "", Scope::Report, Group::None, "", Flag<&CommandLine::classReport>},
+};
+
+const OptionDescriptor* FindOption(std::string_view name) {
+  for (const OptionDescriptor& o : kOptions) {
+    if (o.name == name) return &o;
+  }
+  return nullptr;
+}
+
+// The setting that the option --name gives, or null.
+const SettingDescriptor* SettingOption(std::string_view arg) {
+  if (arg.substr(0, 2) != "--") return nullptr;
+  const SettingDescriptor* d = FindSetting(arg.substr(2));
+  return d != nullptr && d->option != AsOption::None ? d : nullptr;
+}
+
+// One option's lines of --help: its name and value's name, then its text from kHelpColumn.
+void AddHelp(std::string& out, std::string_view name, std::string_view argument,
+             std::string_view help) {
+  std::string left = "  " + std::string(name);
+  if (!argument.empty()) left.append(" ").append(argument);
+  left.append(left.size() + 2 > kHelpColumn ? 2 : kHelpColumn - left.size(), ' ');
+  out += left;
+  bool first = true;
+  while (!help.empty()) {
+    const std::size_t end = help.find('\n');
+    if (!first) out.append(kHelpColumn, ' ');
+    out.append(help.substr(0, end)).append("\n");
+    first = false;
+    if (end == std::string_view::npos) break;
+    help.remove_prefix(end + 1);
+  }
+}
+
+std::string MakeUsage() {
+  std::string out = kUsageHead;
+  for (const GroupText& g : kGroups) {
+    out += g.heading;
+    if (g.settings) {
+      for (const SettingDescriptor& d : Settings()) {
+        if (d.option == AsOption::None) continue;
+        AddHelp(out, "--" + std::string(d.name),
+                d.option == AsOption::Value ? d.optionArgument : "", d.optionHelp);
+      }
+    }
+    for (const OptionDescriptor& o : kOptions) {
+      if (o.group == g.group) AddHelp(out, o.name, o.argument, o.help);
     }
   }
-  return false;
+  return out + kReportUsage;
 }
 
 }  // namespace
+
+const std::string& UsageText() {
+  static const std::string usage = MakeUsage();
+  return usage;
+}
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error) {
@@ -129,7 +291,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     c.report = true;
     start = 1;
   }
-  std::vector<std::string> given;
+  // Each option given, with where it may be given.
+  std::vector<std::pair<std::string, Scope>> given;
   for (std::size_t i = start; i < args.size(); ++i) {
     std::string arg = args[i];
     std::string value;
@@ -139,153 +302,42 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       arg = arg.substr(0, eq);
       hasInlineValue = true;
     }
-    auto next = [&](std::string& out) {
-      if (hasInlineValue) {
-        out = value;
-        return true;
-      }
-      if (i + 1 >= args.size()) {
-        error = "option " + arg + " needs a value";
-        return false;
-      }
-      out = args[++i];
-      return true;
-    };
-    auto bad = [&](const std::string& v) {
-      error = "bad value '" + v + "' for " + arg;
-      return std::nullopt;
-    };
-    auto flag = [&](bool& f) {
-      if (hasInlineValue) {
-        error = "option " + arg + " takes no value";
-        return false;
-      }
-      f = true;
-      return true;
-    };
-
-    std::string v;
-    if (windowOnly.empty() && (arg == "--fullscreen" || arg == "--scale" || arg == "--aspect" ||
-                               arg == "--renderer" || arg == "--record")) {
-      windowOnly = arg;
-    }
-    given.push_back(arg);
-    if (arg == "--help" || arg == "-h") {
-      if (!flag(c.help)) return std::nullopt;
-    } else if (arg == "--version") {
-      if (!flag(c.version)) return std::nullopt;
-    } else if (arg == "--headless") {
-      if (!flag(c.headless)) return std::nullopt;
-    } else if (arg == "--fullscreen") {
-      if (!flag(c.fullscreen)) return std::nullopt;
-    } else if (arg == "--window") {
-      bool w = false;
-      if (!flag(w)) return std::nullopt;
-      c.fullscreen = false;
-    } else if (arg == "--mute") {
-      if (!flag(c.mute)) return std::nullopt;
-    } else if (arg == "--script") {
-      if (!next(c.script)) return std::nullopt;
-      if (c.script.empty()) return bad(c.script);
-    } else if (arg == "--trace") {
-      if (!next(c.trace)) return std::nullopt;
-      if (c.trace.empty()) return bad(c.trace);
-    } else if (arg == "--record") {
-      if (!next(c.record)) return std::nullopt;
-      if (c.record.empty()) return bad(c.record);
-    } else if (arg == "--adaptive") {
-      bool on = false;
-      if (!flag(on)) return std::nullopt;
-      c.settings.adaptive = true;
-      givenSetting = arg;
-    } else if (arg == "--classic") {
-      if (!flag(c.classic)) return std::nullopt;
-    } else if (arg == "--settings-file") {
-      if (!next(c.settingsFile)) return std::nullopt;
-      if (c.settingsFile.empty()) return bad(c.settingsFile);
-    } else if (IsSettingOption(arg)) {
-      if (!next(v)) return std::nullopt;
-      error = SetSetting(c.settings, std::string_view(arg).substr(2), v, arg);
-      if (!error.empty()) return std::nullopt;
-      givenSetting = arg;
-    } else if (arg == "--data") {
-      if (!next(c.data)) return std::nullopt;
-      if (c.data.empty()) return bad(c.data);
-    } else if (arg == "--renderer") {
-      if (!next(c.renderer)) return std::nullopt;
-      if (c.renderer.empty()) return bad(c.renderer);
-    } else if (arg == "--ticks") {
-      uint32_t t = 0;
-      if (!next(v)) return std::nullopt;
-      if (!ParseNumber(v, t)) return bad(v);
-      c.ticks = t;
-    } else if (arg == "--until-ms") {
-      int64_t ms = 0;
-      if (!next(v)) return std::nullopt;
-      if (!ParseNumber(v, ms) || ms < 0 || ms > 1'000'000'000'000) return bad(v);
-      c.untilMs = ms;
-    } else if (arg == "--scale") {
-      int s = 0;
-      if (!next(v)) return std::nullopt;
-      if (!ParseNumber(v, s) || s < 1 || s > 16) return bad(v);
-      c.scale = s;
-    } else if (arg == "--aspect") {
-      if (!next(v)) return std::nullopt;
-      if (v == "square") {
-        c.squareAspect = true;
-      } else if (v == "4:3" || v == "pc") {
-        c.squareAspect = false;
-      } else {
-        return bad(v);
-      }
-    } else if (arg == "--player") {
-      if (!next(c.player)) return std::nullopt;
-      c.player = std::string(TrimmedName(c.player));
-      if (const std::string why = WhyNotAPlayerName(c.player); !why.empty()) {
-        error = "bad value for --player: " + why;
-        return std::nullopt;
-      }
-      c.players.push_back(c.player);
-    } else if (arg == "--history") {
-      if (!next(c.history)) return std::nullopt;
-      if (c.history.empty()) return bad(c.history);
-      c.histories.push_back(c.history);
-    } else if (arg == "--no-history") {
-      if (!flag(c.noHistory)) return std::nullopt;
-    } else if (arg == "--since") {
-      if (!next(c.since)) return std::nullopt;
-      if (!IsDate(c.since)) {
-        bad(c.since);
-        error += "; write a day of the calendar as YYYY-MM-DD, such as 2026-09-01";
-        return std::nullopt;
-      }
-    } else if (arg == "--out") {
-      if (!next(c.out)) return std::nullopt;
-      if (c.out.empty()) return bad(c.out);
-    } else if (arg == "--forget") {
-      if (!flag(c.forget)) return std::nullopt;
-    } else if (arg == "--yes") {
-      if (!flag(c.yes)) return std::nullopt;
-    } else if (arg == "--class") {
-      if (!flag(c.classReport)) return std::nullopt;
-    } else {
+    const OptionDescriptor* option = FindOption(arg);
+    const SettingDescriptor* setting = option == nullptr ? SettingOption(arg) : nullptr;
+    if (option == nullptr && setting == nullptr) {
       error = "unknown option '" + args[i] + "'";
       return std::nullopt;
     }
-  }
-  auto in = [](const std::string& name, std::initializer_list<const char*> names) {
-    for (const char* n : names) {
-      if (name == n) return true;
+    const Scope scope = option != nullptr ? option->scope : Scope::Game;
+    if (windowOnly.empty() && scope == Scope::Window) windowOnly = arg;
+    given.emplace_back(arg, scope);
+    const bool takesValue =
+        option != nullptr ? !option->argument.empty() : setting->option == AsOption::Value;
+    if (!takesValue && hasInlineValue) {
+      error = "option " + arg + " takes no value";
+      return std::nullopt;
     }
-    return false;
-  };
-  for (const std::string& name : given) {
-    if (c.report && !in(name, {"--help", "-h", "--player", "--history", "--since", "--out",
-                               "--forget", "--yes", "--class"})) {
+    if (takesValue && !hasInlineValue) {
+      if (i + 1 >= args.size()) {
+        error = "option " + arg + " needs a value";
+        return std::nullopt;
+      }
+      value = args[++i];
+    }
+    if (option != nullptr) {
+      error = option->apply(c, arg, value);
+    } else {
+      error = SetSetting(c.settings, setting->name, takesValue ? value : "y", arg);
+      givenSetting = arg;
+    }
+    if (!error.empty()) return std::nullopt;
+  }
+  for (const auto& [name, scope] : given) {
+    if (c.report && scope != Scope::Report && scope != Scope::Both) {
       error = name + " is not an option of gorbel report";
       return std::nullopt;
     }
-    if (!c.report && in(name, {"--since", "--out", "--forget", "--yes", "--class"})) {
+    if (!c.report && scope == Scope::Report) {
       error = name + " is an option of gorbel report";
       return std::nullopt;
     }

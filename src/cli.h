@@ -50,6 +50,8 @@ struct CommandLine {
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,
                                             std::string& error);
 
-extern const char* const kUsage;
+// What --help prints: every option of the table of options, with the settings' (from
+// settings/setting_table.h), in their groups.
+const std::string& UsageText();
 
 }  // namespace gq

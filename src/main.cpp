@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
   }
   if (c->help || c->version) {
     if (c->help) {
-      std::cout << gq::kUsage;
+      std::cout << gq::UsageText();
     } else {
       std::cout << "gorbel " << GORBEL_VERSION << "\n";
     }

@@ -63,4 +63,20 @@ inline constexpr std::string_view kValue = "value";
 inline constexpr std::string_view kWanted = "wanted";
 }  // namespace trace_field
 
+// The "name" of a "setting" event: the options menu's settings, as the game calls them.
+namespace trace_setting {
+inline constexpr std::string_view kJoystickControl = "joystickControl";
+inline constexpr std::string_view kProblemRange = "problemRange";
+inline constexpr std::string_view kRunTimeMinutes = "runTimeMinutes";
+inline constexpr std::string_view kSkillLevel = "skillLevel";
+}  // namespace trace_setting
+
+// The "name" of a "screen" event and the "mode" of a "startup" event the companions look for.
+namespace trace_screen {
+inline constexpr std::string_view kPlay = "play";
+}  // namespace trace_screen
+namespace trace_mode {
+inline constexpr std::string_view kAdaptive = "adaptive";
+}  // namespace trace_mode
+
 }  // namespace gq

@@ -1,13 +1,14 @@
 #include "screens/options_menu.h"
 
 #include "platform/sound_input.h"
+#include "platform/trace_names.h"
 #include "state/game.h"
 
 namespace gq {
 namespace {
 
 struct Option {
-  const char* setting;
+  std::string_view setting;
   int markerY;
   int row;
   std::string_view accepted;
@@ -15,10 +16,10 @@ struct Option {
 
 // Options 1..4: the setting, the marker's y (x is 255), the value's row, the keys it takes.
 constexpr Option kOptions[5] = {{},
-                                {"skillLevel", 55, 8, "123456789"},
-                                {"problemRange", 71, 10, "369"},
-                                {"runTimeMinutes", 87, 12, "12345"},
-                                {"joystickControl", 103, 14, "YNyn"}};
+                                {trace_setting::kSkillLevel, 55, 8, "123456789"},
+                                {trace_setting::kProblemRange, 71, 10, "369"},
+                                {trace_setting::kRunTimeMinutes, 87, 12, "12345"},
+                                {trace_setting::kJoystickControl, 103, 14, "YNyn"}};
 
 void PrintAt(Screen& s, int row, int column, std::string_view text, bool lineEnd = false) {
   SetTextCursor(s, row, column);

@@ -1,8 +1,9 @@
 #pragma once
 // The starting values a person can set before a game, by name: "skill" 1..9, "range" 3/6/9,
 // "minutes" 1..5, "joystick" y/n, "tables" (a list of 1..9, or "all") and "ops" (both, multiply
-// or divide). The command line, the settings files, a script's "# settings" line and the web
-// page's address all use these names and values.
+// or divide), and a few more. The command line, the settings files, a script's "# settings"
+// line and the web page's address all use these names and values; each setting's name, values
+// and texts are a row of settings/setting_table.h.
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,13 +29,9 @@ struct SettingsLayer {
   std::optional<bool> lock;
 };
 
-// The six names, in the order they are written.
-inline constexpr std::string_view kSettingNames[] = {"skill",    "range",  "minutes",
-                                                     "joystick", "tables", "ops"};
-
 // Sets one setting from its text. Returns an empty string, or the refusal: a message that
 // names the setting (as shownName, e.g. "--skill"; the name when empty), the value and the
-// accepted values. An unknown name is refused too.
+// accepted values. An unknown name is refused too, the refusal listing every setting.
 std::string SetSetting(SettingsLayer& layer, std::string_view name, std::string_view value,
                        std::string_view shownName = {});
 
