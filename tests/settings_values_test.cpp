@@ -5,6 +5,7 @@
 
 #include "cli.h"
 #include "host/common/script.h"
+#include "settings/setting_table.h"
 #include "settings/setting_values.h"
 
 namespace gq {
@@ -182,6 +183,49 @@ TEST(SettingsCommandLineTest, RefusalsNameTheOptionTheValueAndWhatIsAccepted) {
     EXPECT_EQ(error, message);
   }
 }
+
+}  // namespace
+}  // namespace gq
+
+namespace gq {
+namespace {
+
+// Each row of the table of settings holds together: found by its name (and its menu event),
+// listed when an unknown name is refused, and a starting value's text reads back as itself.
+class SettingTableTest : public ::testing::TestWithParam<SettingDescriptor> {};
+
+TEST_P(SettingTableTest, RowReadsBackWhatItWrites) {
+  const SettingDescriptor& d = GetParam();
+  ASSERT_NE(FindSetting(d.name), nullptr);
+  EXPECT_EQ(FindSetting(d.name)->parse, d.parse) << d.name << " is the name of two rows";
+  if (!d.menuEvent.empty()) {
+    EXPECT_EQ(FindMenuSetting(d.menuEvent)->parse, d.parse);
+  }
+  SettingsLayer unknown;
+  EXPECT_NE(SetSetting(unknown, "colour", "red").find(std::string(d.name)), std::string::npos);
+  if (d.text == nullptr) {
+    EXPECT_EQ(d.line, InSettingsLine::Never);
+    return;
+  }
+  StartingValues changed;
+  SettingsLayer all;
+  ASSERT_EQ(SetSettingsFromLine(all,
+                                "skill=3 range=6 minutes=4 joystick=y tables=2,5 ops=divide "
+                                "adaptive=y"),
+            "");
+  Overlay(changed, all);
+  for (const StartingValues& start : {StartingValues{}, changed}) {
+    SettingsLayer layer;
+    ASSERT_EQ(SetSetting(layer, d.name, d.text(start)), "") << d.name;
+    StartingValues back;
+    Overlay(back, layer);
+    EXPECT_EQ(d.text(back), d.text(start)) << d.name;
+  }
+  EXPECT_NE(d.text(changed), d.text(StartingValues{})) << d.name << " is not set by its row";
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySetting, SettingTableTest, ::testing::ValuesIn(Settings()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace gq

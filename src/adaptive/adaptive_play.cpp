@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/trace_names.h"
 #include "trace_reader/trace_record.h"
 
 namespace gq::adaptive {
@@ -41,21 +42,19 @@ std::vector<Problem> Asked(const AdaptivePlay& a) {
 
 void FollowTrace(AdaptivePlay& a, std::string_view line) {
   // Only the few events that matter are read whole.
-  if (line.find("\"ev\":\"problem\"") == std::string_view::npos &&
-      line.find("\"ev\":\"wanted\"") == std::string_view::npos &&
-      line.find("\"ev\":\"fire\"") == std::string_view::npos &&
-      line.find("\"ev\":\"attack\"") == std::string_view::npos &&
-      line.find("\"ev\":\"game\"") == std::string_view::npos &&
-      line.find("\"ev\":\"setting\"") == std::string_view::npos) {
+  const std::string_view event = TraceLineEvent(line);
+  if (event != trace_event::kProblem && event != trace_event::kWanted &&
+      event != trace_event::kFire && event != trace_event::kAttack && event != trace_event::kGame &&
+      event != trace_event::kSetting) {
     return;
   }
   std::optional<TraceRecord> ev = ParseTraceLine(line);
   if (!ev) return;
-  if (ev->ev == "setting") {
+  if (ev->ev == trace_event::kSetting) {
     // A new range in the options menu: the session goes on over the problems it now gives.
-    const int64_t range = ev->Int("value");
-    if (a.scheduler && ev->Str("name") == "problemRange" && range >= 1 && range <= 9 &&
-        range != a.scheduler->scope.range) {
+    const int64_t range = ev->Int(trace_field::kValue);
+    if (a.scheduler && ev->Str(trace_field::kName) == trace_setting::kProblemRange && range >= 1 &&
+        range <= 9 && range != a.scheduler->scope.range) {
       Scheduler& was = *a.scheduler;
       Scope scope = was.scope;
       scope.range = static_cast<int>(range);
@@ -78,18 +77,19 @@ void FollowTrace(AdaptivePlay& a, std::string_view line) {
       }
       a.scheduler = std::move(now);
     }
-  } else if (ev->ev == "game") {
+  } else if (ev->ev == trace_event::kGame) {
     a.lanes = {};
     a.wanted.reset();
-  } else if (ev->ev == "problem") {
-    const int64_t lane = ev->Int("lane");
+  } else if (ev->ev == trace_event::kProblem) {
+    const int64_t lane = ev->Int(trace_field::kLane);
     if (lane < 1 || lane > 3) return;
-    Problem p{ev->Str("op") == "%", static_cast<int>(ev->Int("first", 0)),
-              static_cast<int>(ev->Int("second", 0))};
+    Problem p{ev->Str(trace_field::kOp) == "%", static_cast<int>(ev->Int(trace_field::kFirst, 0)),
+              static_cast<int>(ev->Int(trace_field::kSecond, 0))};
     a.lanes[static_cast<std::size_t>(lane)] = p;
-  } else if (ev->ev == "wanted") {
-    a.wanted = static_cast<int>(ev->Int("value", -1));
-  } else if ((ev->ev == "fire" && !ev->Bool("hit", true)) || ev->ev == "attack") {
+  } else if (ev->ev == trace_event::kWanted) {
+    a.wanted = static_cast<int>(ev->Int(trace_field::kValue, -1));
+  } else if ((ev->ev == trace_event::kFire && !ev->Bool(trace_field::kHit, true)) ||
+             ev->ev == trace_event::kAttack) {
     const std::vector<Problem> asked = Asked(a);
     if (asked.empty()) return;
     if (a.scheduler) {

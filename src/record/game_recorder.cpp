@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "platform/trace_names.h"
 #include "values/starting_values.h"
 
 namespace gq {
@@ -58,8 +59,10 @@ std::string TextField(const TraceRecord& r, std::string_view key, std::string fa
 
 bool RecorderReads(std::string_view ev) {
   for (std::string_view name :
-       {"startup", "setting", "screen", "round", "problem", "wanted", "head", "fire", "attack",
-        "end", "score", "quit", "error", "exit"}) {
+       {trace_event::kStartup, trace_event::kSetting, trace_event::kScreen, trace_event::kRound,
+        trace_event::kProblem, trace_event::kWanted, trace_event::kHead, trace_event::kFire,
+        trace_event::kAttack, trace_event::kEnd, trace_event::kScore, trace_event::kQuit,
+        trace_event::kError, trace_event::kExit}) {
     if (ev == name) return true;
   }
   return false;
@@ -130,8 +133,8 @@ void GameRecorder::EndAsks() {
 void GameRecorder::OnWanted(const TraceRecord& e) {
   EndAsks();
   shotsSinceWanted_ = 0;
-  const int64_t value = e.Int("value");
-  const int64_t lane = e.Int("lane");
+  const int64_t value = e.Int(trace_field::kValue);
+  const int64_t lane = e.Int(trace_field::kLane);
   if (value < 0 || lane < 1 || lane > 3 || !lanes_[lane].fact ||
       FactAnswer(*lanes_[lane].fact) != value) {
     return;
@@ -147,7 +150,7 @@ void GameRecorder::OnWanted(const TraceRecord& e) {
 }
 
 void GameRecorder::OnHead(const TraceRecord& e) {
-  const int faced = LaneFacedIn(e.Int("frame"));
+  const int faced = LaneFacedIn(e.Int(trace_field::kFrame));
   if (faced == 0) return;
   for (int l = 1; l <= 3; ++l) {
     Lane& ship = lanes_[l];
@@ -160,7 +163,7 @@ void GameRecorder::OnHead(const TraceRecord& e) {
 
 void GameRecorder::OnFire(const TraceRecord& e, int lane) {
   GameRecord& g = *game_;
-  const TraceValue* hitField = e.Find("hit");
+  const TraceValue* hitField = e.Find(trace_field::kHit);
   if (hitField == nullptr || hitField->kind != TraceValue::Kind::Bool) return;
   const bool hit = hitField->flag;
   ++(hit ? g.hits : g.misses);
@@ -168,7 +171,7 @@ void GameRecorder::OnFire(const TraceRecord& e, int lane) {
   Lane& ship = lanes_[lane];
   const Fact fact = *ship.fact;
   // A shot whose answer is not its ship's does not fit the lanes as the trace told them.
-  if (e.Has("answer") && e.Int("answer") != FactAnswer(fact)) return;
+  if (e.Has(trace_field::kAnswer) && e.Int(trace_field::kAnswer) != FactAnswer(fact)) return;
   FactTally& tally = g.facts[fact];
   if (hit) {
     ++tally.hit;
@@ -199,48 +202,52 @@ void GameRecorder::OnFire(const TraceRecord& e, int lane) {
 void GameRecorder::Feed(const TraceRecord& e) {
   lastMs_ = e.t;
   const std::string& ev = e.ev;
-  if (ev == "startup") {
+  if (ev == trace_event::kStartup) {
     const GameSettingsRecord classic = ClassicSettings();
-    settings_.skill = NumberField(e, "skill", classic.skill);
-    settings_.range = NumberField(e, "range", classic.range);
-    settings_.minutes = NumberField(e, "minutes", classic.minutes);
-    settings_.joystick = FlagField(e, "joystick", classic.joystick);
-    settings_.tables = TextField(e, "tables", classic.tables);
-    settings_.ops = TextField(e, "ops", classic.ops);
+    settings_.skill = NumberField(e, trace_field::kSkill, classic.skill);
+    settings_.range = NumberField(e, trace_field::kRange, classic.range);
+    settings_.minutes = NumberField(e, trace_field::kMinutes, classic.minutes);
+    settings_.joystick = FlagField(e, trace_field::kJoystick, classic.joystick);
+    settings_.tables = TextField(e, trace_field::kTables, classic.tables);
+    settings_.ops = TextField(e, trace_field::kOps, classic.ops);
     return;
   }
-  if (ev == "setting") {
-    const std::string name = e.Str("name");
-    if (name == "skillLevel") settings_.skill = NumberField(e, "value", settings_.skill);
-    if (name == "problemRange") settings_.range = NumberField(e, "value", settings_.range);
-    if (name == "runTimeMinutes") settings_.minutes = NumberField(e, "value", settings_.minutes);
-    if (name == "joystickControl") settings_.joystick = FlagField(e, "value", settings_.joystick);
+  if (ev == trace_event::kSetting) {
+    const std::string name = e.Str(trace_field::kName);
+    if (name == trace_setting::kSkillLevel)
+      settings_.skill = NumberField(e, trace_field::kValue, settings_.skill);
+    if (name == trace_setting::kProblemRange)
+      settings_.range = NumberField(e, trace_field::kValue, settings_.range);
+    if (name == trace_setting::kRunTimeMinutes)
+      settings_.minutes = NumberField(e, trace_field::kValue, settings_.minutes);
+    if (name == trace_setting::kJoystickControl)
+      settings_.joystick = FlagField(e, trace_field::kValue, settings_.joystick);
     return;
   }
-  if (ev == "screen") {
-    if (e.Str("name") == "play") StartGame(e.t);
+  if (ev == trace_event::kScreen) {
+    if (e.Str(trace_field::kName) == trace_screen::kPlay) StartGame(e.t);
     return;
   }
-  if (ev == "error") {
+  if (ev == trace_event::kError) {
     errorSeen_ = true;
     return;
   }
-  if (ev == "exit") {
+  if (ev == trace_event::kExit) {
     EndOfProgram();
     return;
   }
   if (!game_) return;
   GameRecord& g = *game_;
-  const int64_t laneField = e.Int("lane", 0);
+  const int64_t laneField = e.Int(trace_field::kLane, 0);
   const int lane = laneField >= 1 && laneField <= 3 ? static_cast<int>(laneField) : 0;
-  if (ev == "round") {
+  if (ev == trace_event::kRound) {
     ++g.rounds;
     EndAsks();
     headLane_ = 0;  // a round starts with the head in its firing pose, facing no ship
-  } else if (ev == "problem") {
-    const std::string op = e.Str("op");
-    const int64_t first = e.Int("first", -1);
-    const int64_t second = e.Int("second", -1);
+  } else if (ev == trace_event::kProblem) {
+    const std::string op = e.Str(trace_field::kOp);
+    const int64_t first = e.Int(trace_field::kFirst, -1);
+    const int64_t second = e.Int(trace_field::kSecond, -1);
     if (lane == 0 || (op != "x" && op != "%") || first < 0 || first > 999 || second < 0 ||
         second > 999) {
       return;
@@ -250,27 +257,27 @@ void GameRecorder::Feed(const TraceRecord& e) {
     lanes_[lane] = Lane{};
     lanes_[lane].fact = f;
     ++g.facts[f].shown;
-  } else if (ev == "wanted") {
+  } else if (ev == trace_event::kWanted) {
     OnWanted(e);
-  } else if (ev == "head") {
+  } else if (ev == trace_event::kHead) {
     OnHead(e);
-  } else if (ev == "fire") {
+  } else if (ev == trace_event::kFire) {
     OnFire(e, lane);
-  } else if (ev == "attack") {
+  } else if (ev == trace_event::kAttack) {
     if (lane == 0 || !lanes_[lane].fact) return;
     // A ship pushed on by wrong shots at it says nothing about its own fact.
     const Lane& ship = lanes_[lane];
     if (ship.asked || !ship.firedAt) ++g.facts[*ship.fact].reachedBuilding;
-  } else if (ev == "end") {
+  } else if (ev == trace_event::kEnd) {
     EndAsks();
-    g.ending = e.Str("reason");
+    g.ending = e.Str(trace_field::kReason);
     if (g.ending.empty()) g.ending = "key";
     endMs_ = e.t;
-  } else if (ev == "score") {
-    g.hits = static_cast<int>(e.Int("hits", g.hits));
-    g.misses = static_cast<int>(e.Int("misses", g.misses));
+  } else if (ev == trace_event::kScore) {
+    g.hits = static_cast<int>(e.Int(trace_field::kHits, g.hits));
+    g.misses = static_cast<int>(e.Int(trace_field::kMisses, g.misses));
     FinishGame(endMs_.value_or(e.t), "closed");
-  } else if (ev == "quit") {
+  } else if (ev == trace_event::kQuit) {
     FinishGame(e.t, "quit");
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "platform/trace_names.h"
 #include "record/store_sqlite.h"
 #include "trace_reader/trace_record.h"
 
@@ -13,10 +14,7 @@ namespace {
 
 // The events the record reads; the others (tones, ship steps) are not even parsed.
 bool Wanted(std::string_view line) {
-  const std::size_t at = line.find("\"ev\":\"");
-  if (at == std::string_view::npos) return false;
-  const std::string_view ev = line.substr(at + 6, line.find('"', at + 6) - (at + 6));
-  return RecorderReads(ev);
+  return RecorderReads(TraceLineEvent(line));
 }
 
 }  // namespace
@@ -122,7 +120,7 @@ void PracticeRecording::OnLine(std::string_view line) {
   if (!Wanted(line)) return;
   const std::optional<TraceRecord> event = ParseTraceLine(line);
   if (!event) return;
-  if (!screenSeen_ && event->ev == "screen") {
+  if (!screenSeen_ && event->ev == trace_event::kScreen) {
     // The first screen is up: the record is opened now, beside the game.
     screenSeen_ = true;
     {

@@ -38,7 +38,7 @@ void Startup(Game& g) {
         .Str(trace_field::kTables, TablesText(g.start.practice.tables))
         .Str(trace_field::kOps, OpsName(g.start.practice.ops));
     // The classic game's event stays as it always was; only adaptive practice names its mode.
-    if (g.start.adaptive) startup.Str(trace_field::kMode, "adaptive");
+    if (g.start.adaptive) startup.Str(trace_field::kMode, trace_mode::kAdaptive);
   }
 
   g.keyboardCommandKeys = std::string(kKeyboardCommandKeys);

@@ -14,7 +14,7 @@ MenuChoiceSaver::MenuChoiceSaver(std::string path, Report report)
 
 void MenuChoiceSaver::Line(std::string_view line) try {
   // Cheap test first: most lines are not settings.
-  if (line.find("\"ev\":\"setting\"") == std::string_view::npos) return;
+  if (TraceLineEvent(line) != trace_event::kSetting) return;
   const std::optional<TraceRecord> record = ParseTraceLine(line);
   if (!record || record->ev != trace_event::kSetting) return;
   const SettingDescriptor* d = FindMenuSetting(record->Str(trace_field::kName));

@@ -81,6 +81,15 @@ bool ParseValue(Cursor& c, TraceValue& v) {
 
 }  // namespace
 
+std::string_view TraceLineEvent(std::string_view line) {
+  constexpr std::string_view kKey = "\"ev\":\"";
+  const std::size_t at = line.find(kKey);
+  if (at == std::string_view::npos) return {};
+  const std::size_t start = at + kKey.size();
+  const std::size_t end = line.find('"', start);
+  return end == std::string_view::npos ? std::string_view() : line.substr(start, end - start);
+}
+
 std::optional<TraceRecord> ParseTraceLine(std::string_view line, std::string* error) {
   auto fail = [&](const char* what) -> std::optional<TraceRecord> {
     if (error != nullptr) *error = what;

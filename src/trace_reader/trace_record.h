@@ -31,6 +31,10 @@ struct TraceRecord {
   bool Bool(std::string_view key, bool fallback = false) const;
 };
 
+// The event's name of a trace line not parsed yet (its first "ev" member), for a reader that
+// parses only the events it follows; empty when the line has none.
+std::string_view TraceLineEvent(std::string_view line);
+
 // Parses one trace line; nullopt (and error set) when it is not a flat JSON object with a
 // numeric "t" and a string "ev".
 std::optional<TraceRecord> ParseTraceLine(std::string_view line, std::string* error = nullptr);
