@@ -87,7 +87,7 @@ add_library(gorbel_adaptive STATIC
   ${GORBEL_SRC}/adaptive/scheduler.cpp ${GORBEL_SRC}/adaptive/adaptive_play.cpp
   ${GORBEL_SRC}/adaptive/from_record.cpp)
 gorbel_layer(gorbel_adaptive FOLDERS adaptive)
-target_link_libraries(gorbel_adaptive PUBLIC gorbel_trace_reader gorbel_record_core)  # trace names: platform
+target_link_libraries(gorbel_adaptive PUBLIC gorbel_trace_reader gorbel_record_core)
 
 # What the hosts share: the script format, the PNG and dump writers, signals.
 gorbel_sources(_sources host/common)

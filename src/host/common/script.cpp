@@ -65,6 +65,37 @@ std::string FormatMillis(Nanos t) {
   return buffer;
 }
 
+std::vector<std::string> ScriptHead(uint32_t ticks, std::string_view settings) {
+  std::vector<std::string> head{"# ticks " + std::to_string(ticks)};
+  if (!settings.empty()) head.push_back("# settings " + std::string(settings));
+  return head;
+}
+
+std::string ScriptEventLine(const ScriptEvent& event) {
+  std::string line = FormatMillis(event.t) + " ";
+  switch (event.kind) {
+    case ScriptEventKind::Key:
+      return line + "key " + KeyName(event.argument);
+    case ScriptEventKind::ButtonDown:
+      return line + "button down";
+    case ScriptEventKind::ButtonUp:
+      return line + "button up";
+    case ScriptEventKind::Break:
+      return line + "break";
+    case ScriptEventKind::Screenshot:
+      return line + "screenshot " + event.argument;
+    case ScriptEventKind::Dump:
+      return line + "dump " + event.argument;
+    case ScriptEventKind::End:
+      break;
+  }
+  return line + "end";
+}
+
+std::string ScriptComment(std::string_view text) {
+  return "# " + std::string(text);
+}
+
 std::string QuoteForMessage(std::string_view text, std::size_t max) {
   std::string out;
   for (char c : text) {

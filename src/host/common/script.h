@@ -114,6 +114,15 @@ Script LoadScript(const std::string& path);
 std::optional<Nanos> ParseMillis(std::string_view text);
 std::string FormatMillis(Nanos t);
 
+// The lines a recording writes, as the parser reads them back (without their line ends): the
+// head, "# ticks N" and, when settings (the "name=value" fields of SettingsLine) is not empty,
+// "# settings <settings>"; an event, "<ms> <event> [argument]" ("1234.000000 key a", a key's
+// argument being the PC's key string, written by its name); and a comment, "# <text>" (such as
+// the problems adaptive practice dealt). The window's and the page's recordings are these.
+std::vector<std::string> ScriptHead(uint32_t ticks, std::string_view settings);
+std::string ScriptEventLine(const ScriptEvent& event);
+std::string ScriptComment(std::string_view text);
+
 // Text for a message: at most max characters of it, control bytes and bytes above 126 written
 // as \xNN, cut with "..." when longer.
 std::string QuoteForMessage(std::string_view text, std::size_t max = 40);

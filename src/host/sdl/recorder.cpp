@@ -8,10 +8,10 @@
 namespace gq {
 namespace {
 
-void Line(Recorder& r, Nanos t, std::string_view event) {
+void Line(Recorder& r, Nanos t, ScriptEventKind kind, std::string_view argument = {}) {
   if (r.out == nullptr) return;
   // Flushed line by line, so that a failure shows at once.
-  *r.out << FormatMillis(t) << ' ' << event << std::endl;
+  *r.out << ScriptEventLine({t, kind, std::string(argument), 0}) << std::endl;
 }
 
 }  // namespace
@@ -28,31 +28,29 @@ Status OpenRecording(Recorder& r, const std::string& path, uint32_t ticks,
 
 void StartRecording(Recorder& r, std::ostream& out, uint32_t ticks, std::string_view settings) {
   r.out = &out;
-  out << "# ticks " << ticks << '\n';
-  if (!settings.empty()) out << "# settings " << settings << '\n';
+  for (const std::string& line : ScriptHead(ticks, settings)) out << line << '\n';
   out.flush();
 }
 
 void RecordKey(Recorder& r, Nanos t, std::string_view key) {
-  std::string name = KeyName(key);
-  if (!name.empty()) Line(r, t, "key " + name);
+  if (!KeyName(key).empty()) Line(r, t, ScriptEventKind::Key, key);
 }
 
 void RecordButton(Recorder& r, Nanos t, bool down) {
-  Line(r, t, down ? "button down" : "button up");
+  Line(r, t, down ? ScriptEventKind::ButtonDown : ScriptEventKind::ButtonUp);
 }
 
 void RecordBreak(Recorder& r, Nanos t) {
-  Line(r, t, "break");
+  Line(r, t, ScriptEventKind::Break);
 }
 
 void RecordComment(Recorder& r, std::string_view text) {
   if (r.out == nullptr) return;
-  *r.out << "# " << text << std::endl;
+  *r.out << ScriptComment(text) << std::endl;
 }
 
 Status RecordEnd(Recorder& r, Nanos t) {
-  Line(r, t, "end");
+  Line(r, t, ScriptEventKind::End);
   r.out = nullptr;
   if (!r.file) return {};
   Status written = r.file->Commit();

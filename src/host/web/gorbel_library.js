@@ -65,6 +65,12 @@ mergeInto(LibraryManager.library, {
   gq_web_starting_values: function(json) {
     Module.gorbelPage.startingValues(UTF8ToString(json));
   },
+  gq_web_setting_table: function(json) {
+    Module.gorbelPage.settingTable(UTF8ToString(json));
+  },
+  gq_web_run_head: function(head, settings) {
+    Module.gorbelPage.runHead(UTF8ToString(head), UTF8ToString(settings));
+  },
   gq_web_tone: function(hz, atMs, lengthMs) {
     Module.gorbelPage.tone(hz, atMs, lengthMs);
   },

@@ -45,6 +45,18 @@ void gq_web_setting_refused(int field, const char* message);
 // them.
 void gq_web_starting_values(const char* json);
 
+// The settings the program knows, before anything else, as JSON: {"settings": [{"name", "menu"
+// (the options menu's "setting" event for it, or ""), "line" ("always": every "# settings"
+// line writes it, "changed": only when it is not the original's, "never"), "flag" (the command
+// line gives it alone, as "y")}], "original": the original's starting values as
+// gq_web_starting_values gives them}. The page reads its address and remembers the menu's
+// choices by these names.
+void gq_web_setting_table(const char* json);
+// A new run's recording head, as a recording writes it: its lines ("# ticks N", then
+// "# settings ..." when the run starts from other values than the original's) separated by line
+// ends; and settings, the "name=value" fields of its "# settings" line ("" for none).
+void gq_web_run_head(const char* head, const char* settings);
+
 // A square wave of hz for lengthMs from emulated time atMs; and silence from atMs.
 void gq_web_tone(int hz, double atMs, double lengthMs);
 void gq_web_silence(double atMs);

@@ -31,9 +31,8 @@ WebHost::WebHost(Pc& pc) : pc_(pc), pixels_(kScreenWidth * kScreenHeight) {
   drawnAt_ = pc.clock.now;
 }
 
-void WebHost::Record(Nanos at, const std::string& event) {
-  const std::string line = FormatMillis(at) + " " + event;
-  gq_web_input(line.c_str());
+void WebHost::Record(Nanos at, ScriptEventKind kind, const std::string& argument) {
+  gq_web_input(ScriptEventLine({at, kind, argument, 0}).c_str());
 }
 
 void WebHost::ShowAnswer(const std::string& text) {
@@ -45,12 +44,12 @@ void WebHost::Notify(const std::string& text) {
 }
 
 void WebHost::RecordComment(const std::string& text) {
-  gq_web_input(("# " + text).c_str());
+  gq_web_input(ScriptComment(text).c_str());
 }
 
 void WebHost::Deliver(Nanos at, const std::string& pcKey, bool fromButton) {
   const size_t before = pc_.keyboard.keys.size();
-  Record(at, "key " + KeyName(pcKey));
+  Record(at, ScriptEventKind::Key, pcKey);
   PushKey(pc_.keyboard, pcKey);
   if (!fromButton) return;
   // A full buffer drops the key, as the PC does: its button then waits for the next turn.
@@ -103,7 +102,7 @@ void WebHost::TakeInput(Nanos at) {
   FollowButtonKeys(at);
   for (int key = gq_web_take_key(); key != kWebNoKey; key = gq_web_take_key()) {
     if (key == kWebBreak) {
-      Record(at, "break");
+      Record(at, ScriptEventKind::Break);
       PressBreak(pc_);
       continue;
     }
@@ -196,7 +195,9 @@ void WebHost::SilenceTone() {
 
 bool WebHost::ButtonHeld() {
   const bool held = gq_web_button_held() != 0;
-  if (held != buttonHeld_) Record(pc_.clock.now, held ? "button down" : "button up");
+  if (held != buttonHeld_) {
+    Record(pc_.clock.now, held ? ScriptEventKind::ButtonDown : ScriptEventKind::ButtonUp);
+  }
   buttonHeld_ = held;
   return held;
 }

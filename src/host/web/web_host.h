@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/common/schedule.h"
+#include "host/common/script.h"
 #include "platform/host.h"
 
 namespace gq {
@@ -71,7 +72,7 @@ class WebHost : public Host {
   // not been shown for most of the time it stood.
   void HandOverPicture(Nanos at);
   // Tells the page an input event as a line of a headless script, so a run can be replayed.
-  void Record(Nanos at, const std::string& event);
+  void Record(Nanos at, ScriptEventKind kind, const std::string& argument = {});
 
   Pc& pc_;
   Schedule schedule_;

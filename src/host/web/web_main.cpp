@@ -52,16 +52,9 @@ int main() {
   {
     // Before the first key or tap, the page shows what the first run starts with, and says
     // which of its settings it cannot use.
+    gq_web_setting_table(gq::SettingTableJson().c_str());
     const gq::StartingValues start = gq::PageStartingValues();
-    char text[256];
-    std::snprintf(text, sizeof text,
-                  "{\"skill\":%d,\"range\":%d,\"minutes\":%d,\"joystick\":%s,\"tables\":\"%s\","
-                  "\"ops\":\"%s\"%s}",
-                  start.settings.skillLevel, start.settings.problemRange,
-                  start.settings.runTimeMinutes, start.settings.joystickControl ? "true" : "false",
-                  gq::TablesText(start.practice.tables).c_str(), gq::OpsName(start.practice.ops),
-                  start.adaptive ? ",\"mode\":\"adaptive\"" : "");
-    gq_web_starting_values(text);
+    gq_web_starting_values(gq::StartingValuesJson(start).c_str());
   }
   gq_web_wait_start();
   for (;;) {
@@ -73,6 +66,7 @@ int main() {
     pc->host = &host;
     activeHost = &host;
     const gq::StartingValues start = gq::PageStartingValues();
+    gq::TellRunHead(pc->clock.startTicks, start);
     // Adaptive practice chooses from the games the page keeps of its player; without any (none
     // yet, or a record it cannot read) it plays as for a new player, and says so.
     std::unique_ptr<gq::adaptive::AdaptivePlay> adaptive;

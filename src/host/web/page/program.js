@@ -234,6 +234,8 @@
     startSettings: () => GQ.settings.StartFields(),
     settingRefused: (field, message) => GQ.settings.Refused(field, message),
     startingValues: (json) => GQ.settings.Starting(JSON.parse(json)),
+    settingTable: (json) => GQ.settings.Known(JSON.parse(json)),
+    runHead: (head, settings) => GQ.settings.RunHead(head, settings),
     tone: (hz, atMs, lengthMs) => GQ.Tone(hz, atMs, lengthMs),
     silence: (atMs) => GQ.Silence(atMs),
     ended: Ended,

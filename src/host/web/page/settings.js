@@ -6,28 +6,42 @@
 // choices to this visit. The program checks every value; a refused one becomes a note under the
 // picture. While the title is up the page shows the starting values and the practice set when
 // they are not the original's.
-// gorbel.settings holds the starting values of the latest run (from its "startup" event).
+// gorbel.settings holds the starting values of the latest run (from its "startup" event). The
+// settings' names, the menu's names for them and the recording's head come from the program.
 'use strict';
 
 (function(GQ) {
   const view = GQ.view;
-  const kNames = ['skill', 'range', 'minutes', 'joystick', 'tables', 'ops'];
-  const kOriginal = {skill: 7, range: 9, minutes: 2, joystick: false, tables: '', ops: 'both'};
   const kStoreKey = 'gorbel-qex.settings';
-  // The options menu's "setting" events, by the names of the settings.
-  const kMenu = {skillLevel: 'skill', problemRange: 'range', runTimeMinutes: 'minutes',
-                 joystickControl: 'joystick'};
+  // The settings, from the program's table of them (Known, before it reads the first run's):
+  let kNames = [];    // those every "# settings" line writes, as the "startup" event gives them
+  let kAddress = [];  // those the address may give, in the program's order
+  let kFlags = [];    // of those, the ones given alone: ?adaptive, ?adaptive=1 or ?adaptive=no
+  let kMenu = {};     // the options menu's "setting" events, by the names of the settings
+  let kOriginal = {};
   const params = new URLSearchParams(window.location.search);
   const classic = params.has('classic');
   // ?lock=1: the options menu's choices last for the current visit only.
   const locked = ['1', 'y', 'yes', 'on'].includes(params.get('lock'));
-  if (classic) {
-    const ignored = kNames.filter((name) => params.has(name));
-    if (ignored.length > 0) {
-      GQ.notes.show('settings-classic', '?classic starts with the original\'s values: ' +
-                    ignored.map((name) => `${name}=${params.get(name)}`).join(', ') +
-                    ' in the page\'s address ' + (ignored.length === 1 ? 'is' : 'are') +
-                    ' not used.');
+
+  function Known(table) {
+    const settings = table.settings;
+    kNames = settings.filter((d) => d.line === 'always').map((d) => d.name);
+    kAddress = settings.filter((d) => d.line !== 'never').map((d) => d.name);
+    kFlags = settings.filter((d) => d.flag).map((d) => d.name);
+    kMenu = {};
+    for (const d of settings) {
+      if (d.menu) kMenu[d.menu] = d.name;
+    }
+    kOriginal = table.original;
+    if (classic) {
+      const ignored = kNames.filter((name) => params.has(name));
+      if (ignored.length > 0) {
+        GQ.notes.show('settings-classic', '?classic starts with the original\'s values: ' +
+                      ignored.map((name) => `${name}=${params.get(name)}`).join(', ') +
+                      ' in the page\'s address ' + (ignored.length === 1 ? 'is' : 'are') +
+                      ' not used.');
+      }
     }
   }
 
@@ -70,12 +84,11 @@
     for (const name of kNames) {
       if (typeof stored[name] === 'string') add(name, stored[name], 'remembered');
     }
-    for (const name of kNames) {
-      if (params.has(name)) add(name, params.get(name), 'address');
-    }
-    if (params.has('adaptive')) {
-      const v = params.get('adaptive');
-      add('adaptive', /^(1|y|yes|)$/i.test(v) ? 'y' : /^(0|n|no)$/i.test(v) ? 'n' : v, 'address');
+    for (const name of kAddress) {
+      if (!params.has(name)) continue;
+      const v = params.get(name);
+      if (!kFlags.includes(name)) add(name, v, 'address');
+      else add(name, /^(1|y|yes|)$/i.test(v) ? 'y' : /^(0|n|no)$/i.test(v) ? 'n' : v, 'address');
     }
     return fields.join(' ');
   }
@@ -100,7 +113,16 @@
     return s;
   }
 
-  GQ.settings = {StartFields, Refused, Starting: (fields) => void Starting(fields)};
+  // A new run's recording head, from the program: run.settings holds the fields of its
+  // "# settings" line when it starts from other values than the original's.
+  function RunHead(head, settings) {
+    const run = view.runs[view.runs.length - 1];
+    if (!run) return;
+    run.head = head.split('\n');
+    if (settings) run.settings = settings;
+  }
+
+  GQ.settings = {Known, StartFields, Refused, RunHead, Starting: (fields) => void Starting(fields)};
 
   // ---- What a run started with, shown at the title -----------------------------------------
 
@@ -140,14 +162,7 @@
 
   GQ.on('trace', function(ev) {
     if (ev.ev === 'startup') {
-      const s = Starting(ev);
-      const run = view.runs[view.runs.length - 1];
-      if (run && !IsOriginal(s)) {
-        run.settings = kNames.map((name) => name + '=' +
-            (name === 'joystick' ? (s[name] ? 'y' : 'n') :
-             name === 'tables' && !s[name] ? 'all' : s[name])).join(' ') +
-            (s.adaptive ? ' adaptive=y' : '');
-      }
+      Starting(ev);
     } else if (ev.ev === 'setting' && !classic && !locked && kMenu[ev.name]) {
       Remember(kMenu[ev.name], typeof ev.value === 'boolean' ? (ev.value ? 'y' : 'n') :
                                                                 String(ev.value));

@@ -17,7 +17,8 @@
     events: {},        // trace events counted by name
     trace: [],         // {run, real, t, ev, line}: real is performance.now() when it came
     keys: [],          // every key value queued for the program
-    runs: [],          // each run of the program: {ticks, input: [script lines], settings}
+    runs: [],          // each run of the program: {ticks, input: [script lines], settings,
+                       // head: [the recording's head lines, from the program]}
     presents: 0,       // pictures put on the canvas
     waitingForInput: false,  // the game waits for a key (or the button): a key now is taken
     inputWaits: 0,     // the waits for input the game has begun
@@ -32,8 +33,7 @@
     script(run) {
       const r = view.runs[run === undefined ? view.runs.length - 1 : run];
       if (!r) return '';
-      const head = ['# ticks ' + r.ticks, ...(r.settings ? ['# settings ' + r.settings] : [])];
-      return [...head, ...r.input].join('\n') + '\n';
+      return [...(r.head || []), ...r.input].join('\n') + '\n';
     },
   };
   window.gorbel = view;
