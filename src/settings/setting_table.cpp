@@ -55,9 +55,10 @@ std::string YesNoText(bool on) {
 
 static_assert(kLongestPlayerName == 40, "the players' accepted values name the longest name");
 
-const SettingDescriptor kSettings[] = {
+constexpr SettingDescriptor kSettings[] = {
     {"skill", "1 to 9", trace_setting::kSkillLevel, InSettingsLine::Always, AsOption::Value, "N",
-     "skill level 1..9: how fast the ships come (the original: 7)\n",
+     "skill level 1..9: how fast the ships come (the original: 7)\n", "1..9",
+     "skill level: how fast the ships come (the original: 7)",
      [](SettingsLayer& l, std::string_view v, std::string&) {
        return Store(l.skill, Digit(v, "123456789"));
      },
@@ -66,7 +67,8 @@ const SettingDescriptor kSettings[] = {
      },
      [](const StartingValues& s) { return std::to_string(s.settings.skillLevel); }},
     {"range", "3, 6 or 9", trace_setting::kProblemRange, InSettingsLine::Always, AsOption::Value,
-     "N", "problem range 3, 6 or 9: the largest first number (9)\n",
+     "N", "problem range 3, 6 or 9: the largest first number (9)\n", "3, 6 or 9",
+     "problem range: the largest first number of a problem (9)",
      [](SettingsLayer& l, std::string_view v, std::string&) {
        return Store(l.range, Digit(v, "369"));
      },
@@ -75,7 +77,7 @@ const SettingDescriptor kSettings[] = {
      },
      [](const StartingValues& s) { return std::to_string(s.settings.problemRange); }},
     {"minutes", "1 to 5", trace_setting::kRunTimeMinutes, InSettingsLine::Always, AsOption::Value,
-     "N", "run time of a game, 1..5 minutes (2)\n",
+     "N", "run time of a game, 1..5 minutes (2)\n", "1..5", "run time of a game in minutes (2)",
      [](SettingsLayer& l, std::string_view v, std::string&) {
        return Store(l.minutes, Digit(v, "12345"));
      },
@@ -84,14 +86,16 @@ const SettingDescriptor kSettings[] = {
      },
      [](const StartingValues& s) { return std::to_string(s.settings.runTimeMinutes); }},
     {"joystick", "y or n", trace_setting::kJoystickControl, InSettingsLine::Always, AsOption::Value,
-     "y|n", "joystick control: the button starts games and fires (n)\n",
+     "y|n", "joystick control: the button starts games and fires (n)\n", "y or n",
+     "the joystick button starts games and fires (n)",
      [](SettingsLayer& l, std::string_view v, std::string&) { return Store(l.joystick, YesNo(v)); },
      [](StartingValues& s, const SettingsLayer& l) {
        if (l.joystick) s.settings.joystickControl = *l.joystick;
      },
      [](const StartingValues& s) { return YesNoText(s.settings.joystickControl); }},
     {"tables", "tables 1 to 9 separated by commas, such as 2,5, or all", "", InSettingsLine::Always,
-     AsOption::Value, "LIST", "practise only these tables, e.g. 2,5 (any of 1..9; all)\n",
+     AsOption::Value, "LIST", "practise only these tables, e.g. 2,5 (any of 1..9; all)\n", "2,5",
+     "practise only these tables, any of 1..9 (all: every table)",
      [](SettingsLayer& l, std::string_view v, std::string&) { return Store(l.tables, Tables(v)); },
      [](StartingValues& s, const SettingsLayer& l) {
        if (l.tables) s.practice.tables = *l.tables;
@@ -101,7 +105,8 @@ const SettingDescriptor kSettings[] = {
        return tables.empty() ? std::string("all") : tables;
      }},
     {"ops", "both, multiply or divide", "", InSettingsLine::Always, AsOption::Value, "OPS",
-     "which problems: both, multiply or divide (both)\n",
+     "which problems: both, multiply or divide (both)\n", "both",
+     "which problems: both, multiply or divide (both)",
      [](SettingsLayer& l, std::string_view v, std::string&) { return Store(l.ops, Ops(v)); },
      [](StartingValues& s, const SettingsLayer& l) {
        if (l.ops) s.practice.ops = *l.ops;
@@ -111,13 +116,14 @@ const SettingDescriptor kSettings[] = {
      "adaptive practice: the player's record chooses the problems\n"
      "(due and missed facts come back, known ones now and then, four\n"
      "new ones a day); the answer shows after a miss\n",
+     "", "",
      [](SettingsLayer& l, std::string_view v, std::string&) { return Store(l.adaptive, YesNo(v)); },
      [](StartingValues& s, const SettingsLayer& l) {
        if (l.adaptive) s.adaptive = *l.adaptive;
      },
      [](const StartingValues& s) { return YesNoText(s.adaptive); }},
     {"players", "names separated by commas, each of 1 to 40 printable characters, none twice", "",
-     InSettingsLine::Never, AsOption::None, "", "",
+     InSettingsLine::Never, AsOption::None, "", "", "", "",
      [](SettingsLayer& l, std::string_view v, std::string& why) {
        std::optional<std::vector<std::string>> roster = ParseRoster(v, &why);
        if (!roster) return false;
@@ -125,12 +131,12 @@ const SettingDescriptor kSettings[] = {
        return true;
      },
      nullptr, nullptr},
-    {"new_players", "yes or no", "", InSettingsLine::Never, AsOption::None, "", "",
+    {"new_players", "yes or no", "", InSettingsLine::Never, AsOption::None, "", "", "", "",
      [](SettingsLayer& l, std::string_view v, std::string&) {
        return Store(l.newPlayers, YesNo(v));
      },
      nullptr, nullptr},
-    {"lock", "yes or no", "", InSettingsLine::Never, AsOption::None, "", "",
+    {"lock", "yes or no", "", InSettingsLine::Never, AsOption::None, "", "", "", "",
      [](SettingsLayer& l, std::string_view v, std::string&) { return Store(l.lock, YesNo(v)); },
      nullptr, nullptr},
 };
@@ -163,6 +169,26 @@ std::string SettingNamesText() {
     text += kSettings[i].name;
   }
   return text;
+}
+
+std::string SettingsFileHeadText() {
+  // The column of the settings' comments, after "#   name = values".
+  constexpr std::size_t kCommentColumn = 26;
+  std::string head =
+      "# Gorbel QEX settings: the values a game starts with.\n"
+      "# One setting a line, as \"name = value\"; a line starting with # is a comment.\n"
+      "# The game's options menu (Ctrl-P) saves the values chosen in it here.\n"
+      "#\n";
+  for (const SettingDescriptor& d : kSettings) {
+    if (d.fileHelp.empty()) continue;
+    std::string line = "#   " + std::string(d.name) + " = " + std::string(d.fileValues);
+    line.append(line.size() + 1 > kCommentColumn ? 1 : kCommentColumn - line.size(), ' ');
+    head += line + std::string(d.fileHelp) + "\n";
+  }
+  return head +
+         "#\n"
+         "# The values of this file come over those of the file for every user of the machine\n"
+         "# (/etc/xdg/gorbel-qex/settings.conf), and the command line's over both.\n";
 }
 
 std::string MenuValueText(bool isFlag, bool flag, long long number) {

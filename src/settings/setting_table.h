@@ -2,7 +2,8 @@
 // Every setting a person can give, once: its name (in the settings files, on the command line
 // as --name, in a script's "# settings" line and in the page's address), the values it accepts,
 // how its text is read and written back, the options menu's name for it (the "setting" events
-// the menu's memory follows), and what the command line and --help say of it. A new setting is a
+// the menu's memory follows), and what the command line, --help and a new settings file say
+// of it. A new setting is a
 // new row of this table.
 #include <span>
 #include <string>
@@ -28,6 +29,9 @@ struct SettingDescriptor {
   AsOption option;
   std::string_view optionArgument;  // --help's name for the option's value ("N", "y|n")
   std::string_view optionHelp;      // --help's text for the option (lines end in '\n')
+  // A new settings file's comment on it: its values ("1..9") and what it is; empty: not said.
+  std::string_view fileValues;
+  std::string_view fileHelp;
   // Sets the layer from the value (blanks around it taken off); false when refused, with why
   // set when there is more to say than the value and the accepted ones.
   bool (*parse)(SettingsLayer& layer, std::string_view value, std::string& why);
@@ -48,6 +52,10 @@ const SettingDescriptor* FindMenuSetting(std::string_view menuEvent);
 // "skill, range, ... and lock": every setting's name, as the refusal of an unknown one lists
 // them.
 std::string SettingNamesText();
+
+// The commented head of a settings file the program creates, which says each setting with a
+// fileHelp.
+std::string SettingsFileHeadText();
 
 // The value of an options menu's "setting" event as a settings file writes it: a flag as "y"
 // or "n", a number as its digits.

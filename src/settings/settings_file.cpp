@@ -14,24 +14,17 @@
 #include <thread>
 
 #include "files/atomic_file.h"
+#include "settings/setting_table.h"
 #include "settings/setting_text.h"
 
 namespace gq {
 
-const char* const kSettingsFileHead =
-    "# Gorbel QEX settings: the values a game starts with.\n"
-    "# One setting a line, as \"name = value\"; a line starting with # is a comment.\n"
-    "# The game's options menu (Ctrl-P) saves the values chosen in it here.\n"
-    "#\n"
-    "#   skill = 1..9          skill level: how fast the ships come (the original: 7)\n"
-    "#   range = 3, 6 or 9     problem range: the largest first number of a problem (9)\n"
-    "#   minutes = 1..5        run time of a game in minutes (2)\n"
-    "#   joystick = y or n     the joystick button starts games and fires (n)\n"
-    "#   tables = 2,5          practise only these tables, any of 1..9 (all: every table)\n"
-    "#   ops = both            which problems: both, multiply or divide (both)\n"
-    "#\n"
-    "# The values of this file come over those of the file for every user of the machine\n"
-    "# (/etc/xdg/gorbel-qex/settings.conf), and the command line's over both.\n";
+namespace {
+// Made once from the table of settings (settings/setting_table.h).
+const std::string kSettingsFileHeadText = SettingsFileHeadText();
+}  // namespace
+
+const char* const kSettingsFileHead = kSettingsFileHeadText.c_str();
 
 namespace {
 
