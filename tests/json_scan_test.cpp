@@ -21,12 +21,11 @@ class JsonStringTest : public testing::TestWithParam<StringCase> {};
 TEST_P(JsonStringTest, TheTraceAndTheStoredGamesReadTheSameString) {
   const StringCase& c = GetParam();
   const auto line = ParseTraceLine(std::string(R"({"t":0,"ev":"x","s":)") + c.json + "}");
-  std::string error;
-  const auto games = GamesFromJson(std::string(R"([{"player":)") + c.json + "}]", &error);
+  const auto games = GamesFromJson(std::string(R"([{"player":)") + c.json + "}]");
   ASSERT_EQ(line.has_value(), c.read);
-  ASSERT_EQ(games.has_value(), c.read);
+  ASSERT_EQ(games.ok(), c.read);
   if (!c.read) {
-    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(games.error().empty());
     return;
   }
   EXPECT_EQ(line->Str("s"), c.expected);
