@@ -2,17 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "host/sdl/sdl_input.h"
+#include "keysym.h"
 
 namespace gq {
 namespace {
-
-SDL_Keysym Keysym(SDL_Scancode sc, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
-  SDL_Keysym k{};
-  k.scancode = sc;
-  k.sym = sym;
-  k.mod = mod;
-  return k;
-}
 
 TEST(KeyMeaning, HostKeysNeverReachTheGameAndTheGamesKeysStayIts) {
   struct Case {

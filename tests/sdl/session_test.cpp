@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "host/sdl/sdl_input.h"
+#include "keysym.h"
 
 namespace gq {
 namespace {
@@ -159,14 +160,6 @@ TEST(SessionTest, TheNoticeTheAnswerAndTheJoystickHintRunOutInRealTime) {
   PressKey(s, K::Game);
   EndSession(s, false);
   EXPECT_FALSE(PanelsOf(s, kNow, false).joystick);
-}
-
-SDL_Keysym Keysym(SDL_Scancode sc, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
-  SDL_Keysym k{};
-  k.scancode = sc;
-  k.sym = sym;
-  k.mod = mod;
-  return k;
 }
 
 TEST(SessionTest, WindowKeysAsTheSessionSeesThem) {
