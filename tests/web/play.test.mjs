@@ -63,7 +63,9 @@ async function AssertReplays(page, name) {
   const script = await page.evaluate(() => gorbel.script(0)) + `${(last + 0.001).toFixed(3)} end\n`;
   const native = ReplayNative(kBinary, kDataDir, script, workDir, name);
   assert.equal(JSON.parse(native.at(-1)).ev, 'exit');
-  AssertSameTrace(web, native.slice(0, -1));
+  // A game that ended on the page has its own exit; otherwise the script's end gives one.
+  const ended = JSON.parse(web.at(-1)).ev === 'exit';
+  AssertSameTrace(web, ended ? native : native.slice(0, -1));
 }
 
 // Taps a button of the game's pad by its label.
@@ -152,7 +154,7 @@ describe('the page', {concurrency: false}, () => {
     await context.close();
   });
 
-  test('hidden or out of focus, the game is paused: no time, no advance, no tone', async (t) => {
+  test('hidden or out of focus, the game is paused: no time, no advance, no tone; Ctrl-C quits', async (t) => {
     if (skipReason) return t.skip(skipReason);
     const {context, page, errors} = await OpenPage({viewport: kLaptop});
     await page.keyboard.press('Enter');
@@ -207,8 +209,12 @@ describe('the page', {concurrency: false}, () => {
       t.diagnostic(`${how}: the last event before at ${held.last.t} ms, the next head step at ` +
                    `${step.t} ms of emulated time`);
     }
-    await page.keyboard.press('t');
-    await WaitForEvent(page, 0, 'screen', {name: 'score'});
+    // Ctrl-C quits, paused or not, and the recording holds it where the game took it.
+    await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+    assert.equal((await Look()).paused, true);
+    await page.keyboard.press('Control+c');
+    await WaitForEvent(page, 0, 'quit');
+    await page.waitForFunction(() => gorbel.state === 'ended');
     assert.deepEqual(errors, []);
     await AssertReplays(page, 'paused');
     await context.close();

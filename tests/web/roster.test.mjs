@@ -92,6 +92,10 @@ describe('who is playing', {skip: !kSite}, () => {
     assert.equal(await Focused(page), 'Bea');
     await page.keyboard.press('ArrowRight');
     assert.equal(await Focused(page), 'Cai');
+    await page.keyboard.press('a');  // an arrow ends the letters typed before it
+    assert.equal(await Focused(page), 'Ana');
+    await page.keyboard.press('c');  // nothing starts "ac": the letter begins a new search
+    assert.equal(await Focused(page), 'Cai');
     await page.keyboard.press('End');
     assert.equal(await Focused(page), 'Someone else');
     await page.keyboard.press('Enter');

@@ -8,6 +8,7 @@
   const kExtended = 256;
   const kBreak = 512;
   const kSpace = 32;
+  const kCtrlC = 3;
   const kCtrlP = 16;
   const kButtonKey = 1024;  // a key of the page's buttons: it must reach the game
   const kMaxQueuedKeys = 64;
@@ -108,7 +109,8 @@
     if (GQ.sheet.open) return false;
     if (view.paused) {
       GQ.Resume();
-      return false;
+      // Whoever presses Ctrl-C or Ctrl-Break means it, paused or not: the game takes it.
+      if (key !== kCtrlC && key !== kBreak) return false;
     }
     if (view.state === 'waiting') {
       GQ.Start();

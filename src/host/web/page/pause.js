@@ -1,7 +1,7 @@
 // The game pauses while the child is away: when the page is hidden or the window loses focus,
 // the game's clock is held (the program keeps to GorbelQex.Now, which stands still meanwhile,
 // and its waits end only after the pause), the speaker sleeps, and the picture says so. A key
-// or a tap goes on; it does not reach the game.
+// or a tap goes on; it does not reach the game (but Ctrl-C and Ctrl-Break do, as on the desktop).
 'use strict';
 
 (function(GQ) {

@@ -174,6 +174,7 @@
     then = go;
     if (roster.asking) return true;
     roster.asking = true;
+    search = '';
     sheet.hidden = false;
     ShowNames();
     GQ.tell('asking');
@@ -192,22 +193,33 @@
     const moves = {ArrowLeft: -1, ArrowRight: 1, ArrowUp: -columns, ArrowDown: columns};
     let to = -1;
     if (e.key in moves) {
+      search = '';
       to = Math.min(Math.max(at + moves[e.key], 0), buttons.length - 1);
       if (e.key === 'ArrowUp' && at - columns < 0) to = at;
     } else if (e.key === 'Home' || e.key === 'End') {
+      search = '';
       to = e.key === 'Home' ? 0 : buttons.length - 1;
     } else if (e.key.length === 1 && e.key !== ' ') {
       const now = performance.now();
-      const goesOn = now - searchedAt < kSearchPauseMs;
+      const goesOn = search !== '' && now - searchedAt < kSearchPauseMs;
       searchedAt = now;
       search = goesOn ? search + e.key : e.key;
       const names = roster.names;
       const starts = (i, letters) => Key(names[i]).startsWith(Key(letters));
-      const from = goesOn && at < names.length ? at : 0;
+      const Find = (from, letters) => {
+        for (let k = 0; k < names.length; ++k) {
+          const i = (from + k) % names.length;
+          if (starts(i, letters)) return i;
+        }
+        return -1;
+      };
       const same = search.length > 1 && [...search].every((c) => c === search[0]);
-      for (let k = 0; k < names.length && to < 0; ++k) {
-        const i = same ? (at + 1 + k) % names.length : (from + k) % names.length;
-        if (starts(i, same ? e.key : search)) to = i;
+      if (same && at < names.length) to = Find(at + 1, e.key);
+      if (to < 0) to = Find(goesOn && at < names.length ? at : 0, search);
+      if (to < 0 && goesOn) {
+        // Nothing starts with all that was typed: the last letter begins a new search.
+        search = e.key;
+        to = Find(0, search);
       }
     } else {
       return;
