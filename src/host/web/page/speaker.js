@@ -119,8 +119,10 @@
       // The game runs up to a few frames ahead of the clock, by more or less from one tone to
       // the next: the tone keeps to the anchor while that leaves it in the future.
       if (!audio.anchored || start < now + kSoonest || start > now + kLatest) {
+        // Anchored again, and never under the tone before it (which ended first in the game):
+        // the speaker sounds one tone at a time.
         audio.anchored = true;
-        audio.anchorAudio = now + audio.lead;
+        audio.anchorAudio = Math.max(now + audio.lead, audio.lastEndAudio);
         audio.anchorT = atMs / 1000;
         start = audio.anchorAudio;
       }
