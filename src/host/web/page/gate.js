@@ -25,15 +25,7 @@
     return parts.join(' ');
   }
 
-  function El(tag, attrs = {}, ...children) {
-    const e = document.createElement(tag);
-    for (const [k, v] of Object.entries(attrs)) {
-      if (k === 'text') e.textContent = v;
-      else e.setAttribute(k, v);
-    }
-    e.append(...children);
-    return e;
-  }
+  const El = GQ.El;
 
   const sheet = El('div', {id: 'gate', 'aria-label': 'For grown-ups'});
   const words = El('b', {id: 'gate-words'});

@@ -6,6 +6,7 @@
 //   GorbelQex.on('paused', (paused) => ...)        the game's clock is held or goes on
 //   GorbelQex.on('state', (state) => ...)          gorbel.state changed (waiting, running, ended)
 //   GorbelQex.on('ready', () => ...)               the program is loaded
+//   GorbelQex.El(tag, attrs, ...children)         makes an element (attrs.text: its text)
 // Each part is a file of its own, loaded in the order index.html gives.
 'use strict';
 
@@ -17,6 +18,16 @@ window.GorbelQex = (function() {
            (window.matchMedia !== undefined && window.matchMedia('(any-pointer: coarse)').matches),
     on(name, listener) {
       (listeners[name] = listeners[name] || []).push(listener);
+    },
+    // A new element: attrs its attributes (text: its text), then its children.
+    El(tag, attrs = {}, ...children) {
+      const e = document.createElement(tag);
+      for (const [k, v] of Object.entries(attrs)) {
+        if (k === 'text') e.textContent = v;
+        else e.setAttribute(k, v);
+      }
+      e.append(...children);
+      return e;
     },
     tell(name, ...args) {
       for (const listener of listeners[name] || []) {

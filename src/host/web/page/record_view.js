@@ -13,14 +13,7 @@
     return first + (op === 'multiply' ? ' × ' : ' ÷ ') + second;
   }
 
-  function El(tag, attrs = {}, ...children) {
-    const e = document.createElement(tag);
-    for (const [k, v] of Object.entries(attrs)) {
-      if (k === 'text') e.textContent = v; else e.setAttribute(k, v);
-    }
-    for (const c of children) e.append(c);
-    return e;
-  }
+  const El = GQ.El;
   const Named = (player) => player || 'no name';
   const Games = (n) => n + (n === 1 ? ' game' : ' games');
 

@@ -79,15 +79,7 @@
 
   // ---- The question ------------------------------------------------------------------------
 
-  const El = (tag, props = {}, ...children) => {
-    const e = document.createElement(tag);
-    for (const [k, v] of Object.entries(props)) {
-      if (k === 'text') e.textContent = v;
-      else e.setAttribute(k, v);
-    }
-    e.append(...children);
-    return e;
-  };
+  const El = GQ.El;
   const sheet = El('section', {id: 'who', 'aria-labelledby': 'who-title', hidden: ''});
   document.body.appendChild(sheet);
   // Taps here are the question's, not the game's "any key".
