@@ -52,11 +52,13 @@ gorbel_sources(_sources platform)
 add_library(gorbel_platform STATIC ${_sources})
 gorbel_layer(gorbel_platform FOLDERS platform)
 
-# The leaves beside it: how reading and writing fail (a header only), the starting values,
+# The leaves beside it: how reading and writing fail (a header only), UTF-8, the starting values,
 # files written whole or not at all, and the reader of trace lines (shared by the hosts, the
 # tools and the game's companions).
 add_library(gorbel_result INTERFACE)
 gorbel_layer(gorbel_result FOLDERS result)
+add_library(gorbel_text INTERFACE)  # UTF-8 read and written (a header only)
+gorbel_layer(gorbel_text FOLDERS text)
 add_library(gorbel_values STATIC ${GORBEL_SRC}/values/starting_values.cpp)
 gorbel_layer(gorbel_values FOLDERS values)
 add_library(gorbel_files STATIC ${GORBEL_SRC}/files/atomic_file.cpp ${GORBEL_SRC}/files/same_file.cpp
@@ -66,6 +68,7 @@ target_link_libraries(gorbel_files PUBLIC gorbel_result)
 add_library(gorbel_trace_reader STATIC ${GORBEL_SRC}/trace_reader/trace_record.cpp
                                        ${GORBEL_SRC}/trace_reader/json_scan.cpp)
 gorbel_layer(gorbel_trace_reader FOLDERS trace_reader)
+target_link_libraries(gorbel_trace_reader PUBLIC gorbel_text)
 
 # The game: its state, resources, glyphs, play, effects and screens, on top of the platform.
 gorbel_sources(_sources state resources glyphs play effects screens)

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "record/name_key.h"
+#include "text/utf8.h"
 
 namespace gq {
 namespace {
@@ -25,19 +26,11 @@ std::string WhyNotAPlayerName(std::string_view name) {
   constexpr const char* kNotUtf8 = "the name is not valid UTF-8 text";
   int characters = 0;
   for (std::size_t i = 0; i < name.size(); ++characters) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    const int length = c < 0x80         ? 1
-                       : (c >> 5) == 6  ? 2
-                       : (c >> 4) == 14 ? 3
-                       : (c >> 3) == 30 ? 4
-                                        : 0;
-    if (length == 0 || i + length > name.size()) return kNotUtf8;
-    char32_t cp = length == 1 ? c : c & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(name[i + k]);
-      if ((next & 0xC0) != 0x80) return kNotUtf8;
-      cp = (cp << 6) | (next & 0x3F);
-    }
+    const std::size_t at = i;
+    bool invalid = false;
+    const char32_t cp = NextUtf8(name, i, invalid);
+    if (invalid) return kNotUtf8;
+    const std::size_t length = i - at;
     // Overlong forms, surrogates and code points past Unicode's end are not UTF-8 either.
     constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
     if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
@@ -52,7 +45,6 @@ std::string WhyNotAPlayerName(std::string_view name) {
         cp == 0x200F || cp == 0x061C) {
       return "the name holds a character that changes the direction of the text";
     }
-    i += static_cast<std::size_t>(length);
   }
   if (characters > kLongestPlayerName) {
     return "'" + std::string(name) + "' is longer than " + std::to_string(kLongestPlayerName) +

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "text/utf8.h"
+
 namespace gq {
 namespace {
 
@@ -28,24 +30,6 @@ bool Hex4(std::string_view s, std::size_t& at, unsigned& code, const char*& erro
     code = code * 16 + static_cast<unsigned>(d);
   }
   return true;
-}
-
-void AppendUtf8(unsigned c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xc0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xe0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  } else {
-    out += static_cast<char>(0xf0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-    out += static_cast<char>(0x80 | (c & 0x3f));
-  }
 }
 
 }  // namespace
@@ -107,7 +91,7 @@ bool ScanJsonString(std::string_view s, std::size_t& at, std::string& out, const
         } else if (code >= 0xd800 && code < 0xe000) {
           code = 0xfffd;  // a lone half of a pair
         }
-        AppendUtf8(code, out);
+        AppendUtf8(out, code);
         break;
       }
       default:

@@ -6,6 +6,7 @@
 
 #include "host/common/who_is_playing.h"
 #include "platform/font8x8.h"
+#include "text/utf8.h"
 
 namespace gq {
 namespace {
@@ -128,17 +129,12 @@ ButtonGrid NameButtons(const WhoIsPlaying& q) {
 std::string PanelCharacters(std::string_view utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    const int length = c < 0x80         ? 1
-                       : (c >> 5) == 6  ? 2
-                       : (c >> 4) == 14 ? 3
-                       : (c >> 3) == 30 ? 4
-                                        : 1;
-    char32_t cp = length == 1 ? c : c & (0x7F >> length);
-    for (int k = 1; k < length && i + k < utf8.size(); ++k) {
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    bool invalid = false;
+    const char32_t cp = NextUtf8(utf8, i, invalid);
+    if (invalid) {
+      out += '?';
+      continue;
     }
-    i += static_cast<std::size_t>(length);
     if (cp >= 32 && cp <= 126) {
       out += static_cast<char>(cp);
     } else if (cp == 0xB7) {
