@@ -98,7 +98,7 @@ list(FILTER _sources EXCLUDE REGEX "/png_encode_[a-z]+\\.cpp$")
 add_library(gorbel_host_common STATIC ${_sources}
                                       ${GORBEL_SRC}/host/common/png_encode_${GORBEL_PNG_ENCODER}.cpp)
 gorbel_layer(gorbel_host_common FOLDERS host/common)
-target_link_libraries(gorbel_host_common PUBLIC gorbel_platform gorbel_files gorbel_settings
+target_link_libraries(gorbel_host_common PUBLIC gorbel_platform gorbel_files gorbel_settings gorbel_trace_reader
                       gorbel_adaptive PRIVATE gorbel_game)
 if(GORBEL_PNG_ENCODER STREQUAL libpng)
   find_package(PNG REQUIRED)

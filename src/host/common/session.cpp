@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/trace_names.h"
+#include "trace_reader/trace_record.h"
 
 namespace gq {
 
@@ -81,14 +82,9 @@ void ReadButton(Session& s, Nanos now) {
 }
 
 std::string ScreenOfTraceLine(std::string_view line) {
-  const std::string event = "\"ev\":\"" + std::string(trace_event::kScreen) + "\"";
-  const std::string name = "\"" + std::string(trace_field::kName) + "\":\"";
-  if (line.find(event) == std::string_view::npos) return "";
-  const std::size_t at = line.find(name);
-  if (at == std::string_view::npos) return "";
-  const std::size_t from = at + name.size();
-  const std::size_t end = line.find('"', from);
-  return end == std::string_view::npos ? "" : std::string(line.substr(from, end - from));
+  if (TraceLineEvent(line) != trace_event::kScreen) return "";
+  const std::optional<TraceRecord> ev = ParseTraceLine(line);
+  return ev ? ev->Str(trace_field::kName) : "";
 }
 
 void TraceLineSeen(Session& s, std::string_view line) {
