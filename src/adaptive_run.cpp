@@ -1,11 +1,11 @@
 #include "adaptive_run.h"
 
-#include <ctime>
 #include <iostream>
 
 #include "adaptive/from_record.h"
 #include "platform/host.h"
 #include "platform/pc.h"
+#include "record/game_recorder.h"
 
 namespace gq {
 
@@ -20,12 +20,7 @@ adaptive::Scope ScopeOf(const StartingValues& start) {
 }
 
 int64_t LocalToday() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return adaptive::DayNumber(text).value_or(0);
+  return DayNumber(WallTimeNow().localText).value_or(0);
 }
 
 std::unique_ptr<adaptive::AdaptivePlay> ReplayAdaptive(std::vector<adaptive::Problem> problems) {

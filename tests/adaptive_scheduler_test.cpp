@@ -93,14 +93,6 @@ TEST(Boxes, ASessionIsADayAndDueAfterItsBoxsSpacing) {
   EXPECT_EQ(b.newToday, 1);
 }
 
-TEST(Boxes, DayNumberOfADate) {
-  EXPECT_EQ(DayNumber("1970-01-01 00:00:00"), 0);
-  EXPECT_EQ(DayNumber("2024-03-01"), *DayNumber("2024-02-28") + 2);  // a leap year
-  EXPECT_EQ(DayNumber("2026-12-21 10:00:00"), 20808);
-  EXPECT_FALSE(DayNumber("21/12/2026"));
-  EXPECT_FALSE(DayNumber("2026-13-01"));
-}
-
 // ---- Problems and the teaching order -------------------------------------------------------
 
 TEST(Problems, ScopeGivesWhatTheGameCanDealInTheTeachingOrder) {

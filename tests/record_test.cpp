@@ -116,6 +116,15 @@ constexpr const char* kGameStart =
 {"t":1,"ev":"wanted","value":56,"lane":2}
 )";
 
+TEST(GameRecordTest, DayNumberOfAStartDate) {
+  EXPECT_EQ(DayNumber("1970-01-01 00:00:00"), 0);
+  EXPECT_EQ(DayNumber("2024-03-01"), *DayNumber("2024-02-28") + 2);  // a leap year
+  EXPECT_EQ(DayNumber("2026-12-21 10:00:00"), 20808);
+  EXPECT_FALSE(DayNumber("21/12/2026"));
+  EXPECT_FALSE(DayNumber("2026-13-01"));
+  EXPECT_FALSE(DayNumber("2026- 1-01"));
+}
+
 TEST(GameRecorderTest, CountsEachShipOfAFactAndFollowsTheLanesAsShipsAreReplaced) {
   const std::vector<GameRecord> games = Record(std::string(kGameStart) + R"(
 {"t":2,"ev":"fire","lane":2,"answer":56,"wanted":56,"hit":true}

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "adaptive/adaptive_numbers.h"
@@ -68,9 +67,5 @@ Boxes BoxesFromHistory(const std::vector<PlayedGame>& games, int64_t today);
 
 // The fact's session has come: its box's spacing has passed since it was last asked.
 bool IsDue(const FactBox& f, int session, int64_t today);
-
-// Days since 1970-01-01 of the calendar date "YYYY-MM-DD" at the start of text; nullopt when
-// there is none.
-std::optional<int64_t> DayNumber(std::string_view text);
 
 }  // namespace gq::adaptive

@@ -1,6 +1,7 @@
 #include "record/game_record.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace gq {
 
@@ -45,6 +46,24 @@ const char* OperationName(FactOperation op) {
 int FactAnswer(const Fact& f) {
   if (f.operation == FactOperation::Multiply) return f.first * f.second;
   return f.second == 0 ? 0 : f.first / f.second;
+}
+
+std::optional<int64_t> DayNumber(std::string_view text) {
+  int y = 0, m = 0, d = 0;
+  if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  auto digits = [&](std::size_t at, std::size_t n, int& out) {
+    auto [end, ec] = std::from_chars(text.data() + at, text.data() + at + n, out);
+    return ec == std::errc() && end == text.data() + at + n;
+  };
+  if (!digits(0, 4, y) || !digits(5, 2, m) || !digits(8, 2, d)) return std::nullopt;
+  if (m < 1 || m > 12 || d < 1 || d > 31) return std::nullopt;
+  // Days from civil (proleptic Gregorian).
+  y -= m <= 2 ? 1 : 0;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return static_cast<int64_t>(era) * 146097 + doe - 719468;
 }
 
 }  // namespace gq

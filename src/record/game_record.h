@@ -5,7 +5,9 @@
 #include <compare>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gq {
@@ -91,5 +93,9 @@ std::string FactText(const Fact& f);
 const char* OperationName(FactOperation op);
 // The answer: the product, or the whole quotient.
 int FactAnswer(const Fact& f);
+
+// Days since 1970-01-01 of the calendar date "YYYY-MM-DD" at the start of text (a game's
+// startedAt, a local time); nullopt when there is none.
+std::optional<int64_t> DayNumber(std::string_view text);
 
 }  // namespace gq

@@ -1,7 +1,6 @@
 #include "report/fact_standing.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 
 namespace gq {
@@ -13,21 +12,6 @@ std::string Times(int n) {
                                            "eight times", "nine times", "ten times"};
   if (n >= 0 && n < static_cast<int>(std::size(kWords))) return kWords[n];
   return std::to_string(n) + " times";
-}
-
-// Days since 1970-01-01 of a "YYYY-MM-DD..." date, or nullopt.
-std::optional<int64_t> DayNumber(const std::string& text) {
-  int y = 0, m = 0, d = 0;
-  if (text.size() < 10 || std::sscanf(text.c_str(), "%4d-%2d-%2d", &y, &m, &d) != 3) {
-    return std::nullopt;
-  }
-  // Days from civil (proleptic Gregorian).
-  y -= m <= 2;
-  const int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const int64_t yoe = y - era * 400;
-  const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
 }
 
 std::string DateOfDay(int64_t days) {
