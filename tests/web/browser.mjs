@@ -10,6 +10,11 @@ import {chromium} from 'playwright-core';
 import {Serve} from '../../src/host/web/serve.mjs';
 import {FindChromium} from './find_chromium.mjs';
 
+// The devices the tests play on: a phone (touch, upright) and a school laptop.
+export const kPhone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true,
+                       isMobile: true};
+export const kLaptop = {viewport: {width: 1366, height: 657}};
+
 // The browser, or a reason why there is none ("chromium cannot start: ...": the test skips).
 export async function LaunchChromium() {
   const executablePath = FindChromium();

@@ -11,16 +11,13 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {AssertPageReplays, OpenGame, PassGate, StartBrowser, WaitForEvent, WaitForKeyWait,
-        WaitForShotOver, Watch} from './browser.mjs';
+import {AssertPageReplays, kLaptop, kPhone, OpenGame, PassGate, StartBrowser, WaitForEvent,
+        WaitForKeyWait, WaitForShotOver, Watch} from './browser.mjs';
 
 const kSite = process.env.GORBEL_WEB_SITE;
 const kBinary = process.env.GORBEL_BINARY;
 const kDataDir = process.env.GORBEL_DATA_DIR;
 const kShots = process.env.GORBEL_WEB_SHOTS;
-const kPhone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true,
-                isMobile: true};
-const kLaptop = {viewport: {width: 1366, height: 657}};
 // One frame of a 60 Hz display.
 const kFrameMs = 16.7;
 

@@ -11,14 +11,14 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {AssertPictureLayout, AssertSameTrace, IsolatedContext, PassGate, StartBrowser, ReplayNative,
-        WaitForEvent, WaitForKeyWait, WaitForShotOver, Watch} from './browser.mjs';
+import {AssertPictureLayout, AssertSameTrace, IsolatedContext, kLaptop, kPhone, PassGate,
+        StartBrowser, ReplayNative, WaitForEvent, WaitForKeyWait, WaitForShotOver,
+        Watch} from './browser.mjs';
 
 const kSite = process.env.GORBEL_WEB_SITE;
 const kBinary = process.env.GORBEL_BINARY;
 const kDataDir = process.env.GORBEL_DATA_DIR;
 // A 1366x768 laptop screen less the browser's tabs, address bar and the system's shelf.
-const kLaptop = {width: 1366, height: 657};
 const kShots = process.env.GORBEL_WEB_SHOTS;
 
 let browser = null;
@@ -76,8 +76,7 @@ async function TapButton(page, label) {
 describe('the page', {concurrency: false}, () => {
   test('a whole game by taps alone on a phone, the options menu too', async (t) => {
     if (skipReason) return t.skip(skipReason);
-    const {context, page, errors} = await OpenPage(
-        {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true, isMobile: true});
+    const {context, page, errors} = await OpenPage(kPhone);
     await AssertPictureLayout(page, [4, 3]);
     assert.equal(await page.locator('#pad').isVisible(), true, 'the buttons show on a touch screen');
     await Shot(page, 'phone-start');
@@ -156,7 +155,7 @@ describe('the page', {concurrency: false}, () => {
 
   test('hidden or out of focus, the game is paused: no time, no advance, no tone; Ctrl-C quits', async (t) => {
     if (skipReason) return t.skip(skipReason);
-    const {context, page, errors} = await OpenPage({viewport: kLaptop});
+    const {context, page, errors} = await OpenPage(kLaptop);
     await page.keyboard.press('Enter');
     await WaitForEvent(page, 0, 'screen', {name: 'title'});
     await WaitForKeyWait(page);
@@ -224,7 +223,7 @@ describe('the page', {concurrency: false}, () => {
        async (t) => {
          if (skipReason) return t.skip(skipReason);
          for (const [query, shape] of [['', [4, 3]], ['?aspect=square', [8, 5]]]) {
-           const {context, page} = await OpenPage({viewport: kLaptop}, query);
+           const {context, page} = await OpenPage(kLaptop, query);
            const l = await AssertPictureLayout(page, shape);
            assert.ok(l.width >= 800, `${l.width} px wide`);
            if (!query) {
@@ -244,7 +243,7 @@ describe('the page', {concurrency: false}, () => {
   test('the page\'s controls by the keyboard: Tab reaches them, Enter and Space use them',
        async (t) => {
          if (skipReason) return t.skip(skipReason);
-         const {context, page} = await OpenPage({viewport: kLaptop});
+         const {context, page} = await OpenPage(kLaptop);
          await page.keyboard.press('Enter');
          await WaitForEvent(page, 0, 'screen', {name: 'title'});
          const reached = [];

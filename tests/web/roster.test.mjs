@@ -12,14 +12,11 @@ import {spawnSync} from 'node:child_process';
 import {join} from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {OpenGame, PassGate, StartBrowser, WaitForEvent} from './browser.mjs';
+import {kLaptop, kPhone, OpenGame, PassGate, StartBrowser, WaitForEvent} from './browser.mjs';
 
 const kSite = process.env.GORBEL_WEB_SITE;
 const kBinary = process.env.GORBEL_BINARY;
 const kShots = process.env.GORBEL_WEB_SHOTS;
-const kPhone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true,
-                isMobile: true};
-const kLaptop = {viewport: {width: 1366, height: 657}};
 
 let started = null;
 
