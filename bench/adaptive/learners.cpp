@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "bench/adaptive/learner_model.h"
 
@@ -17,6 +18,18 @@ using gq::bench::Draw;
 using gq::bench::Practise;
 using gq::bench::Summarise;
 using gq::bench::Summary;
+
+// The learner model's numbers that an option sets, by the option's name; nullptr for another.
+static double* ModelNumber(gq::bench::LearnerNumbers& n, const std::string& name) {
+  const std::pair<const char*, double*> kOptions[] = {
+      {"--growth", &n.growth},         {"--floor", &n.spacedFloor}, {"--massed", &n.massedShare},
+      {"--relearn", &n.relearnGrowth}, {"--slip", &n.slip},         {"--short", &n.shortMinutes},
+      {"--start", &n.startStability},  {"--keeps", &n.missKeeps},   {"--hard", &n.hardGrowth}};
+  for (const auto& [option, number] : kOptions) {
+    if (name == option) return number;
+  }
+  return nullptr;
+}
 
 int main(int argc, char** argv) {
   int learners = 1000, sessions = 60;
@@ -43,24 +56,8 @@ int main(int argc, char** argv) {
       scope.ops = value == "both"     ? gq::adaptive::Ops::Both
                   : value == "divide" ? gq::adaptive::Ops::Divide
                                       : gq::adaptive::Ops::Multiply;
-    } else if (name == "--growth") {
-      numbers.growth = std::atof(value.c_str());
-    } else if (name == "--floor") {
-      numbers.spacedFloor = std::atof(value.c_str());
-    } else if (name == "--massed") {
-      numbers.massedShare = std::atof(value.c_str());
-    } else if (name == "--relearn") {
-      numbers.relearnGrowth = std::atof(value.c_str());
-    } else if (name == "--slip") {
-      numbers.slip = std::atof(value.c_str());
-    } else if (name == "--short") {
-      numbers.shortMinutes = std::atof(value.c_str());
-    } else if (name == "--start") {
-      numbers.startStability = std::atof(value.c_str());
-    } else if (name == "--keeps") {
-      numbers.missKeeps = std::atof(value.c_str());
-    } else if (name == "--hard") {
-      numbers.hardGrowth = std::atof(value.c_str());
+    } else if (double* number = ModelNumber(numbers, name)) {
+      *number = std::atof(value.c_str());
     } else {
       std::fprintf(stderr, "unknown option %s\n", name.c_str());
       return 2;
