@@ -135,6 +135,8 @@ class SdlHost final : public SdlWindowHost {
   void Pump();
   // Throws ProgramEnd once a signal has come.
   void EndOnSignal();
+  // Ends the run now, as a closed window does, with the status.
+  [[noreturn]] void QuitNow(int status);
   void Handle(const SDL_Event& ev);
   void KeyDown(const SDL_KeyboardEvent& k);
   void Text(const char* text);
@@ -172,8 +174,8 @@ class SdlHost final : public SdlWindowHost {
   Nanos stamp_ = 0;  // the emulated time at which input taken in now enters the PC
   bool inputArrived_ = false;
   bool buttonHeld_ = false;
-  bool quitting_ = false;
-  Nanos quitStamp_ = 0;
+  // The emulated time at which the player closed the window or quit, once they have.
+  std::optional<Nanos> quitStamp_;
   bool ended_ = false;
   bool recordingFailed_ = false;
 
@@ -249,9 +251,7 @@ void SdlHost::AskKeyDown(WhoIsPlaying& q, const SDL_KeyboardEvent& k) {
   const bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
   if (m.role == KeyRole::Break || (ctrl && k.keysym.sym == SDLK_c)) {
     // The game's own way out, before the game as in it.
-    quitting_ = true;
-    quitStamp_ = stamp_;
-    throw ProgramEnd{0};
+    QuitNow(0);
   }
   if (m.role == KeyRole::Fullscreen || m.role == KeyRole::Screenshot ||
       m.role == KeyRole::RawScreenshot) {
@@ -277,9 +277,7 @@ std::string SdlHost::AskWhoIsPlaying(std::vector<std::string> names, bool newPla
     if (SDL_WaitEventTimeout(&ev, CeilMillis(kIdleWake)) == 0) continue;
     switch (ev.type) {
       case SDL_QUIT:
-        quitting_ = true;
-        quitStamp_ = stamp_;
-        throw ProgramEnd{0};
+        QuitNow(0);
       case SDL_KEYDOWN:
         AskKeyDown(q, ev.key);
         break;
@@ -386,9 +384,8 @@ void SdlHost::DisplayLost() {
             << "\n";
   // After the end of the run (its error shown) only the files are left to finish.
   if (!ended_) {
-    quitting_ = true;
     quitStamp_ = stamp_;
-    recordingFailed_ = !RecordEnd(recorder_, quitStamp_);
+    recordingFailed_ = !RecordEnd(recorder_, *quitStamp_);
     Emit(pc_, trace_event::kExit).Int(trace_field::kStatus, kStatusDisplayLost);
   }
   if (options_.finishAtOnce) options_.finishAtOnce();
@@ -585,9 +582,7 @@ void SdlHost::Text(const char* text) {
 void SdlHost::Handle(const SDL_Event& ev) {
   switch (ev.type) {
     case SDL_QUIT:
-      quitting_ = true;
-      quitStamp_ = stamp_;
-      throw ProgramEnd{0};
+      QuitNow(0);
     case SDL_KEYDOWN:
       KeyDown(ev.key);
       return;
@@ -650,10 +645,13 @@ void SdlHost::Handle(const SDL_Event& ev) {
 void SdlHost::EndOnSignal() {
   if (const int s = CaughtSignal()) {
     // Like a closed window, at the moment the signal is seen.
-    quitting_ = true;
-    quitStamp_ = stamp_;
-    throw ProgramEnd{StatusAfterSignal(s)};
+    QuitNow(StatusAfterSignal(s));
   }
+}
+
+void SdlHost::QuitNow(int status) {
+  quitStamp_ = stamp_;
+  throw ProgramEnd{status};
 }
 
 void SdlHost::Pump() {
@@ -825,9 +823,9 @@ void SdlHost::ProgramEnded(int status, const char* error) {
   // A window closed ends the run at the moment the close came in. A program that ended by
   // itself did so after taking in everything up to now: its end is stamped just after, so that
   // a replay ends the same way (by the game, not by the script).
-  recordingFailed_ = !RecordEnd(recorder_, quitting_ ? quitStamp_ : pc_.clock.now + 1).ok();
+  recordingFailed_ = !RecordEnd(recorder_, quitStamp_.value_or(pc_.clock.now + 1)).ok();
   FlushTrace(RealNow(), true);  // the trace's end can be read while the error is shown
-  if (error != nullptr && !quitting_) WaitAfterError();
+  if (error != nullptr && !quitStamp_) WaitAfterError();
   if (statsWanted_) std::cerr << FormatStats(stats_) << "\n";
   Shutdown();
 }
