@@ -133,6 +133,52 @@ TEST(RealGamesTest, TheFluentChildIsFoundAtOnceAndKnown) {
   EXPECT_GE(r->atOnce * 100, 95 * r->asks) << r->atOnce << " of " << r->asks;
   EXPECT_EQ(r->knownFacts, r->judgedFacts);
 }
+
+// A child who fires at a wrong ship first and at the right one after: the outcomes it is told
+// and the session's counts agree with the record's, which finds no ask at once.
+TEST(RealGamesTest, TheOutcomesToldAreWhatTheRecordKeeps) {
+  TempDir dir;
+  int told[4] = {};
+  int retried = 0;
+  real_games::Child child;
+  child.onAsk = [&retried](const real_games::Ask& a) {
+    retried += a.tries > 0;
+    for (int l = 1; l <= 3; ++l) {
+      const bool right = a.lanes[l] && FactAnswer(*a.lanes[l]) == a.wanted;
+      if (right == (a.tries > 0)) return real_games::Choice{l, 100};
+    }
+    return real_games::Choice{};  // every ship carries the answer: it waits
+  };
+  child.onOutcome = [&told](const real_games::Outcome& o) { ++told[static_cast<int>(o.kind)]; };
+  real_games::SessionPlan plan;
+  plan.program = GORBEL_BINARY;
+  plan.data = GORBEL_DATA_DIR;
+  plan.history = (dir.path() / "history.sqlite").string();
+  plan.player = "Wren";
+  plan.minutes = 1;
+  plan.skill = 5;
+  plan.adaptive = true;
+  const Result<real_games::SessionResult> r = real_games::PlaySession(plan, child);
+  ASSERT_TRUE(r) << r.error();
+  EXPECT_EQ(r->gamesPlayed, 1);
+  ASSERT_GT(r->hits, 5);
+  EXPECT_EQ(told[static_cast<int>(real_games::OutcomeKind::Hit)], r->hits);
+  EXPECT_EQ(told[static_cast<int>(real_games::OutcomeKind::Miss)], r->misses);
+  EXPECT_GE(retried, r->misses);
+  const Result<std::vector<StoredGame>> games = real_games::ReadRecord(plan.history, "Wren");
+  ASSERT_TRUE(games) << games.error();
+  ASSERT_EQ(games->size(), 1u);
+  const GameRecord& g = games->front().game;
+  EXPECT_EQ(g.hits, r->hits);
+  EXPECT_EQ(g.misses, r->misses);
+  int firstChance = 0, found = 0;
+  for (const auto& [fact, tally] : g.facts) {
+    firstChance += tally.firstChance;
+    found += tally.found;
+  }
+  EXPECT_EQ(found, r->hits);
+  EXPECT_EQ(firstChance, 0);
+}
 #endif
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -21,6 +22,10 @@ extern char** environ;
 
 namespace gq::real_games {
 namespace {
+
+// A step of the game takes microseconds; a program busy this long is stuck (a record another
+// program holds locked, say).
+constexpr std::chrono::seconds kLongestStep{60};
 
 std::string SystemError(const std::string& what) {
   return what + ": " + std::strerror(errno);
@@ -138,13 +143,15 @@ bool GameProcess::DrainTrace(const std::function<void(std::string_view)>& line) 
 }
 
 // Every line written has left the pipe, and the program sleeps in a read of the script.
-bool GameProcess::WaitsForScript() {
+Result<bool> GameProcess::WaitsForScript() {
   int unread = 0;
   if (::ioctl(script_, FIONREAD, &unread) != 0 || unread != 0) return false;
   const std::string proc = "/proc/" + std::to_string(pid_);
   std::ifstream in(proc + "/syscall");
+  if (!in) return Error{SystemError("cannot read " + proc + "/syscall")};
   long number = -1;
   std::string fdText;
+  // "running" while it runs; the call's number and arguments while it sleeps in one.
   if (!(in >> number >> fdText) || number != SYS_read) return false;
   const int fd = static_cast<int>(std::strtol(fdText.c_str(), nullptr, 16));
   if (fd == scriptFdThere_) return true;
@@ -170,6 +177,7 @@ bool GameProcess::Reap() {
 }
 
 Result<bool> GameProcess::Settle(const std::function<void(std::string_view)>& line) {
+  const auto since = std::chrono::steady_clock::now();
   for (int idle = 0;; ++idle) {
     if (!DrainTrace(line) || Reap()) {
       // Ending: what is left of the trace, then the program's status.
@@ -179,9 +187,14 @@ Result<bool> GameProcess::Settle(const std::function<void(std::string_view)>& li
       }
       return false;
     }
-    if (WaitsForScript()) {
+    const Result<bool> waits = WaitsForScript();
+    if (!waits) return Error{waits.error()};
+    if (*waits) {
       DrainTrace(line);  // the lines written before it began to wait
       return true;
+    }
+    if (std::chrono::steady_clock::now() - since > kLongestStep) {
+      return Error{"the program neither waits for its script nor ends"};
     }
     // Short waits first: a step of the game takes microseconds.
     std::this_thread::sleep_for(std::chrono::microseconds(idle < 50 ? 5 : 200));

@@ -44,7 +44,7 @@ class GameProcess {
  private:
   GameProcess() = default;
   bool DrainTrace(const std::function<void(std::string_view)>& line);
-  bool WaitsForScript();
+  Result<bool> WaitsForScript();
   bool Reap();
 
   pid_t pid_ = -1;
