@@ -3,6 +3,7 @@
 // comes (bench/real_games/child.h).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 #include "bench/real_games/child.h"
@@ -246,10 +247,15 @@ Status PlayGame(const SessionPlan& plan, Child& child, int game, SessionResult& 
   }
   // Each game later by the length of those before it and a minute between.
   const std::string startedAt = Later(plan.startedAt, game * (plan.minutes * 60 + 60));
+  // A program built with AddressSanitizer takes libfaketime preloaded before it too.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const std::vector<std::string> setting = {
+      std::string("LD_PRELOAD=") + GORBEL_LIBFAKETIME, "FAKETIME=@" + startedAt, "TZ=UTC",
+      "FAKETIME_DONT_FAKE_MONOTONIC=1",
+      std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+          "verify_asan_link_order=0"};
   Result<std::unique_ptr<GameProcess>> started =
-      GameProcess::Start(plan.program, Arguments(plan, game),
-                         {std::string("LD_PRELOAD=") + GORBEL_LIBFAKETIME, "FAKETIME=@" + startedAt,
-                          "TZ=UTC", "FAKETIME_DONT_FAKE_MONOTONIC=1"});
+      GameProcess::Start(plan.program, Arguments(plan, game), setting);
   if (!started) return Error{started.error()};
   GameProcess& run = **started;
   GamePlay play(child, game, startedAt, result);
