@@ -102,7 +102,8 @@ struct SessionPlan {
   std::string data;                // its game files (--data), "" for the default
   std::string history;             // the practice record, a database file (--history)
   std::string player = "Child";    // --player
-  std::string startedAt = "2027-01-04 16:00:00";  // local time of the first game
+  // The first game's date and time; the runs' time zone is UTC, so it is their local time too.
+  std::string startedAt = "2027-01-04 16:00:00";
   int games = 1;
   int minutes = 2;               // 1..5
   int skill = 7;                 // 1..9
