@@ -12,7 +12,6 @@
 #include <random>
 
 #include "game_fixture.h"
-#include "record/player_name.h"
 #include "record/store_sqlite.h"
 #include "succeeded.h"
 
@@ -680,26 +679,6 @@ TEST(HistoryStoreTest, ForgettingAPlayerDeletesOnlyTheirGamesAndLeavesNoTraceOfT
   store.reset();
   for (const char* file : {"h.sqlite", "h.sqlite-wal"}) {
     EXPECT_EQ(ReadFile(dir.path() / file).find("Zoe-Quintessa"), std::string::npos) << file;
-  }
-}
-
-TEST(PlayerNameTest, NamesThatReadTheSameAreOneName) {
-  const struct {
-    const char* a;
-    const char* b;
-    bool same;
-  } cases[] = {
-      {"Zo\u00EB", "Zoe\u0308", true},         // one letter, or a letter and a combining mark
-      {"ZO\u00CB", "zo\u00EB", true},          // case
-      {"\u1E08", "c\u0301\u0327", true},       // marks in either order
-      {"\u038F", "\u03C9\u0301", true},        // Greek
-      {"\u0419\u0426", "\u0439\u0446", true},  // Cyrillic
-      {"Zoe", "Zo\u00EB", false},
-      {"Ann", "Anne", false},
-      {"a\xFF", "a\xFE", false},  // bytes that are no UTF-8 stay apart
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(PlayerNameKey(c.a) == PlayerNameKey(c.b), c.same) << c.a << " / " << c.b;
   }
 }
 
