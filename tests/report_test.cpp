@@ -718,6 +718,53 @@ TEST(ReportTest, ForgetDeletesOneChildUnderEveryWayOfWritingTheNameAndSaysWhich)
   }
 }
 
+// A record may hold two children whose names fold together (written before names were compared
+// by their keys): on a terminal, forget lists them and asks which.
+TEST(ReportTest, ForgetAsksWhichWhenTheNamesOfOneKeyMayBeTwoChildren) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  const struct {
+    const char* answer;
+    int status;
+    const char* says;
+    int zoeLeft;  // games of the key left
+  } cases[] = {
+      {"ZO\u00CB", 0, "Deleted the practice record of ZO\u00CB (1 game, written ZO\u00CB) from", 2},
+      {"yes", 0, "Deleted the practice record of Zo\u00EB (3 games, written Zo\u00EB and ZO\u00CB)",
+       0},
+      {"zo\u00EB", 1, "Nothing deleted.", 3},  // only a name as listed picks one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TempDir dir;
+    const fs::path db = dir.path() / "h.sqlite";
+    {
+      auto store = HistoryStore::Open(db.string(), nullptr);
+      ASSERT_TRUE(store) << store.error();
+      int day = 10;
+      for (const char* name : {"Zo\u00EB", "ZO\u00CB", "Zo\u00EB", "Ana"}) {
+        GameRecord g;
+        g.startedAt = "2026-12-" + std::to_string(day++) + " 10:00:00";
+        g.ending = "time";
+        ASSERT_TRUE(store->SaveGame(name, g).ok());
+      }
+    }
+    // script(1) gives the command a terminal; the answer is typed on it.
+    const std::string command = "report --forget --history '" + db.string() + "' --player 'zo\u00EB'";
+    const Shell r = Gorbel("--version >/dev/null; printf '%s\\n' '" + std::string(c.answer) +
+                           "' | script -qec \"'" GORBEL_BINARY "' " + command +
+                           "\" /dev/null");
+    EXPECT_NE(r.out.find("The record writes Zo\u00EB as Zo\u00EB (2 games) and ZO\u00CB (1 game): "
+                         "one child, or two whose names are alike?"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    auto store = HistoryStore::OpenToRead(db.string());
+    ASSERT_TRUE(store) << store.error();
+    EXPECT_EQ(store->LoadGames("zo\u00EB", "")->size(), static_cast<std::size_t>(c.zoeLeft));
+    EXPECT_EQ(store->LoadGames("ana", "")->size(), 1u);
+  }
+}
+
 // Names read from a file are shown escaped on the terminal and put into no file name.
 TEST(ReportTest, ANameFromAFileThatBreaksTheRuleIsShownEscapedAndNamesNoFile) {
   TempDir dir;
