@@ -114,9 +114,9 @@ TEST(AdaptivePlay, FindsThePlayersGamesUnderEveryWayOfWritingTheName) {
     TempDir work;
     const std::filesystem::path db = work.path() / "history.sqlite";
     WriteRecord(db, c.saved, 7);
-    const BinaryRun run = RunBinary(work.path(), PlayScript(), 4660, data.path(),
-                                    "--history '" + db.string() + "' --adaptive --player '" +
-                                        c.asked + "'");
+    const BinaryRun run =
+        RunBinary(work.path(), PlayScript(), 4660, data.path(),
+                  "--history '" + db.string() + "' --adaptive --player '" + c.asked + "'");
     ASSERT_EQ(run.status, 0) << run.errors;
     EXPECT_EQ(run.errors.find("no games of"), std::string::npos) << run.errors;
     const std::vector<TraceLine> events = ParseTrace(run.trace);

@@ -78,12 +78,9 @@ TEST(PlayerNameTest, ANameShownOnATerminalHoldsNoControlOrDirectionCharacter) {
   const struct {
     std::string name, shown;
   } cases[] = {
-      {"Zo\u00EB", "Zo\u00EB"},
-      {"\x1b]2;x\x07\x1b[2J", "\\x1B]2;x\\x07\\x1B[2J"},
-      {"x\u202Eevil", "x\\u{202E}evil"},
-      {"a\xFFz", "a\\xFFz"},
-      {"a\u0085b", "a\\u{0085}b"},
-      {std::string(5000, 'x'), std::string(60, 'x') + "..."},
+      {"Zo\u00EB", "Zo\u00EB"},          {"\x1b]2;x\x07\x1b[2J", "\\x1B]2;x\\x07\\x1B[2J"},
+      {"x\u202Eevil", "x\\u{202E}evil"}, {"a\xFFz", "a\\xFFz"},
+      {"a\u0085b", "a\\u{0085}b"},       {std::string(5000, 'x'), std::string(60, 'x') + "..."},
   };
   for (const auto& c : cases) EXPECT_EQ(ShownName(c.name), c.shown);
 }

@@ -197,25 +197,26 @@ CREATE UNIQUE INDEX games_by_uid ON games(uid);
   int id = 1;
   for (const std::string& player : players) {
     ++id;
-    sql += "INSERT INTO games(id, player, started_unix, started_at, skill_level, problem_range, "
-           "run_minutes, joystick, ending, hits, misses, uid) VALUES(" +
-           std::to_string(id) + ", '" + player + "', 1797000000, '2026-12-1" +
-           std::to_string(id) + " 09:30:00', 5, 6, 3, 0, 'rounds', " + std::to_string(id) +
-           ", 1, 'old-" + std::to_string(id) + "');\n";
+    sql +=
+        "INSERT INTO games(id, player, started_unix, started_at, skill_level, problem_range, "
+        "run_minutes, joystick, ending, hits, misses, uid) VALUES(" +
+        std::to_string(id) + ", '" + player + "', 1797000000, '2026-12-1" + std::to_string(id) +
+        " 09:30:00', 5, 6, 3, 0, 'rounds', " + std::to_string(id) + ", 1, 'old-" +
+        std::to_string(id) + "');\n";
   }
   return sql + "PRAGMA user_version = 4;\n";
 }
 
 TEST(HistoryStoreTest, AVersion4RecordGetsItsPlayersKeysAndKeepsEveryGameAndName) {
-  const std::vector<std::string> players = {"Ana", "ana", " ANA ", "Zo\u00EB", "ZOE\u0308",
-                                            "E\u0301lodie", "\u00C9lodie", "Ben"};
+  const std::vector<std::string> players = {"Ana",       "ana",          " ANA ",       "Zo\u00EB",
+                                            "ZOE\u0308", "E\u0301lodie", "\u00C9lodie", "Ben"};
   const struct {
     const char* asked;
     std::size_t games;
     const char* firstWritten;
-  } lookups[] = {{"Ann", 1, "Ann"},          {"ANA", 3, "Ana"},
+  } lookups[] = {{"Ann", 1, "Ann"},           {"ANA", 3, "Ana"},
                  {"zo\u00EB", 2, "Zo\u00EB"}, {"\u00E9lodie", 2, "E\u0301lodie"},
-                 {"ben", 1, "Ben"},          {"Nobody", 0, ""}};
+                 {"ben", 1, "Ben"},           {"Nobody", 0, ""}};
   for (const bool readOnly : {false, true}) {
     SCOPED_TRACE(readOnly ? "opened to read (migrated in memory)" : "opened for games");
     TempDir dir;

@@ -653,8 +653,8 @@ struct SpellingsFixture {
     }
   }
   std::string Report(const std::string& args) const {
-    return "report --history '" + db.string() + "' --out '" + (dir.path() / "out").string() +
-           "' " + args;
+    return "report --history '" + db.string() + "' --out '" + (dir.path() / "out").string() + "' " +
+           args;
   }
 };
 
@@ -665,10 +665,15 @@ TEST(ReportTest, EveryWayOfWritingAChildsNameFindsTheSameGames) {
     const char* shown;
     int games;
   } cases[] = {
-      {"ana", "Ana", 3},           {" ANA ", "Ana", 3},         {"zo\u00EB", "Zo\u00EB", 2},
-      {"ZO\u00CB", "Zo\u00EB", 2}, {"\u00E9lodie", "\u00C9lodie", 2},
-      {"E\u0301LODIE", "\u00C9lodie", 2}, {"strasse", "Stra\u00DFe", 2},
-      {"\u0130LKER", "\u0130lker", 1}, {"Ilker", "ilker", 1},
+      {"ana", "Ana", 3},
+      {" ANA ", "Ana", 3},
+      {"zo\u00EB", "Zo\u00EB", 2},
+      {"ZO\u00CB", "Zo\u00EB", 2},
+      {"\u00E9lodie", "\u00C9lodie", 2},
+      {"E\u0301LODIE", "\u00C9lodie", 2},
+      {"strasse", "Stra\u00DFe", 2},
+      {"\u0130LKER", "\u0130lker", 1},
+      {"Ilker", "ilker", 1},
   };
   for (const auto& c : cases) {
     const Shell r = Gorbel(f.Report("--player '" + std::string(c.asked) + "'"));
@@ -749,10 +754,10 @@ TEST(ReportTest, ForgetAsksWhichWhenTheNamesOfOneKeyMayBeTwoChildren) {
       }
     }
     // script(1) gives the command a terminal; the answer is typed on it.
-    const std::string command = "report --forget --history '" + db.string() + "' --player 'zo\u00EB'";
+    const std::string command =
+        "report --forget --history '" + db.string() + "' --player 'zo\u00EB'";
     const Shell r = Gorbel("--version >/dev/null; printf '%s\\n' '" + std::string(c.answer) +
-                           "' | script -qec \"'" GORBEL_BINARY "' " + command +
-                           "\" /dev/null");
+                           "' | script -qec \"'" GORBEL_BINARY "' " + command + "\" /dev/null");
     EXPECT_NE(r.out.find("The record writes Zo\u00EB as Zo\u00EB (2 games) and ZO\u00CB (1 game): "
                          "one child, or two whose names are alike?"),
               std::string::npos)
@@ -780,8 +785,8 @@ TEST(ReportTest, ANameFromAFileThatBreaksTheRuleIsShownEscapedAndNamesNoFile) {
     }
   }
   const fs::path out = dir.path() / "out";
-  const Shell r = Gorbel("report --class --history '" + db.string() + "' --out '" +
-                         out.string() + "'");
+  const Shell r =
+      Gorbel("report --class --history '" + db.string() + "' --out '" + out.string() + "'");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("\u202E"), std::string::npos) << r.out;

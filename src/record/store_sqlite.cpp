@@ -261,8 +261,9 @@ int AddPlayerKeyFunction(sqlite3* db) {
       [](sqlite3_context* context, int, sqlite3_value** values) {
         const unsigned char* text = sqlite3_value_text(values[0]);
         const int bytes = sqlite3_value_bytes(values[0]);
-        const std::string key = PlayerKey(std::string_view(
-            text != nullptr ? reinterpret_cast<const char*>(text) : "", static_cast<std::size_t>(bytes)));
+        const std::string key =
+            PlayerKey(std::string_view(text != nullptr ? reinterpret_cast<const char*>(text) : "",
+                                       static_cast<std::size_t>(bytes)));
         sqlite3_result_text(context, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
       },
       nullptr, nullptr);
@@ -728,12 +729,11 @@ Result<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string& playe
   std::vector<StoredGame> games;
   Transaction t(db_);  // one consistent view of games and facts
   if (Status begun = t.Begin("BEGIN"); !begun) return Error{begun.error()};
-  Statement g(
-      db_,
-      "SELECT id, player, started_unix, started_at, skill_level, problem_range, "
-      "run_minutes, joystick, ending, hits, misses, tables, ops, rounds, played_ms, "
-      "asks_counted, uid FROM games WHERE player_key = ? AND started_at >= ? "
-      "ORDER BY started_at, id");
+  Statement g(db_,
+              "SELECT id, player, started_unix, started_at, skill_level, problem_range, "
+              "run_minutes, joystick, ending, hits, misses, tables, ops, rounds, played_ms, "
+              "asks_counted, uid FROM games WHERE player_key = ? AND started_at >= ? "
+              "ORDER BY started_at, id");
   g.Bind(1, PlayerKey(player)).Bind(2, since);
   while (g.Step()) {
     StoredGame s;
@@ -834,8 +834,8 @@ Result<HistoryStore::Forgotten> HistoryStore::ForgetPlayer(const std::string& pl
     names.Bind(1, key).Bind(2, onlyAsWritten);
     while (names.Step()) forgotten.names.push_back(names.Text(0));
     if (names.rc() != SQLITE_DONE) return names.Failure();
-    Statement confusions(db_, (std::string("DELETE FROM confusions WHERE game_id IN (") + kWhose +
-                               ")").c_str());
+    Statement confusions(
+        db_, (std::string("DELETE FROM confusions WHERE game_id IN (") + kWhose + ")").c_str());
     Statement facts(db_,
                     (std::string("DELETE FROM facts WHERE game_id IN (") + kWhose + ")").c_str());
     Statement games(db_, (std::string("DELETE FROM games WHERE id IN (") + kWhose + ")").c_str());

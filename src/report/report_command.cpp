@@ -124,6 +124,15 @@ std::vector<std::string> MovedAsideCopies(const std::string& path) {
   return copies;
 }
 
+// "A", "A and B", "A, B and C".
+std::string InWords(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  }
+  return text;
+}
+
 int Forget(const ReportRequest& c) {
   const std::string path = c.history.empty() ? DefaultHistoryPath() : Absolute(c.history);
   std::error_code ec;
@@ -162,12 +171,11 @@ int Forget(const ReportRequest& c) {
     std::cerr << "gorbel: " << ShownName(c.player) << " is taken as " << who
               << " (names match without regard to case)\n";
   }
-  std::string written;  // "Zoë (3 games) and ZOË (1 game)"
-  for (std::size_t i = 0; i < found->spellings.size(); ++i) {
-    const PlayerSummary::Spelling& s = found->spellings[i];
-    written += (i == 0 ? "" : i + 1 == found->spellings.size() ? " and " : ", ") +
-               ShownName(s.name) + " (" + Games(s.games) + ")";
+  std::vector<std::string> spellings;
+  for (const PlayerSummary::Spelling& s : found->spellings) {
+    spellings.push_back(ShownName(s.name) + " (" + Games(s.games) + ")");
   }
+  const std::string written = InWords(spellings);  // "Zoë (3 games) and ZOË (1 game)"
   const bool several = found->spellings.size() > 1;
   std::string onlyAsWritten;
   const std::string what = Games(found->games) + " of " + who + " from " + path;
@@ -187,8 +195,8 @@ int Forget(const ReportRequest& c) {
                 << Games(found->games) << ", or one of the names as written above to delete only "
                 << "its games. This cannot be undone: " << std::flush;
     } else {
-      std::cout << "Delete " << what << "? This cannot be undone. Type yes to delete: "
-                << std::flush;
+      std::cout << "Delete " << what
+                << "? This cannot be undone. Type yes to delete: " << std::flush;
     }
     std::string answer;
     std::getline(std::cin, answer);
@@ -211,14 +219,11 @@ int Forget(const ReportRequest& c) {
   }
   const int deleted = forgotten->games;
   const bool logEmptied = forgotten->logEmptied;
-  std::string names;
-  for (std::size_t i = 0; i < forgotten->names.size(); ++i) {
-    names += (i == 0 ? "" : i + 1 == forgotten->names.size() ? " and " : ", ") +
-             ShownName(forgotten->names[i]);
-  }
-  std::cout << "Deleted the practice record of " << (onlyAsWritten.empty() ? who : ShownName(onlyAsWritten))
-            << " (" << Games(deleted) << (several ? ", written " + names : "") << ") from "
-            << path << ".\n";
+  std::vector<std::string> names;
+  for (const std::string& name : forgotten->names) names.push_back(ShownName(name));
+  std::cout << "Deleted the practice record of "
+            << (onlyAsWritten.empty() ? who : ShownName(onlyAsWritten)) << " (" << Games(deleted)
+            << (several ? ", written " + InWords(names) : "") << ") from " << path << ".\n";
   const std::vector<std::string> copies = MovedAsideCopies(path);
   if (!copies.empty()) {
     std::cout << "Copies of the record moved aside earlier, as they could not be read, are not "
@@ -326,8 +331,9 @@ int RunReport(const ReportRequest& c) {
       }
     }
     if (child.games.empty() && single) {
-      std::cerr << "gorbel: no games of " << ShownName(p->name) << (c.since.empty() ? "" : " since " + c.since)
-                << " in " << source << PlayersThere(*players, oneRecord) << "\n";
+      std::cerr << "gorbel: no games of " << ShownName(p->name)
+                << (c.since.empty() ? "" : " since " + c.since) << " in " << source
+                << PlayersThere(*players, oneRecord) << "\n";
       return 1;
     }
     children.push_back(std::move(child));
