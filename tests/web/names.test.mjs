@@ -92,7 +92,9 @@ describe('players\' names', {skip: !kSite}, () => {
     assert.match(await page.locator('#record-summary').textContent(), /\b2 games\b/);
     page.once('dialog', (d) => d.accept());
     await page.click('#record-forget');
-    await page.waitForFunction(async () => (await GorbelQex.record.GamesOf('ZO\u00cb')).length === 0);
+    await page.locator('#record-summary', {hasText: 'No games recorded yet'}).waitFor({timeout: 5000});
+    assert.equal(await Found('ZO\u00cb'), 0);
+    assert.equal(await Found('zoe\u0308'), 0);
     assert.equal(await Found('Ana'), 3);
     assert.equal(await Found('STRASSE'), 2);
     assert.deepEqual(errors, []);
@@ -141,8 +143,8 @@ describe('players\' names', {skip: !kSite}, () => {
     assert.deepEqual(r.players.map((p) => [p.name, p.added]).sort(),
                      [['__proto__', 1], ['constructor', 1], ['hasOwnProperty', 1], ['toString', 1]]);
     for (const [name, why] of [
-      ['y'.repeat(5000), /^game 1 of the file is of 'y{60}\.\.\.', which cannot be a player's name: 'y{60}\.\.\.' is longer than 40 characters$/],
-      ['Ana\u0000', /^game 1 of the file is of 'Ana\\x00', which cannot be a player's name: a name cannot hold a control character$/],
+      ['y'.repeat(5000), /^game 1 of the file is of a player whose name cannot be used: 'y{60}\.\.\.' is longer than 40 characters$/],
+      ['Ana\u0000', /^game 1 of the file is of a player whose name cannot be used: a name cannot hold a control character \('Ana\\x00'\)$/],
     ]) {
       const lines = text.trim().split('\n');
       const head = {...JSON.parse(lines[0]), games: 1};

@@ -117,9 +117,13 @@ const char* gq_record_import(const char* text) {
   for (const gq::StoredGame& g : read->games) {
     if (g.player.empty()) continue;
     if (const std::string why = gq::WhyNotAPlayerName(g.player); !why.empty()) {
+      // The refusal of a long name quotes it already.
+      const std::string named = why.find('\'') == std::string::npos
+                                    ? " ('" + gq::ShownName(g.player) + "')"
+                                    : std::string();
       out = "{\"error\":" +
-            gq::JsonString("game " + std::to_string(g.id) + " of the file is of '" +
-                           gq::ShownName(g.player) + "', which cannot be a player's name: " + why) +
+            gq::JsonString("game " + std::to_string(g.id) + " of the file is of a player whose " +
+                           "name cannot be used: " + why + named) +
             "}";
       return out.c_str();
     }
