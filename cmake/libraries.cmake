@@ -70,6 +70,26 @@ add_library(gorbel_trace_reader STATIC ${GORBEL_SRC}/trace_reader/trace_record.c
 gorbel_layer(gorbel_trace_reader FOLDERS trace_reader)
 target_link_libraries(gorbel_trace_reader PUBLIC gorbel_text)
 
+# Players' names: the one key that says two names are one player, and the one check of a name.
+# Unicode comes from each edition's own library: utf8proc on the desktop, the browser's own on
+# the page (its JavaScript, unicode_browser.js).
+if(EMSCRIPTEN)
+  add_library(gorbel_names STATIC ${GORBEL_SRC}/names/player_key.cpp
+                                  ${GORBEL_SRC}/names/name_check.cpp
+                                  ${GORBEL_SRC}/names/unicode_browser.cpp)
+  target_link_options(gorbel_names INTERFACE
+                      "SHELL:--js-library ${GORBEL_SRC}/names/unicode_browser.js")
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
+  add_library(gorbel_names STATIC ${GORBEL_SRC}/names/player_key.cpp
+                                  ${GORBEL_SRC}/names/name_check.cpp
+                                  ${GORBEL_SRC}/names/unicode_utf8proc.cpp)
+  target_link_libraries(gorbel_names PRIVATE PkgConfig::UTF8PROC)
+endif()
+gorbel_layer(gorbel_names FOLDERS names)
+target_link_libraries(gorbel_names PUBLIC gorbel_text)
+
 # The game: its state, resources, glyphs, play, effects and screens, on top of the platform.
 gorbel_sources(_sources state resources glyphs play effects screens)
 add_library(gorbel_game STATIC ${_sources})
@@ -82,7 +102,7 @@ gorbel_sources(_sources settings)
 add_library(gorbel_settings STATIC ${_sources})
 gorbel_layer(gorbel_settings FOLDERS settings)
 target_link_libraries(gorbel_settings PUBLIC gorbel_values gorbel_files gorbel_trace_reader
-                                             gorbel_record_core)  # players' names compared
+                                             gorbel_record_core gorbel_names)
 
 # Adaptive practice: the scheduler that chooses the problems from a player's record (pure).
 add_library(gorbel_adaptive STATIC
@@ -118,16 +138,16 @@ gorbel_layer(gorbel_runner FILES cli.h run.h adaptive_run.h)
 target_link_libraries(gorbel_runner PUBLIC gorbel_game gorbel_headless)
 
 # The practice record's pure core, in every edition (no database, no files): games and facts
-# counted from the trace, players' names compared, the facts' standings, the weakest facts, the
+# counted from the trace, the facts' standings, the weakest facts, the
 # class's rows and the CSV text; and beside it the report's text (report.html, what to practise
 # next) and the JSON of the page's games and grown-ups' view.
 add_library(gorbel_record_core STATIC
   ${GORBEL_SRC}/record/game_record.cpp ${GORBEL_SRC}/record/game_recorder.cpp
-  ${GORBEL_SRC}/record/name_key.cpp ${GORBEL_SRC}/report/fact_standing.cpp
+  ${GORBEL_SRC}/report/fact_standing.cpp
   ${GORBEL_SRC}/report/record_csv.cpp ${GORBEL_SRC}/report/class_summary.cpp)
 gorbel_layer(gorbel_record_core FOLDERS record report)
 target_link_libraries(gorbel_record_core PUBLIC gorbel_platform gorbel_trace_reader gorbel_values
-                                                gorbel_result)
+                                                gorbel_result gorbel_names)
 add_library(gorbel_record_text STATIC
   ${GORBEL_SRC}/report/report_files.cpp ${GORBEL_SRC}/report/record_json.cpp
   ${GORBEL_SRC}/report/practise_next.cpp)
@@ -146,7 +166,6 @@ if(GORBEL_NATIVE)
   find_package(SQLite3 REQUIRED)
   add_library(gorbel_history STATIC ${GORBEL_SRC}/record/store_sqlite.cpp
                                     ${GORBEL_SRC}/record/record_file.cpp
-                                    ${GORBEL_SRC}/record/player_name.cpp
                                     ${GORBEL_SRC}/record/record_session.cpp)
   target_link_libraries(gorbel_history PUBLIC gorbel_record_core gorbel_platform SQLite::SQLite3)
   # The player's games read from the record's database for adaptive practice.

@@ -102,6 +102,28 @@ TEST(AdaptivePlay, TheMissedTablesComeBackMoreOften) {
   EXPECT_EQ(EventsNamed(a, "wanted").at(0).Int("lane"), EventsNamed(c, "wanted").at(0).Int("lane"));
 }
 
+// Adaptive practice finds the child's games however the name is written now and was then.
+TEST(AdaptivePlay, FindsThePlayersGamesUnderEveryWayOfWritingTheName) {
+  SyntheticData data;
+  const struct {
+    const char* saved;
+    const char* asked;
+  } cases[] = {{"Ana", " ANA "}, {"Zo\u00EB", "ZOE\u0308"}, {"Stra\u00DFe", "STRASSE"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    TempDir work;
+    const std::filesystem::path db = work.path() / "history.sqlite";
+    WriteRecord(db, c.saved, 7);
+    const BinaryRun run =
+        RunBinary(work.path(), PlayScript(), 4660, data.path(),
+                  "--history '" + db.string() + "' --adaptive --player '" + c.asked + "'");
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("no games of"), std::string::npos) << run.errors;
+    const std::vector<TraceLine> events = ParseTrace(run.trace);
+    EXPECT_GT(CountTable(events, 7), static_cast<int>(EventsNamed(events, "problem").size()) / 3);
+  }
+}
+
 // Plays `games` one-minute games of the 6, 7 and 8 tables at skill 1 in process, and saves them
 // into the record as player's. The player fires at once at every wanted ship but those of the
 // table `weak`: while one of those is asked, the first shot goes at another ship (the fact is

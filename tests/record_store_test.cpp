@@ -12,7 +12,7 @@
 #include <random>
 
 #include "game_fixture.h"
-#include "record/player_name.h"
+#include "names/player_key.h"
 #include "record/store_sqlite.h"
 #include "succeeded.h"
 
@@ -171,6 +171,90 @@ TEST(HistoryStoreTest, MigratesAVersion1DatabaseKeepingItsGames) {
   EXPECT_EQ(sqlite3_column_int(s, 0), kHistorySchemaVersion);
   sqlite3_finalize(s);
   sqlite3_close(h);
+}
+
+// A record as the version before the players' keys wrote it (schema 4), with one child's games
+// under several spellings of the name.
+std::string Version4Record(const std::vector<std::string>& players) {
+  std::string sql = std::string(kVersion1) + R"sql(
+ALTER TABLE games ADD COLUMN tables TEXT NOT NULL DEFAULT '';
+ALTER TABLE games ADD COLUMN ops TEXT NOT NULL DEFAULT 'both';
+ALTER TABLE games ADD COLUMN rounds INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE games ADD COLUMN played_ms INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX games_by_player ON games(player, started_at);
+ALTER TABLE games ADD COLUMN asks_counted INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE facts ADD COLUMN asked INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE facts ADD COLUMN found INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE facts ADD COLUMN first_chance INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE facts ADD COLUMN found_elsewhere INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE facts ADD COLUMN found_ms TEXT NOT NULL DEFAULT '';
+CREATE TABLE confusions(game_id INTEGER NOT NULL REFERENCES games(id) ON DELETE CASCADE,
+  operation TEXT NOT NULL, first INTEGER NOT NULL, second INTEGER NOT NULL,
+  taken_operation TEXT NOT NULL, taken_first INTEGER NOT NULL, taken_second INTEGER NOT NULL,
+  times INTEGER NOT NULL,
+  PRIMARY KEY(game_id, operation, first, second, taken_operation, taken_first, taken_second))
+  WITHOUT ROWID;
+ALTER TABLE games ADD COLUMN uid TEXT NOT NULL DEFAULT '';
+UPDATE games SET uid = 'g1-ann';
+CREATE UNIQUE INDEX games_by_uid ON games(uid);
+)sql";
+  int id = 1;
+  for (const std::string& player : players) {
+    ++id;
+    sql +=
+        "INSERT INTO games(id, player, started_unix, started_at, skill_level, problem_range, "
+        "run_minutes, joystick, ending, hits, misses, uid) VALUES(" +
+        std::to_string(id) + ", '" + player + "', 1797000000, '2026-12-1" + std::to_string(id) +
+        " 09:30:00', 5, 6, 3, 0, 'rounds', " + std::to_string(id) + ", 1, 'old-" +
+        std::to_string(id) + "');\n";
+  }
+  return sql + "PRAGMA user_version = 4;\n";
+}
+
+TEST(HistoryStoreTest, AVersion4RecordGetsItsPlayersKeysAndKeepsEveryGameAndName) {
+  const std::vector<std::string> players = {"Ana",       "ana",          " ANA ",       "Zo\u00EB",
+                                            "ZOE\u0308", "E\u0301lodie", "\u00C9lodie", "Ben"};
+  const struct {
+    const char* asked;
+    std::size_t games;
+    const char* firstWritten;
+  } lookups[] = {{"Ann", 1, "Ann"},           {"ANA", 3, "Ana"},
+                 {"zo\u00EB", 2, "Zo\u00EB"}, {"\u00E9lodie", 2, "E\u0301lodie"},
+                 {"ben", 1, "Ben"},           {"Nobody", 0, ""}};
+  for (const bool readOnly : {false, true}) {
+    SCOPED_TRACE(readOnly ? "opened to read (migrated in memory)" : "opened for games");
+    TempDir dir;
+    const fs::path db = dir.path() / "old.sqlite";
+    Sql(db, Version4Record(players));
+    Result<HistoryStore> store =
+        readOnly ? HistoryStore::OpenToRead(db.string()) : HistoryStore::Open(db.string(), nullptr);
+    ASSERT_TRUE(store) << store.error();
+    for (const auto& l : lookups) {
+      const auto games = Games(*store, l.asked);
+      EXPECT_EQ(games.size(), l.games) << l.asked;
+      for (const StoredGame& g : games) EXPECT_EQ(g.uid.substr(0, 3), g.id == 1 ? "g1-" : "old");
+    }
+    const auto summaries = store->Players();
+    ASSERT_TRUE(summaries) << summaries.error();
+    std::size_t games = 0;
+    std::vector<std::string> written;
+    for (const PlayerSummary& p : *summaries) {
+      games += static_cast<std::size_t>(p.games);
+      for (const auto& s : p.spellings) written.push_back(s.name);
+      for (const auto& l : lookups) {
+        if (PlayerKey(l.asked) == p.key) {
+          EXPECT_EQ(p.player, l.firstWritten);
+        }
+      }
+    }
+    EXPECT_EQ(summaries->size(), 5u);
+    EXPECT_EQ(games, players.size() + 1);
+    std::vector<std::string> expected = players;
+    expected.push_back("Ann");
+    std::sort(expected.begin(), expected.end());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, expected);  // every name kept as written
+  }
 }
 
 std::string ReadBytes(const fs::path& path) {
@@ -684,26 +768,6 @@ TEST(HistoryStoreTest, ForgettingAPlayerDeletesOnlyTheirGamesAndLeavesNoTraceOfT
   store.reset();
   for (const char* file : {"h.sqlite", "h.sqlite-wal"}) {
     EXPECT_EQ(ReadFile(dir.path() / file).find("Zoe-Quintessa"), std::string::npos) << file;
-  }
-}
-
-TEST(PlayerNameTest, NamesThatReadTheSameAreOneName) {
-  const struct {
-    const char* a;
-    const char* b;
-    bool same;
-  } cases[] = {
-      {"Zo\u00EB", "Zoe\u0308", true},         // one letter, or a letter and a combining mark
-      {"ZO\u00CB", "zo\u00EB", true},          // case
-      {"\u1E08", "c\u0301\u0327", true},       // marks in either order
-      {"\u038F", "\u03C9\u0301", true},        // Greek
-      {"\u0419\u0426", "\u0439\u0446", true},  // Cyrillic
-      {"Zoe", "Zo\u00EB", false},
-      {"Ann", "Anne", false},
-      {"a\xFF", "a\xFE", false},  // bytes that are no UTF-8 stay apart
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(PlayerNameKey(c.a) == PlayerNameKey(c.b), c.same) << c.a << " / " << c.b;
   }
 }
 

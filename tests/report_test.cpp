@@ -662,5 +662,173 @@ TEST(ReportTest, ThePagesExportsAreRecordsOfAFolderAndOfTheirOwn) {
       << bad.out;
 }
 
+// ---- One child under every way of writing the name -------------------------------------------
+
+// Games saved under the spellings of the names table, oldest first; the names of one child are
+// one player everywhere, shown as first written.
+struct SpellingsFixture {
+  TempDir dir;
+  fs::path db = dir.path() / "class.sqlite";
+  SpellingsFixture() {
+    auto store = HistoryStore::Open(db.string(), nullptr);
+    EXPECT_TRUE(store) << store.error();
+    int day = 10;
+    for (const char* name : {"Ana", "ana", " ANA ", "Zo\u00EB", "ZOE\u0308", "\u00C9lodie",
+                             "E\u0301lodie", "Stra\u00DFe", "STRASSE", "\u0130lker", "ilker"}) {
+      GameRecord g;
+      g.startedAt = "2026-12-" + std::to_string(day++) + " 10:00:00";
+      g.ending = "time";
+      g.hits = 3;
+      g.facts = {{{kX, 7, 8}, Tally(2, 1, 0, 0, 2, 1, 1, {900})}};
+      EXPECT_TRUE(store && store->SaveGame(name, g).ok());
+    }
+  }
+  std::string Report(const std::string& args) const {
+    return "report --history '" + db.string() + "' --out '" + (dir.path() / "out").string() + "' " +
+           args;
+  }
+};
+
+TEST(ReportTest, EveryWayOfWritingAChildsNameFindsTheSameGames) {
+  SpellingsFixture f;
+  const struct {
+    const char* asked;
+    const char* shown;
+    int games;
+  } cases[] = {
+      {"ana", "Ana", 3},
+      {" ANA ", "Ana", 3},
+      {"zo\u00EB", "Zo\u00EB", 2},
+      {"ZO\u00CB", "Zo\u00EB", 2},
+      {"\u00E9lodie", "\u00C9lodie", 2},
+      {"E\u0301LODIE", "\u00C9lodie", 2},
+      {"strasse", "Stra\u00DFe", 2},
+      {"\u0130LKER", "\u0130lker", 1},
+      {"Ilker", "ilker", 1},
+  };
+  for (const auto& c : cases) {
+    const Shell r = Gorbel(f.Report("--player '" + std::string(c.asked) + "'"));
+    EXPECT_EQ(r.status, 0) << c.asked << ": " << r.out;
+    EXPECT_NE(r.out.find(std::string("Practice record of ") + c.shown + ": " +
+                         std::to_string(c.games) + (c.games == 1 ? " game" : " games")),
+              std::string::npos)
+        << c.asked << ": " << r.out;
+  }
+  // The class: one row a child.
+  Shell r = Gorbel(f.Report("--class"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* row : {"Ana: 3 games", "Zo\u00EB: 2 games", "\u00C9lodie: 2 games",
+                          "Stra\u00DFe: 2 games", "\u0130lker: 1 game", "ilker: 1 game"}) {
+    EXPECT_NE(r.out.find(row), std::string::npos) << row << "\n" << r.out;
+  }
+  for (const char* other : {"ana:", "ZOE\u0308:", "STRASSE:"}) {
+    EXPECT_EQ(r.out.find(other), std::string::npos) << other << "\n" << r.out;
+  }
+}
+
+TEST(ReportTest, ForgetDeletesOneChildUnderEveryWayOfWritingTheNameAndSaysWhich) {
+  SpellingsFixture f;
+  const std::string forget = "report --forget --history '" + f.db.string() + "' ";
+  // Without a terminal nothing is deleted, and the names it would take are said.
+  Shell r = Gorbel(forget + "--player 'zo\u00EB' </dev/null");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("would delete 2 games of Zo\u00EB from " + f.db.string() +
+                       " (written Zo\u00EB (1 game) and ZOE\u0308 (1 game))"),
+            std::string::npos)
+      << r.out;
+  r = Gorbel(forget + "--player 'zo\u00EB' --yes");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Deleted the practice record of Zo\u00EB (2 games, written Zo\u00EB and "
+                       "ZOE\u0308) from"),
+            std::string::npos)
+      << r.out;
+  r = Gorbel(forget + "--player 'ILKER' --yes");  // İlker is another child
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Deleted the practice record of ilker (1 game) from"), std::string::npos)
+      << r.out;
+  r = Gorbel(f.Report("--class"));
+  EXPECT_EQ(r.out.find("Zo\u00EB"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("ilker:"), std::string::npos) << r.out;
+  for (const char* kept : {"Ana: 3 games", "\u0130lker: 1 game", "Stra\u00DFe: 2 games"}) {
+    EXPECT_NE(r.out.find(kept), std::string::npos) << kept << "\n" << r.out;
+  }
+}
+
+// A record may hold two children whose names fold together (written before names were compared
+// by their keys): on a terminal, forget lists them and asks which.
+TEST(ReportTest, ForgetAsksWhichWhenTheNamesOfOneKeyMayBeTwoChildren) {
+  if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "no script(1)";
+  const struct {
+    const char* answer;
+    int status;
+    const char* says;
+    int zoeLeft;  // games of the key left
+  } cases[] = {
+      {"ZO\u00CB", 0, "Deleted the practice record of ZO\u00CB (1 game, written ZO\u00CB) from", 2},
+      {"yes", 0, "Deleted the practice record of Zo\u00EB (3 games, written Zo\u00EB and ZO\u00CB)",
+       0},
+      {"zo\u00EB", 1, "Nothing deleted.", 3},  // only a name as listed picks one
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    TempDir dir;
+    const fs::path db = dir.path() / "h.sqlite";
+    {
+      auto store = HistoryStore::Open(db.string(), nullptr);
+      ASSERT_TRUE(store) << store.error();
+      int day = 10;
+      for (const char* name : {"Zo\u00EB", "ZO\u00CB", "Zo\u00EB", "Ana"}) {
+        GameRecord g;
+        g.startedAt = "2026-12-" + std::to_string(day++) + " 10:00:00";
+        g.ending = "time";
+        ASSERT_TRUE(store->SaveGame(name, g).ok());
+      }
+    }
+    // script(1) gives the command a terminal; the answer is typed on it.
+    const std::string command =
+        "report --forget --history '" + db.string() + "' --player 'zo\u00EB'";
+    const Shell r = Gorbel("--version >/dev/null; printf '%s\\n' '" + std::string(c.answer) +
+                           "' | script -qec \"'" GORBEL_BINARY "' " + command + "\" /dev/null");
+    EXPECT_NE(r.out.find("The record writes Zo\u00EB as Zo\u00EB (2 games) and ZO\u00CB (1 game): "
+                         "one child, or two whose names are alike?"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+    auto store = HistoryStore::OpenToRead(db.string());
+    ASSERT_TRUE(store) << store.error();
+    EXPECT_EQ(store->LoadGames("zo\u00EB", "")->size(), static_cast<std::size_t>(c.zoeLeft));
+    EXPECT_EQ(store->LoadGames("ana", "")->size(), 1u);
+  }
+}
+
+// Names read from a file are shown escaped on the terminal and put into no file name.
+TEST(ReportTest, ANameFromAFileThatBreaksTheRuleIsShownEscapedAndNamesNoFile) {
+  TempDir dir;
+  const fs::path db = dir.path() / "h.sqlite";
+  {
+    auto store = HistoryStore::Open(db.string(), nullptr);
+    ASSERT_TRUE(store) << store.error();
+    GameRecord g;
+    g.startedAt = "2026-12-12 10:00:00";
+    g.ending = "time";
+    for (const char* name : {"\x1b]2;owned\x07\x1b[2J", "x\u202Eevil"}) {
+      ASSERT_TRUE(store->SaveGame(name, g).ok());
+    }
+  }
+  const fs::path out = dir.path() / "out";
+  const Shell r =
+      Gorbel("report --class --history '" + db.string() + "' --out '" + out.string() + "'");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("\u202E"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\\x1B]2;owned\\x07\\x1B[2J"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("x\\u{202E}evil"), std::string::npos) << r.out;
+  for (const auto& e : fs::directory_iterator(out)) {
+    const std::string name = e.path().filename().string();
+    EXPECT_EQ(name.find("evil"), std::string::npos) << name;
+    EXPECT_EQ(name.find("owned"), std::string::npos) << name;
+  }
+}
+
 }  // namespace
 }  // namespace gq::testing

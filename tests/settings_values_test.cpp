@@ -79,9 +79,28 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"players", "Ana, , Cai",
                 "bad value for players: a name cannot be empty; accepted: names separated by "
                 "commas, each of 1 to 40 printable characters, none twice"},
-        Refused{"players", "Ana, Ben, ana ",
-                "bad value for players: 'ana' is given twice; accepted: names separated by "
+        Refused{"players", "Ana, Ben, Ana ",
+                "bad value for players: 'Ana' is given twice; accepted: names separated by "
                 "commas, each of 1 to 40 printable characters, none twice"},
+        Refused{"players", "Ana, Ben, ana ",
+                "bad value for players: 'Ana' and 'ana' are one player's name (names are "
+                "compared without regard to case, accents written either way and spaces); "
+                "accepted: names separated by commas, each of 1 to 40 printable characters, "
+                "none twice"},
+        Refused{"players", "\u00C9lodie, E\u0301lodie",
+                "bad value for players: '\u00C9lodie' and 'E\u0301lodie' are one player's name "
+                "(names are compared without regard to case, accents written either way and "
+                "spaces); accepted: names separated by commas, each of 1 to 40 printable "
+                "characters, none twice"},
+        Refused{"players", "Ana, Ana\u200B",
+                "bad value for players: 'Ana' and 'Ana\u200B' are one player's name (names are "
+                "compared without regard to case, accents written either way and spaces); "
+                "accepted: names separated by commas, each of 1 to 40 printable characters, "
+                "none twice"},
+        Refused{"players", "Ana, \u200B\uFEFF",
+                "bad value for players: the name shows nothing: it holds only spaces, invisible "
+                "characters or accents; accepted: names separated by commas, each of 1 to 40 "
+                "printable characters, none twice"},
         Refused{"players", "Ana, Bartholomew Cornelius Fitzwilliam Smythe-Jones",
                 "bad value for players: 'Bartholomew Cornelius Fitzwilliam Smythe-Jones' is longer "
                 "than 40 characters; accepted: names separated by commas, each of 1 to 40 "

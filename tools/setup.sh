@@ -24,7 +24,7 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libpng-dev libsqlite3-dev
-                libgtest-dev libbenchmark-dev)
+                libutf8proc-dev libgtest-dev libbenchmark-dev)
 
 # configure_and_build DIR [cmake options...] [-- targets...]
 configure_and_build() {

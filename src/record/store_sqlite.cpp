@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -14,7 +15,7 @@
 #include <thread>
 #include <utility>
 
-#include "record/player_name.h"
+#include "names/player_key.h"
 #include "record/record_file.h"
 
 namespace gq {
@@ -109,8 +110,18 @@ constexpr const char* kMigrationTo5 = R"sql(
 ALTER TABLE games ADD COLUMN chance_rule INTEGER NOT NULL DEFAULT 1;
 )sql";
 
+// Version 6: each game's player key (names/player_key.h) beside the name as written, found by
+// it: the games of "Ana", "ana" and " ANA " are one child's. Older games get theirs from their
+// names (gorbel_player_key, the program's own function), and keep the names as written.
+constexpr const char* kMigrationTo6 = R"sql(
+ALTER TABLE games ADD COLUMN player_key TEXT NOT NULL DEFAULT '';
+UPDATE games SET player_key = gorbel_player_key(player);
+CREATE INDEX games_by_player_key ON games(player_key, started_at);
+)sql";
+
 constexpr const char* kMigrations[kHistorySchemaVersion] = {
-    kSchemaVersion1, kMigrationTo2, kMigrationTo3, kMigrationTo4, kMigrationTo5};
+    kSchemaVersion1, kMigrationTo2, kMigrationTo3, kMigrationTo4, kMigrationTo5,
+    kMigrationTo6};
 
 // A new game's id: 128 random bits in hex.
 std::string NewGameUid() {
@@ -250,8 +261,28 @@ bool IsBusy(int rc) {
 // database we can read; Refused: it is readable but not ours to change (error says why).
 // Nothing is written before the file is known to be ours, and whose it is is read in one
 // transaction, so another program's half-made record is never taken for a foreign database.
+// gorbel_player_key(name): the player key of the name, for the migration that adds the keys.
+int AddPlayerKeyFunction(sqlite3* db) {
+  return sqlite3_create_function(
+      db, "gorbel_player_key", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+      [](sqlite3_context* context, int, sqlite3_value** values) {
+        const unsigned char* text = sqlite3_value_text(values[0]);
+        const int bytes = sqlite3_value_bytes(values[0]);
+        const std::string key =
+            PlayerKey(std::string_view(text != nullptr ? reinterpret_cast<const char*>(text) : "",
+                                       static_cast<std::size_t>(bytes)));
+        sqlite3_result_text(context, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+      },
+      nullptr, nullptr);
+}
+
 Outcome Prepare(sqlite3* db, const HistoryOpening& how, std::string* error) {
   int rc = sqlite3_busy_timeout(db, how.busyTimeoutMs);
+  auto failed = [&](int code) {
+    if (error != nullptr) *error = Message(db, code);
+    return Outcome::Refused;
+  };
+  if ((rc = AddPlayerKeyFunction(db)) != SQLITE_OK) return failed(rc);
   auto fail = [&](int code) {
     if (error != nullptr) *error = Message(db, code);
     if (IsBusy(code)) return Outcome::Busy;
@@ -640,8 +671,8 @@ Status HistoryStore::SaveGame(const std::string& player, const GameRecord& game)
   Statement insert(db_,
                    "INSERT INTO games(player, started_unix, started_at, skill_level, "
                    "problem_range, run_minutes, joystick, ending, hits, misses, tables, ops, "
-                   "rounds, played_ms, asks_counted, uid, chance_rule) "
-                   "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                   "rounds, played_ms, asks_counted, uid, chance_rule, player_key) "
+                   "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   const GameSettingsRecord& s = game.settings;
   insert.Bind(1, player)
       .Bind(2, game.startedUnix)
@@ -659,7 +690,8 @@ Status HistoryStore::SaveGame(const std::string& player, const GameRecord& game)
       .Bind(14, game.playedMs)
       .Bind(15, game.asksCounted ? 1 : 0)
       .Bind(16, NewGameUid())
-      .Bind(17, static_cast<int>(game.chanceRule));
+      .Bind(17, static_cast<int>(game.chanceRule))
+      .Bind(18, PlayerKey(player));
   if (!insert.Run()) return insert.Failure();
   const int64_t id = sqlite3_last_insert_rowid(db_);
   Statement fact(db_,
@@ -708,9 +740,9 @@ Result<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string& playe
   Statement g(db_,
               "SELECT id, player, started_unix, started_at, skill_level, problem_range, "
               "run_minutes, joystick, ending, hits, misses, tables, ops, rounds, played_ms, "
-              "asks_counted, uid, chance_rule FROM games WHERE player = ? AND started_at >= ? "
+              "asks_counted, uid, chance_rule FROM games WHERE player_key = ? AND started_at >= ? "
               "ORDER BY started_at, id");
-  g.Bind(1, player).Bind(2, since);
+  g.Bind(1, PlayerKey(player)).Bind(2, since);
   while (g.Step()) {
     StoredGame s;
     s.id = g.Int(0);
@@ -776,43 +808,51 @@ Result<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string& playe
 
 Result<std::vector<PlayerSummary>> HistoryStore::Players() {
   std::vector<PlayerSummary> players;
+  // Each key's names in the order they were first written.
   Statement s(db_,
-              "SELECT player, count(*), max(started_at) FROM games GROUP BY player ORDER BY "
-              "player");
+              "SELECT player_key, player, count(*), max(started_at) FROM games "
+              "GROUP BY player_key, player ORDER BY player_key, min(started_at), min(id)");
   while (s.Step()) {
-    players.push_back({s.Text(0), static_cast<int>(s.Int(1)), s.Text(2)});
+    const std::string key = s.Text(0);
+    if (players.empty() || players.back().key != key) {
+      players.push_back({s.Text(1), 0, "", key, {}});
+    }
+    PlayerSummary& p = players.back();
+    p.spellings.push_back({s.Text(1), static_cast<int>(s.Int(2))});
+    p.games += static_cast<int>(s.Int(2));
+    p.lastPlayed = std::max(p.lastPlayed, s.Text(3));
   }
   if (s.rc() != SQLITE_DONE) return s.Failure();
   return players;
 }
 
-Result<HistoryStore::Forgotten> HistoryStore::ForgetPlayer(const std::string& player) {
+Result<HistoryStore::Forgotten> HistoryStore::ForgetPlayer(const std::string& player,
+                                                           const std::string& onlyAsWritten) {
   // Deleted rows are overwritten, and the log emptied, so nothing of them stays in the files.
   if (Status secure = Exec(db_, "PRAGMA secure_delete=ON"); !secure) return Error{secure.error()};
   Forgotten forgotten;
   {
     Transaction t(db_);
     if (Status begun = t.Begin(); !begun) return Error{begun.error()};
-    const std::string key = PlayerNameKey(player);
-    Statement names(db_, "SELECT DISTINCT player FROM games");
-    while (names.Step()) {
-      if (PlayerNameKey(names.Text(0)) == key) forgotten.names.push_back(names.Text(0));
-    }
+    const std::string key = PlayerKey(player);
+    constexpr const char* kWhose =
+        "SELECT id FROM games WHERE player_key = ?1 AND (?2 = '' OR player = ?2)";
+    Statement names(db_,
+                    "SELECT player FROM games WHERE player_key = ?1 AND (?2 = '' OR player = ?2) "
+                    "GROUP BY player ORDER BY min(started_at), min(id)");
+    names.Bind(1, key).Bind(2, onlyAsWritten);
+    while (names.Step()) forgotten.names.push_back(names.Text(0));
     if (names.rc() != SQLITE_DONE) return names.Failure();
     Statement confusions(
-        db_, "DELETE FROM confusions WHERE game_id IN (SELECT id FROM games WHERE player = ?)");
+        db_, (std::string("DELETE FROM confusions WHERE game_id IN (") + kWhose + ")").c_str());
     Statement facts(db_,
-                    "DELETE FROM facts WHERE game_id IN (SELECT id FROM games WHERE player = ?)");
-    Statement games(db_, "DELETE FROM games WHERE player = ?");
-    for (const std::string& name : forgotten.names) {
-      for (Statement* rows : {&confusions, &facts}) {
-        rows->Bind(1, name);
-        if (!rows->Run()) return rows->Failure();
-      }
-      games.Bind(1, name);
-      if (!games.Run()) return games.Failure();
-      forgotten.games += sqlite3_changes(db_);
+                    (std::string("DELETE FROM facts WHERE game_id IN (") + kWhose + ")").c_str());
+    Statement games(db_, (std::string("DELETE FROM games WHERE id IN (") + kWhose + ")").c_str());
+    for (Statement* rows : {&confusions, &facts, &games}) {
+      rows->Bind(1, key).Bind(2, onlyAsWritten);
+      if (!rows->Run()) return rows->Failure();
     }
+    forgotten.games = sqlite3_changes(db_);
     if (Status committed = t.Commit(); !committed) return Error{committed.error()};
   }
   // The log still holds the pages as they were before; it is emptied once no other program

@@ -18,12 +18,20 @@ struct sqlite3;
 namespace gq {
 
 // The schema this program writes; older databases are brought up to it when opened.
-inline constexpr int kHistorySchemaVersion = 5;
+inline constexpr int kHistorySchemaVersion = 6;
 
+// One player of a record: the games of one key (names/player_key.h), however the name was
+// written.
 struct PlayerSummary {
-  std::string player;
+  std::string player;  // as first written
   int games = 0;
   std::string lastPlayed;
+  std::string key;
+  struct Spelling {
+    std::string name;
+    int games = 0;
+  };
+  std::vector<Spelling> spellings;  // every way the name was written, the first first
 };
 
 // How a record is opened. The default is the player's own record in a game.
@@ -68,18 +76,20 @@ class HistoryStore {
   // Saves one game with its facts, all or nothing.
   Status SaveGame(const std::string& player, const GameRecord& game);
 
-  // The player's games started on or after the local date since ("YYYY-MM-DD", "" for all),
-  // oldest first, each with its facts.
+  // The games of the player's key started on or after the local date since ("YYYY-MM-DD", ""
+  // for all), oldest first, each with its facts.
   Result<std::vector<StoredGame>> LoadGames(const std::string& player, const std::string& since);
+  // The players, ordered by key.
   Result<std::vector<PlayerSummary>> Players();
-  // Deletes every game of the player, under any name that is the same as a person reads it
-  // (PlayerNameKey), overwriting the deleted content in the file and emptying its log.
+  // Deletes every game of the player's key (or, when onlyAsWritten is given, only those of that
+  // name as written: a record made before the keys may hold two children whose names fold
+  // together), overwriting the deleted content in the file and emptying its log.
   struct Forgotten {
     int games = 0;
     std::vector<std::string> names;  // as stored
     bool logEmptied = true;  // false: another program kept the log, and the content in it, open
   };
-  Result<Forgotten> ForgetPlayer(const std::string& player);
+  Result<Forgotten> ForgetPlayer(const std::string& player, const std::string& onlyAsWritten = "");
 
   const std::string& path() const { return path_; }
 

@@ -12,7 +12,7 @@
 #include <set>
 #include <string_view>
 
-#include "record/name_key.h"
+#include "names/player_key.h"
 #include "report/record_json.h"
 
 namespace gq {
@@ -180,31 +180,31 @@ RecordSources OpenRecordSources(const std::vector<std::string>& paths) {
 }
 
 Result<std::vector<RecordPlayer>> PlayersOf(const RecordSources& sources) {
-  std::map<std::string, RecordPlayer> byName;
+  std::map<std::string, RecordPlayer> byKey;
+  auto add = [&](const std::string& name, int games) {
+    const std::string key = PlayerKey(name);
+    RecordPlayer& r = byKey[key];
+    if (r.name.empty()) {
+      r.name = name;
+      r.key = key;
+    }
+    if (std::find(r.spellings.begin(), r.spellings.end(), name) == r.spellings.end()) {
+      r.spellings.push_back(name);
+    }
+    r.games += games;
+  };
   for (const auto& store : sources.stores) {
     const Result<std::vector<PlayerSummary>> players = store->Players();
     if (!players) return Error{"cannot read " + store->path() + ": " + players.error()};
     for (const PlayerSummary& p : *players) {
-      RecordPlayer& r = byName[NameKey(p.player)];
-      if (r.name.empty()) r.name = p.player;
-      if (std::find(r.spellings.begin(), r.spellings.end(), p.player) == r.spellings.end()) {
-        r.spellings.push_back(p.player);
-      }
-      r.games += p.games;
+      for (const PlayerSummary::Spelling& s : p.spellings) add(s.name, s.games);
     }
   }
   for (const RecordLinesFile& file : sources.lines) {
-    for (const StoredGame& g : file.games) {
-      RecordPlayer& r = byName[NameKey(g.player)];
-      if (r.name.empty()) r.name = g.player;
-      if (std::find(r.spellings.begin(), r.spellings.end(), g.player) == r.spellings.end()) {
-        r.spellings.push_back(g.player);
-      }
-      ++r.games;
-    }
+    for (const StoredGame& g : file.games) add(g.player, 1);
   }
   std::vector<RecordPlayer> out;
-  for (auto& [folded, p] : byName) out.push_back(std::move(p));
+  for (auto& [key, p] : byKey) out.push_back(std::move(p));
   return out;
 }
 
@@ -213,24 +213,21 @@ Result<std::vector<StoredGame>> GamesOf(const RecordSources& sources, const Reco
   std::vector<StoredGame> games;
   std::set<std::string> seen;
   for (const auto& store : sources.stores) {
-    for (const std::string& spelling : player.spellings) {
-      Result<std::vector<StoredGame>> theirs = store->LoadGames(spelling, since);
-      if (!theirs) return Error{"cannot read " + store->path() + ": " + theirs.error()};
-      for (StoredGame& g : *theirs) {
-        if (!seen.insert(g.uid).second) {
-          if (duplicates != nullptr) ++*duplicates;
-          continue;
-        }
-        g.player = player.name;
-        games.push_back(std::move(g));
+    Result<std::vector<StoredGame>> theirs = store->LoadGames(player.name, since);
+    if (!theirs) return Error{"cannot read " + store->path() + ": " + theirs.error()};
+    for (StoredGame& g : *theirs) {
+      if (!seen.insert(g.uid).second) {
+        if (duplicates != nullptr) ++*duplicates;
+        continue;
       }
+      g.player = player.name;
+      games.push_back(std::move(g));
     }
   }
-  const std::string folded = NameKey(player.name);
   for (const RecordLinesFile& file : sources.lines) {
     for (const StoredGame& g : file.games) {
       // As the database does it: started_at compared as text with the date.
-      if (NameKey(g.player) != folded || g.game.startedAt < since) continue;
+      if (PlayerKey(g.player) != player.key || g.game.startedAt < since) continue;
       if (!seen.insert(g.uid).second) {
         if (duplicates != nullptr) ++*duplicates;
         continue;

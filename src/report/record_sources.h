@@ -33,14 +33,16 @@ struct RecordSources {
 // error; one in a folder is skipped.
 RecordSources OpenRecordSources(const std::vector<std::string>& paths);
 
+// A player of the records: the games of one key (names/player_key.h).
 struct RecordPlayer {
   std::string name;                    // as first written (in the first record, oldest game)
+  std::string key;
   std::vector<std::string> spellings;  // every way the records write it
   int games = 0;                       // summed over the records (copies counted each time)
 };
 // How many records were read.
 std::size_t RecordCount(const RecordSources& sources);
-// Every player of the records, joined by name, ordered by name.
+// Every player of the records, joined by key, ordered by key.
 Result<std::vector<RecordPlayer>> PlayersOf(const RecordSources& sources);
 // The player's games started on or after since (a local date, "" for all) in every record,
 // oldest first, each game once; duplicates counts those found again in another record.

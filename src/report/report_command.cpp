@@ -11,8 +11,8 @@
 
 #include "files/atomic_file.h"
 #include "files/same_file.h"
-#include "record/name_key.h"
-#include "record/player_name.h"
+#include "names/name_check.h"
+#include "names/player_key.h"
 #include "record/record_session.h"
 #include "record/store_sqlite.h"
 #include "report/class_page.h"
@@ -56,22 +56,25 @@ std::string PlayersThere(const std::vector<RecordPlayer>& players, bool oneRecor
   if (players.empty()) return "";
   std::string text = " (players there:";
   for (const RecordPlayer& p : players) {
-    text += " " + p.name;
+    text += " " + ShownName(p.name);
     if (oneRecord) text += " (" + std::to_string(p.games) + ")";
   }
   return text + ")";
 }
 
 const RecordPlayer* FindPlayer(const std::vector<RecordPlayer>& players, const std::string& name) {
+  const std::string key = PlayerKey(name);
   for (const RecordPlayer& p : players) {
-    if (SameName(p.name, name)) return &p;
+    if (p.key == key) return &p;
   }
   return nullptr;
 }
 
 // A player's name as part of a file name: letters, digits, - _ and any non-ASCII character
-// kept, everything else (spaces, slashes, dots) made _.
+// kept, everything else (spaces, slashes, dots) made _. A name the name check refuses (read from
+// a file: a control character, a direction override) is put into no file name.
 std::string FileStem(const std::string& name) {
+  if (!WhyNotAPlayerName(name).empty()) return "player";
   std::string stem;
   for (unsigned char c : name) {
     const bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
@@ -121,6 +124,15 @@ std::vector<std::string> MovedAsideCopies(const std::string& path) {
   return copies;
 }
 
+// "A", "A and B", "A, B and C".
+std::string InWords(const std::vector<std::string>& items) {
+  std::string text;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+  }
+  return text;
+}
+
 int Forget(const ReportRequest& c) {
   const std::string path = c.history.empty() ? DefaultHistoryPath() : Absolute(c.history);
   std::error_code ec;
@@ -141,59 +153,77 @@ int Forget(const ReportRequest& c) {
     std::cerr << "gorbel: cannot read " << path << ": " << players.error() << "\n";
     return 1;
   }
-  std::vector<std::string> spellings;
-  int games = 0;
   std::string listed;
+  const PlayerSummary* found = nullptr;
+  const std::string key = PlayerKey(c.player);
   for (const PlayerSummary& p : *players) {
-    listed += " " + p.player + " (" + std::to_string(p.games) + ")";
-    // Also the same name typed with combining marks, or with other letters in another case.
-    if (!SameName(p.player, c.player) && PlayerNameKey(p.player) != PlayerNameKey(c.player)) {
-      continue;
-    }
-    spellings.push_back(p.player);
-    games += p.games;
+    listed += " " + ShownName(p.player) + " (" + std::to_string(p.games) + ")";
+    if (p.key == key) found = &p;
   }
-  if (spellings.empty()) {
-    std::cerr << "gorbel: no player " << c.player << " in " << path
+  if (found == nullptr) {
+    std::cerr << "gorbel: no player " << ShownName(c.player) << " in " << path
               << (listed.empty() ? " (it holds no games)" : " (players there:" + listed + ")")
               << "; nothing deleted\n";
     return 1;
   }
-  const std::string who = spellings.front();
-  if (who != c.player) {
-    std::cerr << "gorbel: " << c.player << " is taken as " << who
+  const std::string who = ShownName(found->player);
+  if (found->player != c.player) {
+    std::cerr << "gorbel: " << ShownName(c.player) << " is taken as " << who
               << " (names match without regard to case)\n";
   }
-  const std::string what = Games(games) + " of " + who + " from " + path;
+  std::vector<std::string> spellings;
+  for (const PlayerSummary::Spelling& s : found->spellings) {
+    spellings.push_back(ShownName(s.name) + " (" + Games(s.games) + ")");
+  }
+  const std::string written = InWords(spellings);  // "Zoë (3 games) and ZOË (1 game)"
+  const bool several = found->spellings.size() > 1;
+  std::string onlyAsWritten;
+  const std::string what = Games(found->games) + " of " + who + " from " + path;
   if (!c.yes) {
     if (isatty(STDIN_FILENO) == 0) {
       std::cerr << "gorbel: --forget would delete " << what
+                << (several ? " (written " + written + ")" : "")
                 << "; there is no terminal to ask on, so nothing was deleted (add --yes to "
                    "delete them)\n";
       return 1;
     }
-    std::cout << "Delete " << what << "? This cannot be undone. Type yes to delete: " << std::flush;
+    if (several) {
+      // A record made before names were compared by their keys may hold two children whose
+      // names fold together.
+      std::cout << "The record writes " << who << " as " << written
+                << ": one child, or two whose names are alike?\nType yes to delete all "
+                << Games(found->games) << ", or one of the names as written above to delete only "
+                << "its games. This cannot be undone: " << std::flush;
+    } else {
+      std::cout << "Delete " << what
+                << "? This cannot be undone. Type yes to delete: " << std::flush;
+    }
     std::string answer;
     std::getline(std::cin, answer);
-    if (NameKey(answer) != "yes" && NameKey(answer) != "y") {
+    const std::string_view typed = TrimmedName(answer);
+    const auto spelling =
+        std::find_if(found->spellings.begin(), found->spellings.end(),
+                     [&](const PlayerSummary::Spelling& s) { return s.name == typed; });
+    if (several && spelling != found->spellings.end()) {
+      onlyAsWritten = spelling->name;
+    } else if (PlayerKey(answer) != "yes" && PlayerKey(answer) != "y") {
       std::cout << "Nothing deleted.\n";
       return 1;
     }
   }
-  int deleted = 0;
-  bool logEmptied = true;
-  for (const std::string& spelling : spellings) {
-    const Result<HistoryStore::Forgotten> forgotten = store->ForgetPlayer(spelling);
-    if (!forgotten) {
-      std::cerr << "gorbel: cannot delete the record of " << spelling << " in " << path << ": "
-                << forgotten.error() << "\n";
-      return 1;
-    }
-    deleted += forgotten->games;
-    logEmptied = logEmptied && forgotten->logEmptied;
+  const Result<HistoryStore::Forgotten> forgotten = store->ForgetPlayer(c.player, onlyAsWritten);
+  if (!forgotten) {
+    std::cerr << "gorbel: cannot delete the record of " << who << " in " << path << ": "
+              << forgotten.error() << "\n";
+    return 1;
   }
-  std::cout << "Deleted the practice record of " << who << " (" << Games(deleted) << ") from "
-            << path << ".\n";
+  const int deleted = forgotten->games;
+  const bool logEmptied = forgotten->logEmptied;
+  std::vector<std::string> names;
+  for (const std::string& name : forgotten->names) names.push_back(ShownName(name));
+  std::cout << "Deleted the practice record of "
+            << (onlyAsWritten.empty() ? who : ShownName(onlyAsWritten)) << " (" << Games(deleted)
+            << (several ? ", written " + InWords(names) : "") << ") from " << path << ".\n";
   const std::vector<std::string> copies = MovedAsideCopies(path);
   if (!copies.empty()) {
     std::cout << "Copies of the record moved aside earlier, as they could not be read, are not "
@@ -255,7 +285,7 @@ int RunReport(const ReportRequest& c) {
         std::cerr << "gorbel: " << source << " holds the games of " << players->size()
                   << " players:";
         for (const RecordPlayer& p : *players) {
-          std::cerr << " " << p.name;
+          std::cerr << " " << ShownName(p.name);
           if (oneRecord) std::cerr << " (" << p.games << ")";
         }
         std::cerr << "\nName whose report to make with --player NAME (repeated for several), "
@@ -268,13 +298,13 @@ int RunReport(const ReportRequest& c) {
   for (const std::string& name : c.players) {
     const RecordPlayer* p = FindPlayer(*players, name);
     if (p == nullptr) {
-      std::cerr << "gorbel: no games of " << name << " in " << source
+      std::cerr << "gorbel: no games of " << ShownName(name) << " in " << source
                 << PlayersThere(*players, oneRecord) << "\n";
       unknown = true;
       continue;
     }
     if (p->name != name) {
-      std::cerr << "gorbel: " << name << " is taken as " << p->name
+      std::cerr << "gorbel: " << ShownName(name) << " is taken as " << ShownName(p->name)
                 << " (names match without regard to case)\n";
     }
     if (std::find(chosen.begin(), chosen.end(), p) == chosen.end()) chosen.push_back(p);
@@ -296,13 +326,14 @@ int RunReport(const ReportRequest& c) {
       // Two names that make the same file name (Ana B and Ana_B) each keep their own.
       const std::string base = FileStem(p->name);
       child.stem = base;
-      for (int n = 2; !stems.insert(NameKey(child.stem)).second; ++n) {
+      for (int n = 2; !stems.insert(PlayerKey(child.stem)).second; ++n) {
         child.stem = base + "-" + std::to_string(n);
       }
     }
     if (child.games.empty() && single) {
-      std::cerr << "gorbel: no games of " << p->name << (c.since.empty() ? "" : " since " + c.since)
-                << " in " << source << PlayersThere(*players, oneRecord) << "\n";
+      std::cerr << "gorbel: no games of " << ShownName(p->name)
+                << (c.since.empty() ? "" : " since " + c.since) << " in " << source
+                << PlayersThere(*players, oneRecord) << "\n";
       return 1;
     }
     children.push_back(std::move(child));
@@ -328,7 +359,7 @@ int RunReport(const ReportRequest& c) {
         {child.player->name, child.games.empty() ? "" : page, child.games});
     all.insert(all.end(), child.games.begin(), child.games.end());
     if (child.games.empty()) {
-      std::cout << child.player->name << ": no games"
+      std::cout << ShownName(child.player->name) << ": no games"
                 << (c.since.empty() ? "" : " since " + c.since) << "\n";
       continue;
     }
@@ -338,7 +369,7 @@ int RunReport(const ReportRequest& c) {
     files.emplace_back(page, ReportHtml(in));
     files.emplace_back(single ? "grids.png" : "grids-" + child.stem + ".png",
                        EncodePng(DrawGrids(facts)));
-    std::cout << (single ? "Practice record of " : "") << child.player->name << ": "
+    std::cout << (single ? "Practice record of " : "") << ShownName(child.player->name) << ": "
               << Games(static_cast<int>(in.games.size())) << ", "
               << in.games.front().game.startedAt.substr(0, 10) << " to "
               << in.games.back().game.startedAt.substr(0, 10) << "\n";

@@ -321,7 +321,7 @@ test('a name set in one tab reaches the others, and deleting a record discards i
   await b.reload();
   await b.waitForFunction(() => gorbel.ready, null, {timeout: 30000});
   const stored = await b.evaluate(() => new Promise((resolve) => {
-    const open = indexedDB.open('gorbel-qex-record', 1);
+    const open = indexedDB.open('gorbel-qex-record');
     open.onsuccess = () => {
       const all = open.result.transaction('games').objectStore('games').getAll();
       all.onsuccess = () => resolve(all.result.length);

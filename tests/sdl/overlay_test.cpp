@@ -70,6 +70,9 @@ TEST(Panels, TextIsDrawnOneCharacterACharacterAccentedLettersPlain) {
   EXPECT_EQ(PanelCharacters("\u00c9lodie \u00b7 Zo\u00eb \u0141ucja \u017bak"),
             std::string("Elodie ") + kPanelDot + " Zoe Lucja Zak");
   EXPECT_EQ(PanelCharacters("\u263a\U0001F600x"), "??x");  // one '?' a character
+  // Accents written as marks, invisible characters and no-break spaces: a roster's names show as
+  // they read, never as '?'.
+  EXPECT_EQ(PanelCharacters("Zoe\u0308\u200b\u00a0Ana\ufeff"), "Zoe Ana");
   // A line of 39 characters with a dot and accents still fits on one line of a panel.
   const std::string line = "Playing as Zo\u00eb \u00b7 tables 7, 8 \u00b7 adaptive";
   EXPECT_EQ(MakePanel({{line, true}}, PanelPlace::AtRow).h, MakePanel({{"x"}}, PanelPlace::Top).h);

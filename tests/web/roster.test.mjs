@@ -129,7 +129,10 @@ describe('who is playing', {skip: !kSite}, () => {
       ['&players=Ana,Ben&new_players=no', true, ['Ana', 'Ben'], null],
       ['&players=Ana,Ben&player=Zo%C3%AB', false, null, null],
       ['&players=Ana,Ben&classic', false, null, null],
-      ['&players=Ana,ana', false, null, /bad value for players: 'ana' is given twice/],
+      ['&players=Ana,ana', false, null, /bad value for players: 'Ana' and 'ana' are one player's name/],
+      ['&players=%C3%89lodie,E%CC%81lodie', false, null,
+       /bad value for players: '\u00c9lodie' and 'E\u0301lodie' are one player's name/],
+      ['&players=Ana,%E2%80%8B', false, null, /bad value for players: the name shows nothing/],
       ['&players=Ana&player=%E2%80%AEnA', true, ['Ana', 'Someone else'],
        /bad value for player: the name holds a character that changes the direction/],
     ]) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "host/common/who_is_playing.h"
+#include "names/unicode.h"
 #include "platform/font8x8.h"
 #include "text/utf8.h"
 
@@ -135,8 +136,14 @@ std::string PanelCharacters(std::string_view utf8) {
       out += '?';
       continue;
     }
+    const unicode::CharacterKind kind = unicode::KindOf(cp);
     if (cp >= 32 && cp <= 126) {
       out += static_cast<char>(cp);
+    } else if (kind == unicode::CharacterKind::Mark || kind == unicode::CharacterKind::Invisible) {
+      // An accent written after its letter leaves the letter plain; an invisible character shows
+      // nothing.
+    } else if (kind == unicode::CharacterKind::Space) {
+      out += ' ';
     } else if (cp == 0xB7) {
       out += kPanelDot;
     } else if (cp >= 0xC0 && cp < 0xC0 + kPlainLetters.size()) {

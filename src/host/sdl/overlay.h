@@ -38,7 +38,9 @@ struct Panel {
 };
 
 // Text as the panels' font draws it, one byte a character: the printable ASCII as it is, the
-// accented Latin letters as their plain ones, the middle dot as kPanelDot, anything else '?'.
+// accented Latin letters as their plain ones (an accent written as a combining mark left out),
+// the middle dot as kPanelDot, a space of any width as ' ', invisible characters as nothing,
+// anything else '?'.
 inline constexpr char kPanelDot = '\x01';
 std::string PanelCharacters(std::string_view utf8);
 

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "names/name_check.h"
+#include "names/player_key.h"
 #include "platform/trace.h"
 #include "record/game_recorder.h"
 #include "report/record_json.h"
@@ -36,7 +38,7 @@ std::string_view EventName(std::string_view line) {
 }
 
 std::string& Text(int which) {
-  static std::string texts[5];
+  static std::string texts[7];
   return texts[which];
 }
 
@@ -111,6 +113,21 @@ const char* gq_record_import(const char* text) {
     out = "{\"error\":" + gq::JsonString(read.error()) + "}";
     return out.c_str();
   }
+  // Every name of the file is a player's name as the desktop takes it (a game of no one aside).
+  for (const gq::StoredGame& g : read->games) {
+    if (g.player.empty()) continue;
+    if (const std::string why = gq::WhyNotAPlayerName(g.player); !why.empty()) {
+      // The refusal of a long name quotes it already.
+      const std::string named = why.find('\'') == std::string::npos
+                                    ? " ('" + gq::ShownName(g.player) + "')"
+                                    : std::string();
+      out = "{\"error\":" +
+            gq::JsonString("game " + std::to_string(g.id) + " of the file is of a player whose " +
+                           "name cannot be used: " + why + named) +
+            "}";
+      return out.c_str();
+    }
+  }
   out = "{\"device\":" + gq::JsonString(read->device) +
         ",\"exported\":" + gq::JsonString(read->exported) + ",\"games\":[";
   for (std::size_t i = 0; i < read->games.size(); ++i) {
@@ -118,6 +135,23 @@ const char* gq_record_import(const char* text) {
     out += gq::StoredGameJson(read->games[i]);
   }
   out += "]}";
+  return out.c_str();
+}
+
+// The player key of the name (names/player_key.h), as a JSON string: the page finds a child's
+// games by it. The name is length bytes (it may hold a NUL, which the check refuses).
+const char* gq_names_key(const char* name, int length) {
+  std::string& out = Text(5);
+  out = gq::JsonString(gq::PlayerKey(std::string_view(name, static_cast<std::size_t>(length))));
+  return out.c_str();
+}
+
+// Why the name (length bytes) cannot be a player's, in the desktop's words, or "", as a JSON
+// string (names/name_check.h).
+const char* gq_names_why_not(const char* name, int length) {
+  std::string& out = Text(6);
+  out = gq::JsonString(
+      gq::WhyNotAPlayerName(std::string_view(name, static_cast<std::size_t>(length))));
   return out.c_str();
 }
 }

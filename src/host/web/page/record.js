@@ -8,6 +8,10 @@
 // (saved at the next visit). Games kept by older pages, which counted fewer things, are read by
 // the core as recorded before asks were counted.
 //
+// A child's games are found by the player key of the desktop's rule (names/player_key.h, asked of
+// the program): each stored game keeps its key beside the name as written, in an index; games
+// kept before keys were stored get theirs the first time the record is read.
+//
 // Several tabs may play at once: the player's name and recording on or off, set in one, reach
 // every other (the storage event), the game in progress included; deleting a player's record
 // discards that player's game in progress in every tab (a BroadcastChannel, or the storage
@@ -18,6 +22,8 @@
 (function(GQ) {
   const kDatabase = 'gorbel-qex-record';
   const kStore = 'games';
+  // 2: each game's player key, indexed ('key').
+  const kDatabaseVersion = 2;
   // A game in progress, by its id: several tabs may play at once.
   const kCurrentPrefix = 'gorbel-qex-record-current:';
   const kPlayerKey = 'gorbel-qex-player';
@@ -73,7 +79,7 @@
       if (!window.indexedDB) return reject(new Error('this browser has no IndexedDB'));
       let request;
       try {
-        request = window.indexedDB.open(kDatabase, 1);
+        request = window.indexedDB.open(kDatabase, kDatabaseVersion);
       } catch (err) {
         return reject(err);
       }
@@ -83,9 +89,12 @@
         reject(new Error('the browser did not open it within ' + kOpenDeadlineMs / 1000 +
                          ' seconds; another tab or window may hold it'));
       }, kOpenDeadlineMs);
-      request.onupgradeneeded = () => {
-        const store = request.result.createObjectStore(kStore, {keyPath: 'id'});
-        store.createIndex('player', 'player');
+      request.onupgradeneeded = (e) => {
+        const store = e.oldVersion < 1
+            ? request.result.createObjectStore(kStore, {keyPath: 'id'})
+            : request.transaction.objectStore(kStore);
+        if (e.oldVersion < 1) store.createIndex('player', 'player');
+        if (e.oldVersion < 2) store.createIndex('key', 'key');
       };
       request.onsuccess = () => {
         const db = request.result;
@@ -146,6 +155,7 @@
   // cannot be saved stays in localStorage, saved at the next visit.
   async function Save(game) {
     try {
+      game = {...game, key: Key(game.player || '')};
       await Transaction('readwrite', (store) => store.put(game));
       ++status.saved;
       GQ.notes.clear('record');
@@ -158,16 +168,40 @@
   }
   const Sorted = (games) =>
     games.sort((a, b) => a.startedUnix - b.startedUnix || (a.id < b.id ? -1 : 1));
+  // The games kept before their keys were, given theirs (once a visit, with the program loaded).
+  let keyed = null;
+  function Keyed() {
+    if (!keyed) {
+      keyed = Transaction('readwrite', (store) => {
+        const request = store.openCursor();
+        request.onsuccess = () => {
+          const cursor = request.result;
+          if (!cursor) return;
+          const g = cursor.value;
+          if (typeof g.key !== 'string') cursor.update({...g, key: Key(g.player || '')});
+          cursor.continue();
+        };
+      });
+      keyed.catch(() => {
+        keyed = null;
+      });
+    }
+    return keyed;
+  }
   async function GamesOf(player) {
-    const all = await Transaction('readonly', (store) => store.index('player').getAll(player));
+    await Keyed();
+    const key = Key(player);
+    const all = await Transaction('readonly', (store) => store.index('key').getAll(key));
     return Sorted(all.result);
   }
   async function AllGames() {
     return Sorted((await Transaction('readonly', (store) => store.getAll())).result);
   }
   async function DeleteGamesOf(player) {
+    await Keyed();
+    const key = Key(player);
     await Transaction('readwrite', (store) => {
-      const request = store.index('player').openCursor(player);
+      const request = store.index('key').openCursor(key);
       request.onsuccess = () => {
         const cursor = request.result;
         if (!cursor) return;
@@ -221,6 +255,17 @@
       M._free(p);
     }
   }
+  // The player key of the name, and why the name cannot be a player's ('' when it can): the
+  // desktop's rule and words (record_bridge.cpp).
+  function AskNames(call, name) {
+    const M = LoadedCore();
+    const text = String(name);
+    return JSON.parse(WithText(M, text, (p) => M.UTF8ToString(call(M)(p, M.lengthBytesUTF8(text)))));
+  }
+  const Key = (name) => AskNames((M) => M._gq_names_key, name);
+  const WhyNot = (name) => AskNames((M) => M._gq_names_why_not, name);
+  const SamePlayer = (a, b) => Key(a) === Key(b);
+
   // What the grown-ups' view shows of these games (record_json.h), the CSV texts included.
   function CoreView(games) {
     const M = LoadedCore();
@@ -353,10 +398,16 @@
     }
     GQ.tell('record-player', status.player, status.recording);
   }
+  // Why the name was refused (the desktop's words), or '' when it is the player now; an empty
+  // name records the games of no one.
   function SetPlayer(name) {
-    status.player = String(name).trim().slice(0, 64);
+    const trimmed = String(name).trim();
+    const why = trimmed ? WhyNot(trimmed) : '';
+    if (why) return why;
+    status.player = trimmed;
     Write(kPlayerKey, status.player || null);
     Apply();
+    return '';
   }
   function SetRecording(on) {
     status.recording = !!on;
@@ -376,7 +427,7 @@
   // closes, and what another tab saved of it as it stood (opened meanwhile) is deleted; the next
   // game is recorded as usual.
   function Discard(player) {
-    if (!current || current.player !== player) return;
+    if (!current || !SamePlayer(current.player, player)) return;
     current.discarded = true;
     current.recording = false;
     ++status.discarded;
@@ -414,7 +465,7 @@
     TellTabs({forgotten: player});
     for (const key of KeptKeys()) {
       try {
-        if (JSON.parse(Read(key)).player === player) Write(key, null);
+        if (SamePlayer(JSON.parse(Read(key)).player || '', player)) Write(key, null);
       } catch (err) {
         Write(key, null);
       }
@@ -478,12 +529,13 @@
     if (!text) throw new Error('the record\'s games could not be written out');
     const forFile = status.device.replace(/[^A-Za-z0-9_-]+/g, '_');
     return {name: 'gorbel-qex-record-' + forFile + '-' + exported.slice(0, 10) + '.jsonl', text,
-            games: games.length, players: new Set(games.map((g) => g.player)).size};
+            games: games.length, players: new Set(games.map((g) => Key(g.player || ''))).size};
   }
 
   // The games of an export file that this browser does not have yet, added (none replaced):
-  // {added, skipped, byPlayer: {name: added}, device, exported}. A file that is not a record, or
-  // is damaged, adds nothing: thrown, with the line at fault.
+  // {added, skipped, byPlayer: Map(key -> {name, added}), device, exported}, each player under
+  // the name first written. A file that is not a record, is damaged, or holds a name the desktop
+  // would refuse, adds nothing: thrown, with the game at fault.
   async function Import(text) {
     if (text.startsWith('SQLite format 3')) {
       throw new Error('this is a record of the desktop game (a database), which the page cannot ' +
@@ -493,7 +545,7 @@
     Put(M, text);
     const read = JSON.parse(M.UTF8ToString(M._gq_record_import(buffer)));
     if (read.error) throw new Error(read.error);
-    const result = {added: 0, skipped: 0, byPlayer: {}, device: read.device,
+    const result = {added: 0, skipped: 0, byPlayer: new Map(), device: read.device,
                     exported: read.exported};
     // One transaction: what is there is read and the rest added at once, so two imports in two
     // tabs add a game once. The ids keep the file's order among games begun in the same second.
@@ -508,9 +560,12 @@
             return;
           }
           have.add(g.uid);
-          store.put({...g, id: stamp + String(i).padStart(7, '0') + '-' + g.uid});
+          const key = Key(g.player || '');
+          store.put({...g, key, id: stamp + String(i).padStart(7, '0') + '-' + g.uid});
           ++result.added;
-          result.byPlayer[g.player] = (result.byPlayer[g.player] || 0) + 1;
+          const player = result.byPlayer.get(key) || {name: g.player, added: 0};
+          ++player.added;
+          result.byPlayer.set(key, player);
         });
       };
     });
@@ -518,7 +573,7 @@
   }
 
   GQ.record = {status, kMaxImportBytes, Open, GamesOf, Forget, CoreView, SetPlayer, SetRecording, SetDeviceName,
-               Export, Import, StoredGames, Failed};
+               Export, Import, StoredGames, Failed, Key, WhyNot};
   // For tests and for people debugging: the CSV texts of the shown player's record.
   status.csv = async () => {
     const shown = CoreView(await GamesOf(status.player));

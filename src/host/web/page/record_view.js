@@ -60,6 +60,9 @@
   open.addEventListener('click', () => GQ.gate.Ask(Show));
   // What the last export or import did, shown until the view closes.
   let transfer = null;
+  // A name typed and refused, kept in the field with the reason until it is changed.
+  let refusedName = null;
+  let refusal = '';
   // Another tab changed the name, turned recording off or deleted a record: shown afresh.
   GQ.on('record-changed', () => {
     if (GQ.view.sheet === 'record') Show();
@@ -81,6 +84,8 @@
                               El('p', {class: 'hint', text: 'Reading the record...'}));
       GQ.sheet.Open(section, () => {
         transfer = null;
+        refusedName = null;
+        refusal = '';
       });
     }
     let games = [];
@@ -100,11 +105,15 @@
     }
     if (GQ.view.sheet !== 'record') return;  // closed meanwhile
     section.replaceChildren();
-    const name = El('input', {type: 'text', id: 'record-player', maxlength: '64',
-                              placeholder: 'no name', value: status.player, autocomplete: 'off'});
+    // Any name the desktop takes may be typed; one it refuses is said in its words.
+    const name = El('input', {type: 'text', id: 'record-player', placeholder: 'no name',
+                              value: refusedName !== null ? refusedName : status.player,
+                              autocomplete: 'off'});
     name.addEventListener('keydown', (e) => e.stopPropagation());
     name.addEventListener('change', () => {
-      record.SetPlayer(name.value);
+      const why = record.SetPlayer(name.value);
+      refusedName = why ? name.value : null;
+      refusal = why ? 'This name cannot be used: ' + why + '.' : '';
       Show();
     });
     const on = El('input', {type: 'checkbox', id: 'record-on'});
@@ -123,6 +132,7 @@
         El('p', {id: 'record-who', text: Who()}),
         El('p', {}, El('label', {for: 'record-player', text: 'Player: '}), name,
            El('span', {class: 'hint', text: ' (the games played here go to this name)'})),
+        ...(refusal ? [El('p', {id: 'record-player-refused', role: 'alert', text: refusal})] : []),
         El('p', {}, on, El('label', {for: 'record-on', text: ' Record the games played on this page'})));
     if (!reached) {
       section.append(El('p', {id: 'record-unreachable', role: 'alert',
@@ -220,7 +230,7 @@
           throw new Error('too large for a practice record (more than 256 MB)');
         }
         const r = await record.Import(await file.text());
-        const players = Object.entries(r.byPlayer).map(([p, n]) => Named(p) + ' ' + n).join(', ');
+        const players = [...r.byPlayer.values()].map((p) => Named(p.name) + ' ' + p.added).join(', ');
         transfer = {ok: true, text: file.name + ': added ' + Games(r.added) +
                                     (players ? ' (' + players + ')' : '') + ', skipped ' +
                                     Games(r.skipped) + ' this browser has already.'};

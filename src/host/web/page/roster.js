@@ -6,8 +6,8 @@
 // instead (nothing is asked); ?classic asks nothing. The games go into the record under that
 // name (for the visit; the grown-ups' view names the player otherwise), and "Playing as Ana ·
 // tables 7, 8 · adaptive" shows under the picture at the title and the score screen.
-// Names follow the desktop's rule: at most 40 characters, printable, one line, nothing that
-// turns the direction of the text; compared without case and the spaces around them.
+// Names follow the desktop's rule, asked of the program (names/name_check.h, names/player_key.h):
+// the address's names are read once it has loaded.
 // gorbel.roster: {names, newPlayers, asking, player}.
 'use strict';
 
@@ -15,30 +15,16 @@
   const view = GQ.view;
   const params = new URLSearchParams(window.location.search);
   const classic = params.has('classic');
-  const kLongest = 40;
   // Letters typed within this long of each other spell the start of one name.
   const kSearchPauseMs = 1000;
   // What the options menu says when its choices are kept to the visit (as the desktop does).
   const kLocked = 'Locked: these choices last until the page is closed';
 
   const Trim = (name) => name.replace(/^[ \t]+|[ \t]+$/g, '');
-  const Key = (name) => Trim(name).replace(/[A-Z]/g, (c) => c.toLowerCase());
-
-  // Why the name cannot be a player's, or '' (the desktop's rule, in its words).
-  function WhyNot(name) {
-    name = Trim(name);
-    if (!name) return 'a name cannot be empty';
-    if (/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?:^|[^\uD800-\uDBFF])[\uDC00-\uDFFF]/.test(name)) {
-      return 'the name is not valid UTF-8 text';
-    }
-    if (/[\u0000-\u001f\u007f-\u009f]/.test(name)) return 'a name cannot hold a control character';
-    if (/[\u2028\u2029]/.test(name)) return 'the name holds a line separator, and a name is one line';
-    if (/[\u202a-\u202e\u2066-\u2069\u200e\u200f\u061c]/.test(name)) {
-      return 'the name holds a character that changes the direction of the text';
-    }
-    if ([...name].length > kLongest) return `'${name}' is longer than ${kLongest} characters`;
-    return '';
-  }
+  // The player key, and why the name cannot be a player's or '' (the desktop's rule, in its
+  // words), from the program (record.js).
+  const Key = (name) => GQ.record.Key(name);
+  const WhyNot = (name) => GQ.record.WhyNot(name);
 
   const roster = {names: [], newPlayers: true, asking: false, player: '', line: '', WhyNot};
   view.roster = roster;
@@ -50,14 +36,24 @@
                                                                  'Nobody is asked who is playing.'));
   }
 
-  if (!classic && params.has('players')) {
+  // The roster of the address, as the desktop reads a settings file's (two names of one child
+  // refused, naming both).
+  function RosterFromAddress() {
+    if (classic || !params.has('players')) return;
     const names = params.get('players').split(',').map(Trim);
-    const keys = new Set();
+    const keys = new Map();
     let why = '';
     for (const name of names) {
-      why = WhyNot(name) || (keys.has(Key(name)) ? `'${name}' is given twice` : '');
+      why = WhyNot(name);
+      const before = keys.get(Key(name));
+      if (!why && before !== undefined) {
+        why = before === name ? `'${name}' is given twice`
+                              : `'${before}' and '${name}' are one player's name (names are ` +
+                                    'compared without regard to case, accents written either ' +
+                                    'way and spaces)';
+      }
       if (why) break;
-      keys.add(Key(name));
+      keys.set(Key(name), name);
     }
     if (why) Refused('players', why);
     else roster.names = names;
@@ -267,17 +263,21 @@
     if (roster.player && view.record) view.record.player = roster.player;
   });
 
-  if (!classic && params.has('player')) {
-    const why = WhyNot(params.get('player'));
-    if (why) {
-      Refused('player', why);
-    } else {
-      Named(Trim(params.get('player')));
-      namedByAddress = true;
+  function FromAddress() {
+    RosterFromAddress();
+    if (!classic && params.has('player')) {
+      const why = WhyNot(params.get('player'));
+      if (why) {
+        Refused('player', why);
+      } else {
+        Named(Trim(params.get('player')));
+        namedByAddress = true;
+      }
     }
+    // The first question needs no key: the page asks as soon as the program has loaded.
+    if (!roster.player) Ask(() => GQ.Start());
   }
-  // The first question needs no key: the page asks as it opens.
-  if (!roster.player) Ask(() => GQ.Start());
+  GQ.on('ready', FromAddress);
 
   // The options menu says when its choices are kept to the visit.
   GQ.on('screen', function(name) {
