@@ -308,6 +308,12 @@ int RunGorbel(const CommandLine& c) {
 #endif
       if (traceFile) (void)traceFile->Commit();  // a failure is said as it happens (OnFailure)
     };
+    options.finishBeforeClosing = [&]() -> std::string {
+#ifdef GORBEL_HAVE_HISTORY
+      if (recording && !recording->Finish()) return recording->UnsavedNotice();
+#endif
+      return "";
+    };
     try {
       std::unique_ptr<SdlWindowHost> opened = OpenSdlHost(pc, options);
       window = opened.get();
@@ -400,7 +406,8 @@ int RunGorbel(const CommandLine& c) {
   int status = RunOnHost(pc, *host, start.values, std::move(problems));
   pc.host = nullptr;
 #ifdef GORBEL_HAVE_HISTORY
-  if (recording) recording->Finish();
+  // A game that could not be saved is an output not written whole.
+  if (recording && !recording->Finish()) status = std::max(status, 1);
   pc.trace.listeners.clear();
 #endif
   // A run whose files did not all come out whole does not end as a success.
