@@ -248,6 +248,14 @@ int RunGorbel(const CommandLine& c) {
                                 scriptFile ? scriptFile->settings() : SettingsLayer{}, c.settings};
   const StartingSettings start = ChooseStartingSettings(request, ProcessEnvironment());
   for (const std::string& refusal : start.refusals) std::cerr << "gorbel: " << refusal << "\n";
+  if (!c.player.empty() && !MayPlay(start, c.player)) {
+    std::string roster;
+    for (const std::string& p : start.players) roster += (roster.empty() ? "" : ", ") + p;
+    std::cerr << "gorbel: " << c.player << " is not on the class's roster"
+              << (roster.empty() ? "" : " (" + roster + ")")
+              << ", and the class's settings let no other name play (new_players = no)\n";
+    return 2;
+  }
 
   // From here a signal ends the run in order (at the host's next wait), outputs finished.
   CatchEndingSignals();

@@ -213,10 +213,15 @@ TEST(AdaptivePlay, AnUnreadableRecordPlaysAsForANewPlayerAndSaysSoOnce) {
     std::ofstream out(db, std::ios::binary);
     out << std::string(5000, '\x5A');
   }
-  for (const std::string& args :
-       {"--adaptive --history '" + db.string() + "' --player Ana", std::string("--adaptive")}) {
+  // With the record named, the game played cannot be saved in it: status 1, the game played
+  // all the same.
+  const struct {
+    std::string args;
+    int status;
+  } runs[] = {{"--adaptive --history '" + db.string() + "' --player Ana", 1}, {"--adaptive", 0}};
+  for (const auto& [args, status] : runs) {
     const BinaryRun r = RunBinary(work.path(), PlayScript(), 99, data.path(), args);
-    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.status, status) << r.errors;
     std::size_t said = 0;
     for (std::size_t at = r.errors.find("playing as for a new player"); at != std::string::npos;
          at = r.errors.find("playing as for a new player", at + 1)) {

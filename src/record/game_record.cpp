@@ -28,8 +28,7 @@ bool IsGameFact(const Fact& f) {
   if (f.operation == FactOperation::Multiply) {
     return f.first >= 0 && f.first <= 9 && f.second >= 0 && f.second <= 9;
   }
-  return f.second >= 1 && f.second <= 9 && f.first >= 0 && f.first % f.second == 0 &&
-         f.first / f.second <= 9;
+  return f.second >= 1 && f.second <= 9 && f.first >= 0 && f.first <= 81;
 }
 
 std::string ImpossibleInGame(const GameRecord& g) {

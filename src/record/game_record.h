@@ -96,8 +96,8 @@ inline constexpr int64_t kLongestGameMs = int64_t{24} * 60 * 60 * 1000;
 // sum += n, stopping at the largest int rather than wrapping round: sums over many games.
 void AddCapped(int& sum, int64_t n);
 
-// A fact the game can ask: a x b with a and b 0 to 9, or a / b with b 1 to 9 and a whole
-// quotient 0 to 9.
+// A fact that fits the game's problems: a x b with a and b 0 to 9, or a / b with b 1 to 9 and a
+// at most 81 (the game deals whole quotients; the check stops at what no problem can hold).
 bool IsGameFact(const Fact& f);
 // "" when every count of the game is one a game can hold and every fact one it can ask;
 // otherwise what is wrong, naming the fact.

@@ -632,9 +632,12 @@ Result<HistoryStore> HistoryStore::CopyToRead(const std::string& path) {
   if (rc != SQLITE_OK) {
     // The copy's failure is the backup's, not the file connection's (whose message would be
     // "not an error").
-    const std::string why = IsUnreadable(rc) || (rc & 0xFF) == SQLITE_IOERR
-                                ? "it is damaged (" + Message(nullptr, rc) + ")"
-                                : Message(nullptr, rc);
+    const int code = rc & 0xFF;
+    const std::string why =
+        code == SQLITE_NOTADB ? "it is not a practice record (" + Message(nullptr, rc) + ")"
+        : code == SQLITE_CORRUPT || code == SQLITE_IOERR
+            ? "it is damaged (" + Message(nullptr, rc) + ")"
+            : Message(nullptr, rc);
     sqlite3_close(memory);
     return fail(file, why);
   }
