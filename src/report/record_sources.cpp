@@ -281,22 +281,24 @@ Result<std::vector<StoredGame>> GamesOf(const RecordSources& sources, const Reco
                                         const std::string& since, int* duplicates,
                                         std::vector<std::string>* differing) {
   std::vector<StoredGame> games;
-  // Each game's id: the file it was first read from and where it is in games.
-  std::map<std::string, std::pair<std::string, std::size_t>> seen;
+  // Each game's id: every version of it read (the file it was first read from, and where it is
+  // in games).
+  std::map<std::string, std::vector<std::pair<std::string, std::size_t>>> seen;
   // A game counted once when every copy agrees; two games that share an id but not their
   // contents are both counted, and said.
   auto take = [&](StoredGame g, const std::string& from) {
-    const auto [at, added] = seen.emplace(g.uid, std::make_pair(from, games.size()));
-    if (!added) {
-      if (SameGame(games[at->second.second].game, g.game)) {
+    auto& versions = seen[g.uid];
+    for (const auto& [file, at] : versions) {
+      if (SameGame(games[at].game, g.game)) {
         if (duplicates != nullptr) ++*duplicates;
         return;
       }
-      if (differing != nullptr) {
-        differing->push_back("the game " + g.uid + " of " + player.name + " is not the same in " +
-                             at->second.first + " and " + from + "; both are counted");
-      }
     }
+    if (!versions.empty() && differing != nullptr) {
+      differing->push_back("the game " + g.uid + " of " + player.name + " is not the same in " +
+                           versions.front().first + " and " + from + "; both are counted");
+    }
+    versions.emplace_back(from, games.size());
     g.player = player.name;
     games.push_back(std::move(g));
   };
