@@ -337,8 +337,9 @@ TEST(AdaptivePlay, AdaptiveLinesOutsideTheRecordingsSettingsAreRefusedWithTheirL
       {"# settings range=3 tables=2 adaptive=y\n# adaptive 4%2\n# adaptive 18%9\n",
        "script.txt:3: the adaptive problem '18%9'"},
       {"# settings ops=multiply adaptive=y\n# adaptive 56%7\n", "script.txt:2: "},
-      {"# adaptive 7x8\n# settings range=6\n", "script.txt:1: \"# adaptive\" lines in a script "
-                                              "whose \"# settings\" line does not say adaptive=y"},
+      {"# adaptive 7x8\n# settings range=6\n",
+       "script.txt:1: \"# adaptive\" lines in a script "
+       "whose \"# settings\" line does not say adaptive=y"},
   };
   for (const auto& c : cases) {
     const BinaryRun r =

@@ -77,9 +77,8 @@ void SaveRecord(const fs::path& db, const std::string& player, int games) {
   auto store = HistoryStore::Open(db.string(), nullptr);
   ASSERT_TRUE(store) << store.error();
   for (int i = 0; i < games; ++i) {
-    ASSERT_TRUE(Succeeded(store->SaveGame(player, AGame("2026-12-1" + std::to_string(i) +
-                                                            " 10:00:00",
-                                                        4 + i))));
+    ASSERT_TRUE(Succeeded(
+        store->SaveGame(player, AGame("2026-12-1" + std::to_string(i) + " 10:00:00", 4 + i))));
   }
 }
 
@@ -210,7 +209,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "gorbel-qex-record-tablet.jsonl: line 2: a game with the fact 999 x 999"}),
     [](const ::testing::TestParamInfo<BadEntry>& info) {
       std::string name;
-      for (char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+      for (char ch : info.param.name)
+        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
       return name;
     });
 
@@ -219,8 +219,8 @@ TEST(ClassReport, APipeNamedAsTheRecordIsRefusedAtOnce) {
   TempDir dir;
   const fs::path pipe = dir.path() / "history.sqlite";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  const Shell r = Gorbel("report --history " + Quoted(pipe) + " --out " +
-                         Quoted(dir.path() / "out"));
+  const Shell r =
+      Gorbel("report --history " + Quoted(pipe) + " --out " + Quoted(dir.path() / "out"));
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("it is not a regular file"), std::string::npos) << r.out;
 }
@@ -253,8 +253,8 @@ TEST(ClassReport, GamesSharingAnIdButNotTheirContentsAreSaidAndBothCounted) {
   Sql(c.folder / "ann-changed.sqlite", "UPDATE games SET hits = 40 WHERE id = 1;");
   const Shell r = c.Report();
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("is not the same in " + (c.folder / "ann-changed.sqlite").string() + " and " +
-                       (c.folder / "ann-copy.sqlite").string()),
+  EXPECT_NE(r.out.find("is not the same in " + (c.folder / "ann-changed.sqlite").string() +
+                       " and " + (c.folder / "ann-copy.sqlite").string()),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("Ann: 3 games"), std::string::npos) << r.out;

@@ -33,9 +33,9 @@ int OpenRegular(const char* path, int flags, int mode) {
   const int fd = ::open(path, flags | O_NONBLOCK, mode);
   if (fd < 0) return fd;
   struct stat st {};
-  const bool ok = ::fstat(fd, &st) == 0 &&
-                  (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ||
-                   (S_ISCHR(st.st_mode) && std::string_view(path) == "/dev/urandom"));
+  const bool ok =
+      ::fstat(fd, &st) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ||
+                                (S_ISCHR(st.st_mode) && std::string_view(path) == "/dev/urandom"));
   if (!ok) {
     ::close(fd);
     errno = ENODEV;
@@ -97,21 +97,21 @@ std::string CheckRecordSchema(sqlite3* db) {
   };
   static const Table kTables[] = {
       {"games",
-       {"id", "player", "started_unix", "started_at", "skill_level", "problem_range",
-        "run_minutes", "joystick", "ending", "hits", "misses", "tables", "ops", "rounds",
-        "played_ms", "asks_counted", "uid"}},
+       {"id", "player", "started_unix", "started_at", "skill_level", "problem_range", "run_minutes",
+        "joystick", "ending", "hits", "misses", "tables", "ops", "rounds", "played_ms",
+        "asks_counted", "uid"}},
       {"facts",
        {"game_id", "operation", "first", "second", "shown", "hit", "fired_at_wrongly",
         "reached_building", "asked", "found", "first_chance", "found_ms", "found_elsewhere"}},
       {"confusions",
-       {"game_id", "operation", "first", "second", "taken_operation", "taken_first",
-        "taken_second", "times"}},
+       {"game_id", "operation", "first", "second", "taken_operation", "taken_first", "taken_second",
+        "times"}},
   };
   for (const Table& t : kTables) {
     sqlite3_stmt* s = nullptr;
     std::string type;
-    if (sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = ?", -1, &s,
-                           nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = ?", -1, &s, nullptr) ==
+        SQLITE_OK) {
       sqlite3_bind_text(s, 1, t.name, -1, SQLITE_STATIC);
       if (sqlite3_step(s) == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(s, 0);
@@ -120,8 +120,8 @@ std::string CheckRecordSchema(sqlite3* db) {
     }
     sqlite3_finalize(s);
     if (type != "table") {
-      return std::string("its ") + t.name + (type.empty() ? " table is missing" : " is a " + type +
-                                                                 ", not a table");
+      return std::string("its ") + t.name +
+             (type.empty() ? " table is missing" : " is a " + type + ", not a table");
     }
     std::set<std::string> have;
     const std::string info = std::string("PRAGMA table_info(") + t.name + ")";
@@ -134,7 +134,8 @@ std::string CheckRecordSchema(sqlite3* db) {
     sqlite3_finalize(s);
     std::string missing;
     for (std::string_view c : t.columns) {
-      if (have.count(std::string(c)) == 0) missing += (missing.empty() ? "" : ", ") + std::string(c);
+      if (have.count(std::string(c)) == 0)
+        missing += (missing.empty() ? "" : ", ") + std::string(c);
     }
     if (!missing.empty()) return std::string("its ") + t.name + " table lacks " + missing;
   }

@@ -354,7 +354,8 @@ Outcome Prepare(sqlite3* db, const HistoryOpening& how, std::string* error) {
   const Outcome o = PrepareSteps(db, how, error);
   if (o != Outcome::Ready) return o;
   if (const std::string why = CheckRecordSchema(db); !why.empty()) {
-    if (error != nullptr) *error = "it is not a practice record as this game writes it (" + why + ")";
+    if (error != nullptr)
+      *error = "it is not a practice record as this game writes it (" + why + ")";
     return Outcome::Refused;
   }
   return o;
@@ -633,11 +634,11 @@ Result<HistoryStore> HistoryStore::CopyToRead(const std::string& path) {
     // The copy's failure is the backup's, not the file connection's (whose message would be
     // "not an error").
     const int code = rc & 0xFF;
-    const std::string why =
-        code == SQLITE_NOTADB ? "it is not a practice record (" + Message(nullptr, rc) + ")"
-        : code == SQLITE_CORRUPT || code == SQLITE_IOERR
-            ? "it is damaged (" + Message(nullptr, rc) + ")"
-            : Message(nullptr, rc);
+    const std::string why = code == SQLITE_NOTADB
+                                ? "it is not a practice record (" + Message(nullptr, rc) + ")"
+                            : code == SQLITE_CORRUPT || code == SQLITE_IOERR
+                                ? "it is damaged (" + Message(nullptr, rc) + ")"
+                                : Message(nullptr, rc);
     sqlite3_close(memory);
     return fail(file, why);
   }
@@ -754,12 +755,7 @@ Result<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string& playe
     GameRecord& r = s.game;
     r.startedUnix = g.Int(2);
     r.startedAt = g.Text(3);
-    r.settings = {g.Count(4),
-                  g.Count(5),
-                  g.Count(6),
-                  g.Int(7) != 0,
-                  g.Text(11),
-                  g.Text(12)};
+    r.settings = {g.Count(4), g.Count(5), g.Count(6), g.Int(7) != 0, g.Text(11), g.Text(12)};
     r.ending = g.Text(8);
     r.hits = g.Count(9);
     r.misses = g.Count(10);
@@ -779,8 +775,7 @@ Result<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string& playe
   for (StoredGame& s : games) {
     f.Bind(1, s.id);
     while (f.Step()) {
-      const Fact fact{OperationNamed(f.Text(0)), f.Count(1),
-                      f.Count(2)};
+      const Fact fact{OperationNamed(f.Text(0)), f.Count(1), f.Count(2)};
       FactTally t;
       t.shown = f.Count(3);
       t.hit = f.Count(4);
@@ -797,10 +792,8 @@ Result<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string& playe
     f.Reset();
     c.Bind(1, s.id);
     while (c.Step()) {
-      const Fact fact{OperationNamed(c.Text(0)), c.Count(1),
-                      c.Count(2)};
-      const Fact taken{OperationNamed(c.Text(3)), c.Count(4),
-                       c.Count(5)};
+      const Fact fact{OperationNamed(c.Text(0)), c.Count(1), c.Count(2)};
+      const Fact taken{OperationNamed(c.Text(3)), c.Count(4), c.Count(5)};
       s.game.facts[fact].takenFor[taken] += c.Count(6);
     }
     if (c.rc() != SQLITE_DONE) return c.Failure();

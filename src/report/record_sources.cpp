@@ -113,7 +113,7 @@ std::string NotAFile(const fs::directory_entry& e) {
   if (fs::is_directory(target)) {
     const std::string ext = e.path().extension().string();
     return ext == ".sqlite" || ext == ".db" || ext == ".sqlite3" || ext == ".jsonl" ? "a folder"
-                                                                                     : "";
+                                                                                    : "";
   }
   if (fs::is_fifo(target)) return "a pipe";
   if (fs::is_socket(target)) return "a socket";
@@ -193,9 +193,8 @@ RecordSources OpenRecordSources(const std::vector<std::string>& paths) {
         std::string listed;
         for (const std::string& n : notFiles) listed += (listed.empty() ? "" : ", ") + n;
         const std::size_t n = notFiles.size();
-        out.leftOut.push_back(std::to_string(n) + (n == 1 ? " entry" : " entries") + " of " +
-                              path + " that " + (n == 1 ? "is" : "are") +
-                              " no file to read: " + listed);
+        out.leftOut.push_back(std::to_string(n) + (n == 1 ? " entry" : " entries") + " of " + path +
+                              " that " + (n == 1 ? "is" : "are") + " no file to read: " + listed);
       }
       if (RecordCount(out) == before && out.skipped.empty()) {
         out.opened = Error{"there is no practice record in the folder " + path};

@@ -226,8 +226,7 @@ void ScriptParser::Finish() const {
   for (std::size_t i = 0; i < adaptive_.size(); ++i) {
     if (std::find(dealt.begin(), dealt.end(), adaptive_[i]) == dealt.end()) {
       throw fail(i, "the adaptive problem '" + adaptive::ScriptText(adaptive_[i]) +
-                        "' is one the script's settings (" + SettingsLine(start) +
-                        ") never deal");
+                        "' is one the script's settings (" + SettingsLine(start) + ") never deal");
     }
   }
 }

@@ -482,7 +482,8 @@
   }
 
   // The games of an export file that this browser does not have yet, added (none replaced):
-  // {added, skipped, byPlayer: {name: added}, device, exported}. A file that is not a record, or
+  // {added, skipped, repeated, byPlayer: {name: added}, device, exported} (repeated: the games
+  // whose id the file holds more than once, counted once). A file that is not a record, or
   // is damaged, adds nothing: thrown, with the line at fault.
   async function Import(text) {
     if (text.startsWith('SQLite format 3')) {
@@ -493,7 +494,7 @@
     Put(M, text);
     const read = JSON.parse(M.UTF8ToString(M._gq_record_import(buffer)));
     if (read.error) throw new Error(read.error);
-    const result = {added: 0, skipped: 0, byPlayer: {}, device: read.device,
+    const result = {added: 0, skipped: 0, repeated: 0, byPlayer: {}, device: read.device,
                     exported: read.exported};
     // One transaction: what is there is read and the rest added at once, so two imports in two
     // tabs add a game once. The ids keep the file's order among games begun in the same second.
@@ -502,7 +503,13 @@
       const request = store.getAll();
       request.onsuccess = () => {
         const have = new Set(request.result.map(Uid));
+        const inFile = new Set();
         read.games.forEach((g, i) => {
+          if (inFile.has(g.uid)) {
+            ++result.repeated;
+            return;
+          }
+          inFile.add(g.uid);
           if (have.has(g.uid)) {
             ++result.skipped;
             return;
