@@ -90,8 +90,14 @@ PracticeRecording::~PracticeRecording() {
 
 void PracticeRecording::Unsaved(std::size_t games, const std::string& why) {
   savesFailed_ = true;
+  // In short for the window: the reason without the record's path said before it.
+  std::string reason = why;
+  if (const std::size_t at = reason.rfind(": ");
+      at != std::string::npos && reason.starts_with("the practice record")) {
+    reason = reason.substr(at + 2);
+  }
   unsaved_ = (games == 1 ? std::string("The game") : Games(games)) +
-             " could not be saved in the practice record (" + why + ").";
+             " could not be saved in the practice record: " + reason + ".";
 }
 
 std::string PracticeRecording::UnsavedNotice() const {
