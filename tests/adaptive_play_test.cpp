@@ -2,12 +2,15 @@
 // often, a recording's problems replay exactly without the record, a record that cannot be read
 // never stops a game, and damaged "# adaptive" lines are refused with the line named.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "adaptive/from_record.h"
 #include "game_fixture.h"
 #include "record/game_recorder.h"
 #include "record/store_sqlite.h"
@@ -292,6 +295,28 @@ INSTANTIATE_TEST_SUITE_P(Refused, AdaptiveScriptLineTest,
                                            BadLine{"# adaptive 7x8 57%7", "'57%7'"},
                                            BadLine{"# adaptive 7*8", "'7*8'"},
                                            BadLine{"# adaptive 12x3", "'12x3'"}));
+
+// Another program holding the record a moment (as a save does) is waited for, as the saves
+// wait: the player's games are read, not "as for a new player".
+TEST(AdaptivePlay, TheReadOfTheRecordWaitsForAnotherProgramHoldingIt) {
+  TempDir work;
+  const std::filesystem::path db = work.path() / "history.sqlite";
+  WriteRecord(db, "Ana", 7);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+  });
+  const Result<std::vector<GameRecord>> games = adaptive::LoadPlayerGames(db.string(), "Ana");
+  release.join();
+  ASSERT_TRUE(games) << games.error();
+  EXPECT_FALSE(games->empty());
+}
 
 // A pipe where the record should be is refused at once, never waited on: the game is played as
 // for a new player, and its status says it was not saved.
