@@ -166,6 +166,7 @@ if(GORBEL_NATIVE)
   find_package(SQLite3 REQUIRED)
   add_library(gorbel_history STATIC ${GORBEL_SRC}/record/store_sqlite.cpp
                                     ${GORBEL_SRC}/record/record_file.cpp
+                                    ${GORBEL_SRC}/record/sqlite_guard.cpp
                                     ${GORBEL_SRC}/record/record_session.cpp)
   target_link_libraries(gorbel_history PUBLIC gorbel_record_core gorbel_platform SQLite::SQLite3)
   # The player's games read from the record's database for adaptive practice.

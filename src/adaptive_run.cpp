@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "adaptive/from_record.h"
+#include "host/common/script.h"
 #include "platform/host.h"
 #include "platform/pc.h"
 #include "record/game_recorder.h"
@@ -10,13 +11,7 @@
 namespace gq {
 
 adaptive::Scope ScopeOf(const StartingValues& start) {
-  adaptive::Scope s;
-  s.range = start.settings.problemRange;
-  s.tables = start.practice.tables;
-  s.ops = start.practice.ops == PracticeOps::Multiply ? adaptive::Ops::Multiply
-          : start.practice.ops == PracticeOps::Divide ? adaptive::Ops::Divide
-                                                      : adaptive::Ops::Both;
-  return s;
+  return AdaptiveScope(start);
 }
 
 int64_t LocalToday() {

@@ -248,6 +248,14 @@ int RunGorbel(const CommandLine& c) {
                                 scriptFile ? scriptFile->settings() : SettingsLayer{}, c.settings};
   const StartingSettings start = ChooseStartingSettings(request, ProcessEnvironment());
   for (const std::string& refusal : start.refusals) std::cerr << "gorbel: " << refusal << "\n";
+  if (!c.player.empty() && !MayPlay(start, c.player)) {
+    std::string roster;
+    for (const std::string& p : start.players) roster += (roster.empty() ? "" : ", ") + p;
+    std::cerr << "gorbel: " << c.player << " is not on the class's roster"
+              << (roster.empty() ? "" : " (" + roster + ")")
+              << ", and the class's settings let no other name play (new_players = no)\n";
+    return 2;
+  }
 
   // From here a signal ends the run in order (at the host's next wait), outputs finished.
   CatchEndingSignals();
@@ -311,6 +319,12 @@ int RunGorbel(const CommandLine& c) {
       if (recording) recording->Finish();
 #endif
       if (traceFile) (void)traceFile->Commit();  // a failure is said as it happens (OnFailure)
+    };
+    options.finishBeforeClosing = [&]() -> std::string {
+#ifdef GORBEL_HAVE_HISTORY
+      if (recording && !recording->Finish()) return recording->UnsavedNotice();
+#endif
+      return "";
     };
     try {
       std::unique_ptr<SdlWindowHost> opened = OpenSdlHost(pc, options);
@@ -404,7 +418,8 @@ int RunGorbel(const CommandLine& c) {
   int status = RunOnHost(pc, *host, start.values, std::move(problems));
   pc.host = nullptr;
 #ifdef GORBEL_HAVE_HISTORY
-  if (recording) recording->Finish();
+  // A game that could not be saved is an output not written whole.
+  if (recording && !recording->Finish()) status = std::max(status, 1);
   pc.trace.listeners.clear();
 #endif
   // A run whose files did not all come out whole does not end as a success.

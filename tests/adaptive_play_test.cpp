@@ -2,11 +2,15 @@
 // often, a recording's problems replay exactly without the record, a record that cannot be read
 // never stops a game, and damaged "# adaptive" lines are refused with the line named.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
+#include "adaptive/from_record.h"
 #include "game_fixture.h"
 #include "record/game_recorder.h"
 #include "record/store_sqlite.h"
@@ -235,10 +239,15 @@ TEST(AdaptivePlay, AnUnreadableRecordPlaysAsForANewPlayerAndSaysSoOnce) {
     std::ofstream out(db, std::ios::binary);
     out << std::string(5000, '\x5A');
   }
-  for (const std::string& args :
-       {"--adaptive --history '" + db.string() + "' --player Ana", std::string("--adaptive")}) {
+  // With the record named, the game played cannot be saved in it: status 1, the game played
+  // all the same.
+  const struct {
+    std::string args;
+    int status;
+  } runs[] = {{"--adaptive --history '" + db.string() + "' --player Ana", 1}, {"--adaptive", 0}};
+  for (const auto& [args, status] : runs) {
     const BinaryRun r = RunBinary(work.path(), PlayScript(), 99, data.path(), args);
-    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.status, status) << r.errors;
     std::size_t said = 0;
     for (std::size_t at = r.errors.find("playing as for a new player"); at != std::string::npos;
          at = r.errors.find("playing as for a new player", at + 1)) {
@@ -308,6 +317,85 @@ INSTANTIATE_TEST_SUITE_P(Refused, AdaptiveScriptLineTest,
                                            BadLine{"# adaptive 7x8 57%7", "'57%7'"},
                                            BadLine{"# adaptive 7*8", "'7*8'"},
                                            BadLine{"# adaptive 12x3", "'12x3'"}));
+
+// Another program holding the record a moment (as a save does) is waited for, as the saves
+// wait: the player's games are read, not "as for a new player".
+TEST(AdaptivePlay, TheReadOfTheRecordWaitsForAnotherProgramHoldingIt) {
+  TempDir work;
+  const std::filesystem::path db = work.path() / "history.sqlite";
+  WriteRecord(db, "Ana", 7);
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+  });
+  const Result<std::vector<GameRecord>> games = adaptive::LoadPlayerGames(db.string(), "Ana");
+  release.join();
+  ASSERT_TRUE(games) << games.error();
+  EXPECT_FALSE(games->empty());
+}
+
+// A pipe where the record should be is refused at once, never waited on: the game is played as
+// for a new player, and its status says it was not saved.
+TEST(AdaptivePlay, APipeWhereTheRecordShouldBeIsNotWaitedOn) {
+  SyntheticData data;
+  TempDir work;
+  const std::filesystem::path pipe = work.path() / "history.sqlite";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const BinaryRun r = RunBinary(work.path(), PlayScript(), 99, data.path(),
+                                "--adaptive --player Ana --history '" + pipe.string() + "'");
+  EXPECT_EQ(r.status, 1) << r.errors;
+  EXPECT_NE(r.errors.find("cannot read the practice record (it is not a regular file); playing "
+                          "as for a new player"),
+            std::string::npos)
+      << r.errors;
+  EXPECT_GT(EventsNamed(ParseTrace(r.trace), "problem").size(), 10u);
+}
+
+// The first adaptive game of a new player, with no record yet, is no error: a plain note.
+TEST(AdaptivePlay, TheFirstGameWithNoRecordYetIsNoError) {
+  SyntheticData data;
+  TempDir work;
+  const std::filesystem::path db = work.path() / "history.sqlite";
+  const BinaryRun r = RunBinary(work.path(), PlayScript(), 99, data.path(),
+                                "--adaptive --player Ana --history '" + db.string() + "'");
+  EXPECT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.errors.find("cannot"), std::string::npos) << r.errors;
+  EXPECT_NE(r.errors.find("no games of Ana in the practice record yet"), std::string::npos)
+      << r.errors;
+}
+
+// "# adaptive" lines the recording's own settings could never have dealt, or in a recording
+// that is not of adaptive practice: refused with the line named, nothing played.
+TEST(AdaptivePlay, AdaptiveLinesOutsideTheRecordingsSettingsAreRefusedWithTheirLine) {
+  SyntheticData data;
+  TempDir work;
+  const struct {
+    const char* script;
+    const char* says;
+  } cases[] = {
+      {"# settings range=3 tables=2 adaptive=y\n# adaptive 2x2 3x2\n# adaptive 9x9\n",
+       "script.txt:3: the adaptive problem '9x9' is one the script's settings"},
+      {"# settings range=3 tables=2 adaptive=y\n# adaptive 4%2\n# adaptive 18%9\n",
+       "script.txt:3: the adaptive problem '18%9'"},
+      {"# settings ops=multiply adaptive=y\n# adaptive 56%7\n", "script.txt:2: "},
+      {"# adaptive 7x8\n# settings range=6\n",
+       "script.txt:1: \"# adaptive\" lines in a script "
+       "whose \"# settings\" line does not say adaptive=y"},
+  };
+  for (const auto& c : cases) {
+    const BinaryRun r =
+        RunBinary(work.path(), std::string(c.script) + "800 key a\n", 0, data.path(), "");
+    EXPECT_EQ(r.status, 2) << c.script;
+    EXPECT_NE(r.errors.find(c.says), std::string::npos) << r.errors;
+    EXPECT_EQ(r.trace, "") << c.script;
+  }
+}
 
 }  // namespace
 }  // namespace gq::testing

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# A full disk under the practice record: the game that cannot be saved is reported, the games
+# A full disk under the practice record: the game that cannot be saved is reported (and ends
+# the run with status 1), the games
 # saved before stay readable, and saving works again once there is room. The disk is a small
 # tmpfs mounted in a user and mount namespace of this test's own.
 #   record_full_disk.sh GORBEL DATA_DIR
@@ -40,7 +41,10 @@ play || fail "the first game's run failed"
 
 # Fill the disk to the last block.
 dd if=/dev/zero of="$disk/filler" bs=1k 2>/dev/null || true
-play || fail "a full disk must not stop the game (status $?)"
+# The game is played all the same; the game not saved makes the status 1.
+status=0
+play || status=$?
+[ "$status" = 1 ] || fail "a game not saved on a full disk ended with status $status, not 1"
 grep -q "the disk is full" "$work/stderr" || fail "no message about the full disk: $(cat "$work/stderr")"
 echo "message: $(cat "$work/stderr")"
 ls "$disk" | grep -q unreadable && fail "the record was moved aside on a full disk"

@@ -607,6 +607,51 @@ TEST(RecordGamesTest, ARecordHeldByAnotherProgramDelaysNoScreenAndTheGamesAreSav
   EXPECT_EQ(LoadAll(db, "Ann").size(), 2u) << said.Text();
 }
 
+// The player's record deleted (gorbel report --forget) while a game of theirs is played: that
+// game is not saved, and said; the games after it are.
+TEST(RecordGamesTest, AGameWhoseRecordWasDeletedMeanwhileIsNotSaved) {
+  SyntheticData data;
+  TempDir work;
+  const std::filesystem::path db = work.path() / "history.sqlite";
+  SharedText said;
+  std::ostream messages(&said);
+  GameRun run(data.path(), 77);
+  PracticeRecording recording(db.string(), "Ann", messages);
+  recording.Listen(run.pc().trace);
+  run.KeyAt(800, "a");
+  Planner planner(run, {"hmhhm", "hmhm", "hm"});
+  bool forgotten = false, waited = false;
+  run.On("head", [&](GameRun&, const TraceLine&) {
+    if (planner.game() == 1 && !forgotten) {
+      forgotten = true;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (LoadAll(db, "Ann").size() < 1 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      auto store = HistoryStore::Open(db.string(), nullptr, HistoryOpening::ForChanging());
+      ASSERT_TRUE(store) << store.error();
+      const auto deleted = store->ForgetPlayer("Ann");
+      ASSERT_TRUE(deleted) << deleted.error();
+      EXPECT_EQ(deleted->games, 1);
+    }
+    if (planner.game() == 2 && !waited) {
+      waited = true;
+      EXPECT_TRUE(said.WaitFor("was deleted while this run played")) << said.Text();
+    }
+  });
+  run.SetTimeLimit(900000);
+  run.Run();
+  EXPECT_TRUE(recording.Finish()) << said.Text();
+  EXPECT_NE(said.Text().find("the practice record of Ann in " + db.string() +
+                             " was deleted while this run played; 1 game played before that is "
+                             "not saved"),
+            std::string::npos)
+      << said.Text();
+  const auto saved = LoadAll(db, "Ann");
+  ASSERT_EQ(saved.size(), 1u) << said.Text();
+  EXPECT_EQ(saved[0].game.hits + saved[0].game.misses, 2) << "not the third game";
+}
+
 // A record that cannot be used is told to the window too, on the game's thread, at its next
 // trace line.
 TEST(RecordGamesTest, ARecordThatCannotBeUsedIsANoticeForTheWindow) {

@@ -318,6 +318,24 @@ TEST(ReportTest, NoCsvCellStartsAFormula) {
   }
 }
 
+TEST(ReportTest, CellsAFormulaCouldHideInAreQuoted) {
+  const struct {
+    std::string cell;
+    std::string written;
+  } cases[] = {
+      {"  =1+1", "'  =1+1"},
+      {" +1", "' +1"},
+      {"   -2", "'   -2"},
+      {" @SUM(A1)", "' @SUM(A1)"},
+      {std::string("\0=1", 3), std::string("'\0=1", 4)},
+      {std::string("\0", 1), std::string("'\0", 2)},
+      {"  Ana", "  Ana"},
+      {"Ana-Maria", "Ana-Maria"},
+      {"   ", "   "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CsvField(c.cell), c.written) << c.cell;
+}
+
 TEST(ReportTest, ThePageIsOneSelfContainedFileWithTheGridsAndTheWeakestFacts) {
   Fixture f;
   ASSERT_EQ(Gorbel(f.Report("--player Ann")).status, 0);

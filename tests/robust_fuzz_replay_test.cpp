@@ -24,6 +24,8 @@ const Target kTargets[] = {
     {"sprite_data", CheckSpriteData},
     {"script", CheckScript},
     {"trace", CheckTrace},
+    {"record_lines", CheckRecordLines},
+    {"settings", CheckSettings},
 };
 
 std::string ReadFile(const fs::path& p) {

@@ -48,14 +48,15 @@ if(GORBEL_FUZZ)
   endif()
   # Coverage for the code under test, not just the entry points.
   foreach(lib gorbel_platform gorbel_values gorbel_game gorbel_settings gorbel_host_common
-              gorbel_headless gorbel_trace_reader gorbel_record_core gorbel_adaptive)
+              gorbel_headless gorbel_trace_reader gorbel_record_core gorbel_record_text
+              gorbel_adaptive)
     target_compile_options(${lib} PRIVATE -fsanitize=fuzzer-no-link)
   endforeach()
   add_custom_target(gorbel_fuzzers)
-  foreach(target screen_image sprite_data script trace)
+  foreach(target screen_image sprite_data script trace record_lines settings)
     add_executable(fuzz_${target} ${GORBEL_FUZZ_SOURCE_DIR}/${target}_fuzzer.cpp
                                   ${GORBEL_FUZZ_SOURCE_DIR}/fuzz_checks.cpp)
-    target_link_libraries(fuzz_${target} PRIVATE gorbel_game gorbel_headless gorbel_record_core)
+    target_link_libraries(fuzz_${target} PRIVATE gorbel_game gorbel_headless gorbel_record_text)
     target_compile_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
     target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
     add_dependencies(gorbel_fuzzers fuzz_${target})

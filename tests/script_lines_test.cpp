@@ -28,7 +28,7 @@ TEST(ScriptLinesTest, ARecordingReadsBackAsTheSameRun) {
       "skill=3 range=6 minutes=2 joystick=y tables=2,5 ops=both adaptive=y";
   std::string text;
   for (const std::string& line : ScriptHead(1234, settings)) text += line + "\n";
-  text += ScriptComment("adaptive 7x8 56%7") + "\n";
+  text += ScriptComment("adaptive 3x5 10%2") + "\n";  // what those settings can deal
   for (const ScriptEvent& e : events) text += ScriptEventLine(e) + "\n";
 
   const Script back = ParseScript(text);

@@ -306,5 +306,66 @@ TEST_F(Precedence, TheLockInTheFileForEveryUserKeepsTheMenusChoicesToTheRun) {
       << s.refusals[0];
 }
 
+// What the machine's own file sets of the class (lock, roster, new players) holds against the
+// user's file, the environment and the other files for every user.
+TEST_F(Precedence, TheMachinesClassSettingsHoldAgainstWhatAUserCanChange) {
+  const std::string machine = (dir.path() / "machine/gorbel-qex/settings.conf").string();
+  const std::string user = (dir.path() / "user/gorbel-qex/settings.conf").string();
+  const std::string own = (dir.path() / "own/gorbel-qex/settings.conf").string();
+  WriteText(machine, "lock = yes\nplayers = Ana, Ben\nnew_players = no\n");
+  const struct {
+    const char* what;
+    std::string configDirs;  // XDG_CONFIG_DIRS
+    std::string usersFile;   // the user's file's text
+    std::string ownFile;     // a file for every user in a folder the user named
+  } cases[] = {
+      {"the user's file", "", "new_players = yes\nplayers = Ana, Ben, Mallory\n", ""},
+      {"XDG_CONFIG_DIRS elsewhere", "/nonexistent", "", ""},
+      {"a folder of the user's own in XDG_CONFIG_DIRS", (dir.path() / "own").string(), "",
+       "lock = no\nplayers = Mallory\nnew_players = yes\n"},
+  };
+  for (const auto& c : cases) {
+    WriteText(user, c.usersFile);
+    WriteText(own, c.ownFile);
+    SettingsRequest request;
+    request.machineFile = machine;
+    const StartingSettings s = ChooseStartingSettings(
+        request, Env({{"XDG_CONFIG_DIRS", c.configDirs.c_str()},
+                      {"XDG_CONFIG_HOME", (dir.path() / "user").string().c_str()}}));
+    EXPECT_TRUE(s.locked) << c.what;
+    EXPECT_EQ(s.saveTo, "") << c.what;
+    EXPECT_EQ(s.players, (std::vector<std::string>{"Ana", "Ben"})) << c.what;
+    EXPECT_FALSE(s.newPlayers) << c.what;
+    EXPECT_FALSE(MayPlay(s, "Zed")) << c.what;
+    EXPECT_TRUE(MayPlay(s, "ana")) << c.what;
+  }
+  // Each line the user's file tried is said, naming the machine's file.
+  WriteText(user, "new_players = yes\nplayers = Ana, Mallory\n");
+  SettingsRequest request;
+  request.machineFile = machine;
+  const StartingSettings s = ChooseStartingSettings(request, env);
+  ASSERT_EQ(s.refusals.size(), 2u);
+  EXPECT_EQ(s.refusals[0], user + ": players is set in " + machine +
+                               ", the settings file for every user of the machine, so it cannot "
+                               "be changed here (line left out)");
+}
+
+TEST_F(Precedence, AMachineFileThatCannotBeReadFailsClosed) {
+  const std::string machine = (dir.path() / "machine/gorbel-qex/settings.conf").string();
+  WriteText(machine, "lock = no\nnew_players = yes\n# " + std::string(70 * 1024, 'x') + "\n");
+  SettingsRequest request;
+  request.machineFile = machine;
+  const StartingSettings s = ChooseStartingSettings(request, env);
+  EXPECT_TRUE(s.locked);
+  EXPECT_EQ(s.saveTo, "");
+  EXPECT_FALSE(s.newPlayers);
+  EXPECT_FALSE(MayPlay(s, "Zed"));
+  ASSERT_EQ(s.refusals.size(), 2u);
+  EXPECT_NE(s.refusals[0].find("too large for a settings file"), std::string::npos);
+  EXPECT_NE(s.refusals[1].find("the class's settings cannot be read, so they are kept locked"),
+            std::string::npos)
+      << s.refusals[1];
+}
+
 }  // namespace
 }  // namespace gq::testing

@@ -269,6 +269,21 @@ TEST(RememberedSettingsTest, ASaveKilledHalfwayLeavesTheOldOrTheNewFile) {
   }
 }
 
+// The class's roster lets no new player in: --player must name someone on it.
+TEST(RememberedSettingsTest, APlayerOffTheRosterIsRefusedWhenNoNewPlayerMayPlay) {
+  TempDir work;
+  std::ofstream(work.path() / "s.conf") << "players = Ana, Ben\nnew_players = no\n";
+  const std::string run = "--headless --script script.txt --trace trace.jsonl --settings-file s.conf";
+  const ProgramRun refused = Gorbel(work.path(), run + " --player Zed", "800 end\n");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.errors,
+            "gorbel: Zed is not on the class's roster (Ana, Ben), and the class's settings let no "
+            "other name play (new_players = no)\n");
+  EXPECT_EQ(refused.trace, "");
+  const ProgramRun taken = Gorbel(work.path(), run + " --player ben", "800 end\n");
+  EXPECT_EQ(taken.status, 0) << taken.errors;
+}
+
 struct Refusal {
   const char* args;
   const char* message;

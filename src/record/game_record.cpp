@@ -2,21 +2,59 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 
 namespace gq {
 
+void AddCapped(int& sum, int64_t n) {
+  sum = static_cast<int>(std::clamp<int64_t>(int64_t{sum} + n, 0, INT_MAX));
+}
+
 FactTally& FactTally::operator+=(const FactTally& o) {
-  shown += o.shown;
-  hit += o.hit;
-  firedAtWrongly += o.firedAtWrongly;
-  reachedBuilding += o.reachedBuilding;
-  asked += o.asked;
-  found += o.found;
-  firstChance += o.firstChance;
-  foundElsewhere += o.foundElsewhere;
+  AddCapped(shown, o.shown);
+  AddCapped(hit, o.hit);
+  AddCapped(firedAtWrongly, o.firedAtWrongly);
+  AddCapped(reachedBuilding, o.reachedBuilding);
+  AddCapped(asked, o.asked);
+  AddCapped(found, o.found);
+  AddCapped(firstChance, o.firstChance);
+  AddCapped(foundElsewhere, o.foundElsewhere);
   foundMs.insert(foundMs.end(), o.foundMs.begin(), o.foundMs.end());
-  for (const auto& [f, n] : o.takenFor) takenFor[f] += n;
+  for (const auto& [f, n] : o.takenFor) AddCapped(takenFor[f], n);
   return *this;
+}
+
+bool IsGameFact(const Fact& f) {
+  if (f.operation == FactOperation::Multiply) {
+    return f.first >= 0 && f.first <= 9 && f.second >= 0 && f.second <= 9;
+  }
+  return f.second >= 1 && f.second <= 9 && f.first >= 0 && f.first <= 81;
+}
+
+std::string ImpossibleInGame(const GameRecord& g) {
+  auto count = [](int64_t n) { return n >= 0 && n <= kMostInAGame; };
+  if (!count(g.hits) || !count(g.misses) || !count(g.rounds)) {
+    return "more hits, misses or rounds than a game can hold";
+  }
+  if (g.playedMs < 0 || g.playedMs > kLongestGameMs) return "a length no game can have";
+  for (const auto& [f, t] : g.facts) {
+    if (!IsGameFact(f)) return "the fact " + FactText(f) + ", which the game never asks";
+    for (const int n : {t.shown, t.hit, t.firedAtWrongly, t.reachedBuilding, t.asked, t.found,
+                        t.firstChance, t.foundElsewhere}) {
+      if (!count(n)) return "a count of " + FactText(f) + " no game can hold";
+    }
+    if (t.foundMs.size() > static_cast<std::size_t>(kMostInAGame)) {
+      return "more times to find " + FactText(f) + " than a game can hold";
+    }
+    for (const int ms : t.foundMs) {
+      if (ms < 0 || ms > kLongestGameMs) return "a time to find " + FactText(f) + " no game has";
+    }
+    for (const auto& [taken, n] : t.takenFor) {
+      if (!IsGameFact(taken)) return "the fact " + FactText(taken) + ", which the game never asks";
+      if (!count(n)) return "a count of " + FactText(f) + " no game can hold";
+    }
+  }
+  return "";
 }
 
 int JudgedAsks(const FactTally& t) {

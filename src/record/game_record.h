@@ -106,6 +106,22 @@ struct StoredGame {
   std::string uid = {};
 };
 
+// A count one game can hold: a game lasts five minutes at most (37,500 passes of its loop, a
+// handful of ships each); anything above this is a damaged or made-up record.
+inline constexpr int kMostInAGame = 1000000;
+// A game's length in milliseconds can be no more than this (a day, pauses included).
+inline constexpr int64_t kLongestGameMs = int64_t{24} * 60 * 60 * 1000;
+
+// sum += n, stopping at the largest int rather than wrapping round: sums over many games.
+void AddCapped(int& sum, int64_t n);
+
+// A fact that fits the game's problems: a x b with a and b 0 to 9, or a / b with b 1 to 9 and a
+// at most 81 (the game deals whole quotients; the check stops at what no problem can hold).
+bool IsGameFact(const Fact& f);
+// "" when every count of the game is one a game can hold and every fact one it can ask;
+// otherwise what is wrong, naming the fact.
+std::string ImpossibleInGame(const GameRecord& g);
+
 // "7 x 8", "56 / 7": the fact as the files and the report write it.
 std::string FactText(const Fact& f);
 // "multiply" or "divide".

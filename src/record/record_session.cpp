@@ -3,6 +3,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/trace_names.h"
@@ -87,6 +88,23 @@ PracticeRecording::~PracticeRecording() {
   if (worker_.joinable()) worker_.join();
 }
 
+void PracticeRecording::Unsaved(std::size_t games, const std::string& why) {
+  savesFailed_ = true;
+  // In short for the window: the reason without the record's path said before it.
+  std::string reason = why;
+  if (const std::size_t at = reason.rfind(": ");
+      at != std::string::npos && reason.starts_with("the practice record")) {
+    reason = reason.substr(at + 2);
+  }
+  unsaved_ = (games == 1 ? std::string("The game") : Games(games)) +
+             " could not be saved in the practice record: " + reason + ".";
+}
+
+std::string PracticeRecording::UnsavedNotice() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  return unsaved_;
+}
+
 bool PracticeRecording::recording() const {
   const std::lock_guard<std::mutex> lock(mutex_);
   return !failed_;
@@ -129,7 +147,17 @@ void PracticeRecording::OnLine(std::string_view line) {
     }
     wake_.notify_all();
   }
+  const bool wasInGame = recorder_.InGame();
   recorder_.Feed(*event);
+  if (!wasInGame && recorder_.InGame()) {
+    // A new game: what was deleted of the player before it (--forget) is looked for now, so that
+    // only the games played before the deletion are left unsaved.
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      checkForgotten_ = true;
+    }
+    wake_.notify_all();
+  }
   if (recorder_.InGame()) return;
   std::vector<GameRecord> games = recorder_.TakeFinished();
   if (games.empty()) return;
@@ -154,7 +182,37 @@ bool PracticeRecording::Finish() {
   return !savesFailed_;
 }
 
+int PracticeRecording::PlayersGames(std::unique_lock<std::mutex>& lock) {
+  lock.unlock();
+  const Result<std::vector<PlayerSummary>> players = store_->Players();
+  lock.lock();
+  if (!players) return -1;
+  int games = 0;
+  for (const PlayerSummary& p : *players) {
+    if (p.player == player_) games = p.games;
+  }
+  return games;
+}
+
+void PracticeRecording::CheckForgotten(std::unique_lock<std::mutex>& lock) {
+  checkForgotten_ = false;
+  const int games = PlayersGames(lock);
+  if (games < 0) return;
+  if (games < knownGames_) {
+    // Deleted meanwhile (gorbel report --forget): the games played before are not saved.
+    if (!pending_.empty()) {
+      Say("the practice record of " + player_ + " in " + path_ +
+              " was deleted while this run played; " + Games(pending_.size()) +
+              " played before that " + (pending_.size() == 1 ? "is" : "are") + " not saved",
+          "The practice record of " + player_ + " was deleted: the game is not saved.");
+    }
+    pending_.clear();
+  }
+  knownGames_ = games;
+}
+
 bool PracticeRecording::SavePending(std::unique_lock<std::mutex>& lock) {
+  if (knownGames_ > 0) CheckForgotten(lock);
   while (!pending_.empty()) {
     const GameRecord game = pending_.front();
     lock.unlock();
@@ -172,6 +230,7 @@ bool PracticeRecording::SavePending(std::unique_lock<std::mutex>& lock) {
       return false;
     }
     pending_.erase(pending_.begin());
+    ++knownGames_;
     if (!lastFailure_.empty()) savedLate_ = true;
   }
   return true;
@@ -206,6 +265,8 @@ void PracticeRecording::Work() {
       }
       if (store) {
         store_ = std::make_unique<HistoryStore>(std::move(*store));
+        knownGames_ = std::max(0, PlayersGames(lock));
+        checkForgotten_ = false;
       } else if (Busy(error)) {
         if (!toldBusy && !finishing_) {
           Say(error + "; opening it is tried again in a moment",
@@ -217,9 +278,11 @@ void PracticeRecording::Work() {
         failed_ = true;
         Say(error + "; the games of this run are not recorded",
             "The practice record cannot be used: the games are not recorded.");
+        if (!pending_.empty()) Unsaved(pending_.size(), error);
         pending_.clear();
       }
     }
+    if (store_ && checkForgotten_) CheckForgotten(lock);
     if (store_ && !pending_.empty()) SavePending(lock);
     if (finishing_) {
       const auto now = std::chrono::steady_clock::now();
@@ -234,8 +297,10 @@ void PracticeRecording::Work() {
       wake_.wait(lock, [&] { return finishing_ || !pending_.empty(); });
     }
   }
-  if (!pending_.empty() && !failed_) {
-    savesFailed_ = true;
+  if (!pending_.empty() && failed_) {
+    Unsaved(pending_.size(), "the practice record cannot be used");
+  } else if (!pending_.empty()) {
+    Unsaved(pending_.size(), lastFailure_);
     Say(Games(pending_.size()) + " of this run could not be saved in the practice record " + path_ +
             ": " + lastFailure_ + "; the games saved before are kept",
         "");

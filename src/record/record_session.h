@@ -45,8 +45,11 @@ class PracticeRecording {
   void OnNotice(std::function<void(const std::string&)> notice) { notice_ = std::move(notice); }
   // The program ended: saves the game in progress and any game a failed save left, waiting a
   // few seconds at most for another program that keeps the record busy. False when a game
-  // could not be saved.
+  // could not be saved. A game whose player's record was deleted (gorbel report --forget) while
+  // it was played is not saved, and said so, as the page does.
   bool Finish();
+  // After Finish(): what could not be saved, in short for the window ("" when all was saved).
+  std::string UnsavedNotice() const;
 
   // A record is being kept: the database opened, or not yet tried (false once it failed).
   bool recording() const;
@@ -56,6 +59,10 @@ class PracticeRecording {
   void Work();
   bool SavePending(std::unique_lock<std::mutex>& lock);
   void Say(const std::string& message, const std::string& notice);
+  // The player's games in the record now (-1 when it cannot be read); the worker's, with lock held.
+  int PlayersGames(std::unique_lock<std::mutex>& lock);
+  void CheckForgotten(std::unique_lock<std::mutex>& lock);
+  void Unsaved(std::size_t games, const std::string& why);
 
   const std::string path_;
   const std::string player_;
@@ -73,6 +80,9 @@ class PracticeRecording {
   bool failed_ = false;     // no record can be had
   bool savesFailed_ = false;
   bool savedLate_ = false;  // a game saved after the record was kept busy
+  std::string unsaved_;     // for the window: what could not be saved
+  bool checkForgotten_ = false;  // a game began: look whether the player's games were deleted
+  int knownGames_ = 0;           // the player's games in the record, as last seen
   std::unique_ptr<HistoryStore> store_;  // the worker's only
   std::vector<GameRecord> pending_;      // finished games not saved yet
   std::vector<std::string> notices_;     // for the window, passed on on the game's thread

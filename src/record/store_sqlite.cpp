@@ -17,6 +17,7 @@
 
 #include "names/player_key.h"
 #include "record/record_file.h"
+#include "record/sqlite_guard.h"
 
 namespace gq {
 namespace {
@@ -170,6 +171,11 @@ std::string Message(sqlite3* db, int rc) {
   if (code == SQLITE_FULL || system == ENOSPC) return "the disk is full";
   if (code == SQLITE_BUSY || code == SQLITE_LOCKED) return "another program kept it busy";
   if (code == SQLITE_READONLY) return "it cannot be written (read-only)";
+  if (code == SQLITE_INTERRUPT && QueryTimedOut()) {
+    return "reading it took longer than " + std::to_string(kQueryTimeLimit.count() / 1000) +
+           " seconds, so it is no practice record as this game writes it";
+  }
+  if (code == SQLITE_CANTOPEN && system == ENODEV) return "it is not a regular file";
   std::string text = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && system != 0) {
     text += std::string(" (") + std::strerror(system) + ")";
@@ -222,6 +228,10 @@ class Statement {
     rc_ = SQLITE_OK;
   }
   int64_t Int(int column) const { return sqlite3_column_int64(s_, column); }
+  // A count: one out of the range an int holds stays out of the range a game can hold.
+  int Count(int column) const {
+    return static_cast<int>(std::clamp<int64_t>(Int(column), -1, int64_t{kMostInAGame} + 1));
+  }
   std::string Text(int column) const {
     const unsigned char* t = sqlite3_column_text(s_, column);
     return t != nullptr ? reinterpret_cast<const char*>(t) : "";
@@ -276,8 +286,9 @@ int AddPlayerKeyFunction(sqlite3* db) {
       nullptr, nullptr);
 }
 
-Outcome Prepare(sqlite3* db, const HistoryOpening& how, std::string* error) {
+Outcome PrepareSteps(sqlite3* db, const HistoryOpening& how, std::string* error) {
   int rc = sqlite3_busy_timeout(db, how.busyTimeoutMs);
+  LimitQueries(db);
   auto failed = [&](int code) {
     if (error != nullptr) *error = Message(db, code);
     return Outcome::Refused;
@@ -289,15 +300,11 @@ Outcome Prepare(sqlite3* db, const HistoryOpening& how, std::string* error) {
     return IsUnreadable(code) ? Outcome::Unreadable : Outcome::Refused;
   };
   if (how.checkIntegrity) {
-    if (how.stop) {
-      sqlite3_progress_handler(
-          db, 10000,
-          [](void* stop) { return (*static_cast<const std::function<bool()>*>(stop))() ? 1 : 0; },
-          const_cast<std::function<bool()>*>(&how.stop));
-    }
+    // Bounded by the file's size, however long that takes: no time limit, only stop.
+    LimitQueries(db, std::chrono::hours(24 * 365), how.stop ? &how.stop : nullptr);
     Statement check(db, "PRAGMA quick_check");
     const bool stepped = check.Step();
-    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    LimitQueries(db);
     if (!stepped && (check.rc() & 0xFF) == SQLITE_INTERRUPT) {
       if (error != nullptr) *error = "stopped";
       return Outcome::Refused;
@@ -375,6 +382,19 @@ Outcome Prepare(sqlite3* db, const HistoryOpening& how, std::string* error) {
   if (Status stamped = Exec(db, stamp.c_str()); !stamped) return refused(stamped);
   if (Status committed = Exec(db, "COMMIT"); !committed) return refused(committed);
   return Outcome::Ready;
+}
+
+// Prepared, and then the schema checked: a file that has the record's stamp but not its tables
+// (a view where a table should be, a column missing) is refused before any query reads it.
+Outcome Prepare(sqlite3* db, const HistoryOpening& how, std::string* error) {
+  const Outcome o = PrepareSteps(db, how, error);
+  if (o != Outcome::Ready) return o;
+  if (const std::string why = CheckRecordSchema(db); !why.empty()) {
+    if (error != nullptr)
+      *error = "it is not a practice record as this game writes it (" + why + ")";
+    return Outcome::Refused;
+  }
+  return o;
 }
 
 // "file:" URI of a path, for the URI parameters; the characters that mean something in a URI
@@ -489,6 +509,7 @@ Result<HistoryStore> HistoryStore::Open(const std::string& path, std::string* no
   auto refuse = [&](const std::string& why) {
     return Error{"the practice record " + path + " cannot be used: " + why};
   };
+  OpenOnlyRegularFiles();
   const FileIdentity first = IdentityAt(path);
   if (first.exists && !first.regular) return refuse("it is not a regular file");
   if (!first.exists && !how.create) return refuse("there is no such file");
@@ -597,6 +618,22 @@ Result<HistoryStore> HistoryStore::Open(const std::string& path, std::string* no
 }
 
 Result<HistoryStore> HistoryStore::OpenToRead(const std::string& path) {
+  OpenOnlyRegularFiles();
+  const FileIdentity first = IdentityAt(path);
+  if (!first.exists) return Error{"there is no such file"};
+  if (!first.regular) return Error{"it is not a regular file"};
+  // Another program saving may hold the file a moment (its log being set up or emptied): waited
+  // for as a save waits.
+  for (int attempt = 1;; ++attempt) {
+    Result<HistoryStore> store = CopyToRead(path);
+    if (store || store.error() != Message(nullptr, SQLITE_BUSY) || attempt == kOpenAttempts) {
+      return store;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
+Result<HistoryStore> HistoryStore::CopyToRead(const std::string& path) {
   auto fail = [&](sqlite3* db, const std::string& why) {
     sqlite3_close(db);
     return Error{why};
@@ -604,7 +641,7 @@ Result<HistoryStore> HistoryStore::OpenToRead(const std::string& path) {
   // Read as it is, write-ahead log included; a folder that cannot be written (a read-only stick)
   // cannot hold the log's index, so there the file is read as it stands.
   sqlite3* file = nullptr;
-  const std::string uri = "file:" + path;
+  const std::string uri = FileUri(path);
   int rc = sqlite3_open_v2(uri.c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   sqlite3* memory = nullptr;
   if (rc == SQLITE_OK) rc = sqlite3_open_v2(":memory:", &memory, SQLITE_OPEN_READWRITE, nullptr);
@@ -613,6 +650,7 @@ Result<HistoryStore> HistoryStore::OpenToRead(const std::string& path) {
     sqlite3_close(memory);
     return fail(file, why);
   }
+  sqlite3_busy_timeout(file, HistoryOpening{}.busyTimeoutMs);
   auto copy = [&](sqlite3* from) {
     sqlite3_backup* b = sqlite3_backup_init(memory, "main", from, "main");
     if (b == nullptr) return sqlite3_errcode(memory);
@@ -624,14 +662,19 @@ Result<HistoryStore> HistoryStore::OpenToRead(const std::string& path) {
   if ((rc & 0xFF) == SQLITE_CANTOPEN || (rc & 0xFF) == SQLITE_READONLY) {
     sqlite3_close(file);
     file = nullptr;
-    const std::string fixed = "file:" + path + "?immutable=1";
+    const std::string fixed = FileUri(path) + "?immutable=1";
     rc = sqlite3_open_v2(fixed.c_str(), &file, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     if (rc == SQLITE_OK) rc = copy(file);
   }
   if (rc != SQLITE_OK) {
-    const std::string why = IsUnreadable(rc)
-                                ? "it is not a practice record (" + Message(file, rc) + ")"
-                                : Message(file, rc);
+    // The copy's failure is the backup's, not the file connection's (whose message would be
+    // "not an error").
+    const int code = rc & 0xFF;
+    const std::string why = code == SQLITE_NOTADB
+                                ? "it is not a practice record (" + Message(nullptr, rc) + ")"
+                            : code == SQLITE_CORRUPT || code == SQLITE_IOERR
+                                ? "it is damaged (" + Message(nullptr, rc) + ")"
+                                : Message(nullptr, rc);
     sqlite3_close(memory);
     return fail(file, why);
   }
@@ -643,13 +686,14 @@ Result<HistoryStore> HistoryStore::OpenToRead(const std::string& path) {
         ReadInt(memory, "SELECT count(*) FROM sqlite_master", &tablesRc);
     if (tables && *tables == 0) return fail(memory, "it holds no practice record");
   }
+  // The copy in memory is checked whole (quickly, as it is in memory): a record damaged inside
+  // is refused here rather than halfway through a report.
   HistoryOpening inMemory;
-  inMemory.checkIntegrity = false;  // read whole by the copy already
   switch (Prepare(memory, inMemory, &why)) {
     case Outcome::Ready:
       return HistoryStore(memory, path);
     case Outcome::Unreadable:
-      return fail(memory, "it is not a practice record (" + why + ")");
+      return fail(memory, why.starts_with("it is") ? why : "it is damaged (" + why + ")");
     default:
       return fail(memory, why);
   }
@@ -750,16 +794,11 @@ Result<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string& playe
     GameRecord& r = s.game;
     r.startedUnix = g.Int(2);
     r.startedAt = g.Text(3);
-    r.settings = {static_cast<int>(g.Int(4)),
-                  static_cast<int>(g.Int(5)),
-                  static_cast<int>(g.Int(6)),
-                  g.Int(7) != 0,
-                  g.Text(11),
-                  g.Text(12)};
+    r.settings = {g.Count(4), g.Count(5), g.Count(6), g.Int(7) != 0, g.Text(11), g.Text(12)};
     r.ending = g.Text(8);
-    r.hits = static_cast<int>(g.Int(9));
-    r.misses = static_cast<int>(g.Int(10));
-    r.rounds = static_cast<int>(g.Int(13));
+    r.hits = g.Count(9);
+    r.misses = g.Count(10);
+    r.rounds = g.Count(13);
     r.playedMs = g.Int(14);
     r.asksCounted = g.Int(15) != 0;
     s.uid = g.Text(16);
@@ -776,32 +815,32 @@ Result<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string& playe
   for (StoredGame& s : games) {
     f.Bind(1, s.id);
     while (f.Step()) {
-      const Fact fact{OperationNamed(f.Text(0)), static_cast<int>(f.Int(1)),
-                      static_cast<int>(f.Int(2))};
+      const Fact fact{OperationNamed(f.Text(0)), f.Count(1), f.Count(2)};
       FactTally t;
-      t.shown = static_cast<int>(f.Int(3));
-      t.hit = static_cast<int>(f.Int(4));
-      t.firedAtWrongly = static_cast<int>(f.Int(5));
-      t.reachedBuilding = static_cast<int>(f.Int(6));
-      t.asked = static_cast<int>(f.Int(7));
-      t.found = static_cast<int>(f.Int(8));
-      t.firstChance = static_cast<int>(f.Int(9));
+      t.shown = f.Count(3);
+      t.hit = f.Count(4);
+      t.firedAtWrongly = f.Count(5);
+      t.reachedBuilding = f.Count(6);
+      t.asked = f.Count(7);
+      t.found = f.Count(8);
+      t.firstChance = f.Count(9);
       t.foundMs = SplitMs(f.Text(10));
-      t.foundElsewhere = static_cast<int>(f.Int(11));
+      t.foundElsewhere = f.Count(11);
       s.game.facts[fact] += t;
     }
     if (f.rc() != SQLITE_DONE) return f.Failure();
     f.Reset();
     c.Bind(1, s.id);
     while (c.Step()) {
-      const Fact fact{OperationNamed(c.Text(0)), static_cast<int>(c.Int(1)),
-                      static_cast<int>(c.Int(2))};
-      const Fact taken{OperationNamed(c.Text(3)), static_cast<int>(c.Int(4)),
-                       static_cast<int>(c.Int(5))};
-      s.game.facts[fact].takenFor[taken] += static_cast<int>(c.Int(6));
+      const Fact fact{OperationNamed(c.Text(0)), c.Count(1), c.Count(2)};
+      const Fact taken{OperationNamed(c.Text(3)), c.Count(4), c.Count(5)};
+      s.game.facts[fact].takenFor[taken] += c.Count(6);
     }
     if (c.rc() != SQLITE_DONE) return c.Failure();
     c.Reset();
+    if (const std::string why = ImpossibleInGame(s.game); !why.empty()) {
+      return Error{"its game " + std::to_string(s.id) + " holds " + why};
+    }
   }
   return games;
 }

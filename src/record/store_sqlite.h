@@ -95,6 +95,7 @@ class HistoryStore {
 
  private:
   HistoryStore(sqlite3* db, std::string path) : db_(db), path_(std::move(path)) {}
+  static Result<HistoryStore> CopyToRead(const std::string& path);
   sqlite3* db_;
   std::string path_;
   std::unique_ptr<RecordHold> hold_;  // the file kept locked while it is open (not in the report)

@@ -40,8 +40,8 @@ std::map<Fact, FactSummary> SummariseFacts(const std::vector<StoredGame>& games)
       FactSummary& s = out[f];
       s.total += t;
       if (!g.game.asksCounted) {
-        s.olderHits += t.hit;
-        s.olderTries += t.hit + t.firedAtWrongly + t.reachedBuilding;
+        AddCapped(s.olderHits, t.hit);
+        AddCapped(s.olderTries, int64_t{t.hit} + t.firedAtWrongly + t.reachedBuilding);
       }
     }
   }
@@ -51,8 +51,8 @@ std::map<Fact, FactSummary> SummariseFacts(const std::vector<StoredGame>& games)
     for (const auto& [f, t] : it->game.facts) {
       FactSummary& s = out[f];
       if (JudgedAsks(t) <= 0 || s.recentAsked >= kRecentAsks) continue;
-      s.recentAsked += JudgedAsks(t);
-      s.recentFirstChance += t.firstChance;
+      AddCapped(s.recentAsked, JudgedAsks(t));
+      AddCapped(s.recentFirstChance, t.firstChance);
       ++s.recentGames;
     }
   }
@@ -64,18 +64,20 @@ std::map<Fact, FactSummary> SummariseFacts(const std::vector<StoredGame>& games)
 
 Standing StandingOf(const FactSummary& s) {
   if (JudgedAsks(s.total) >= kJudgedAfter) {
-    const int atOnce = s.recentFirstChance * 100;
-    if (atOnce <= kNotKnownUpToPercent * s.recentAsked) return Standing::NotKnown;
-    if (atOnce > kKnownAbovePercent * s.recentAsked && s.recentGames >= kKnownAcrossGames) {
+    const int64_t atOnce = int64_t{s.recentFirstChance} * 100;
+    if (atOnce <= int64_t{kNotKnownUpToPercent} * s.recentAsked) return Standing::NotKnown;
+    if (atOnce > int64_t{kKnownAbovePercent} * s.recentAsked &&
+        s.recentGames >= kKnownAcrossGames) {
       return Standing::Known;
     }
     return Standing::Learning;
   }
   if (s.oldGamesOnly) {
     // (hits + 1) / (tries + 2), in percent.
-    const int sure = (s.olderHits + 1) * 100;
-    if (sure < kOlderNotKnownBelowPercent * (s.olderTries + 2)) return Standing::NotKnown;
-    if (sure >= kOlderKnownFromPercent * (s.olderTries + 2)) return Standing::Known;
+    const int64_t sure = (int64_t{s.olderHits} + 1) * 100;
+    const int64_t tries = int64_t{s.olderTries} + 2;
+    if (sure < kOlderNotKnownBelowPercent * tries) return Standing::NotKnown;
+    if (sure >= kOlderKnownFromPercent * tries) return Standing::Known;
     return Standing::Learning;
   }
   if (s.total.asked > 0 || s.olderTries > 0) return Standing::TooFew;
@@ -256,8 +258,8 @@ std::vector<AccuracyPoint> AccuracyOverTime(const std::vector<StoredGame>& games
     if (byWeek) *day -= ((*day + 3) % 7 + 7) % 7;
     AccuracyPoint& p = byDay[*day];
     p.label = DateOfDay(*day);
-    p.hits += g.game.hits;
-    p.misses += g.game.misses;
+    AddCapped(p.hits, g.game.hits);
+    AddCapped(p.misses, g.game.misses);
   }
   std::vector<AccuracyPoint> points;
   for (auto& [day, p] : byDay) points.push_back(std::move(p));

@@ -9,7 +9,12 @@ namespace gq {
 
 std::string CsvField(std::string_view text) {
   std::string t(text);
-  if (!t.empty() && std::string_view("=+-@\t\r").find(t[0]) != std::string_view::npos) {
+  // A spreadsheet takes a cell as a formula by its first character, some after leading spaces,
+  // and some stop reading a cell at a NUL.
+  const std::size_t first = t.find_first_not_of(' ');
+  if (!t.empty() &&
+      (t[0] == '\0' || (first != std::string::npos &&
+                        std::string_view("=+-@\t\r").find(t[first]) != std::string_view::npos))) {
     t = "'" + t;
   }
   if (t.find_first_of(",\"\r\n") == std::string::npos) return t;

@@ -280,9 +280,11 @@ Result<StoredGame> GameOf(const Json& g, bool strict = false) {
         tally->firedAtWrongly = old.firedAtWrongly;
         tally->reachedBuilding = old.reachedBuilding;
       }
+      if (!IsGameFact(*f) && !strict) continue;  // as a fact that does not fit
       r.facts[*f] += *tally;
     }
   }
+  if (const std::string why = ImpossibleInGame(r); !why.empty()) return Error{"a game with " + why};
   return out;
 }
 

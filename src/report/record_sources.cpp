@@ -101,18 +101,58 @@ std::size_t RecordCount(const RecordSources& sources) {
   return sources.stores.size() + sources.lines.size();
 }
 
+namespace {
+
+// Why an entry of a folder is not read as a record, when it is none of the files looked at;
+// "" for a file to look at (or one passed over without a word: a database's log, a hidden file).
+std::string NotAFile(const fs::directory_entry& e) {
+  std::error_code ec;
+  const fs::file_status link = e.symlink_status(ec);
+  const fs::file_status target = e.status(ec);
+  if (fs::is_symlink(link) && !fs::exists(target)) return "a link to nothing";
+  if (fs::is_directory(target)) {
+    const std::string ext = e.path().extension().string();
+    return ext == ".sqlite" || ext == ".db" || ext == ".sqlite3" || ext == ".jsonl" ? "a folder"
+                                                                                    : "";
+  }
+  if (fs::is_fifo(target)) return "a pipe";
+  if (fs::is_socket(target)) return "a socket";
+  if (fs::is_block_file(target) || fs::is_character_file(target)) return "a device";
+  if (!fs::is_regular_file(target)) return "not a file";
+  return "";
+}
+
+// Every game of the record read once, so that damage deep inside it is found now (and the
+// record skipped) rather than halfway through the report.
+Status ReadThrough(HistoryStore& store) {
+  const Result<std::vector<PlayerSummary>> players = store.Players();
+  if (!players) return Error{players.error()};
+  for (const PlayerSummary& p : *players) {
+    if (Result<std::vector<StoredGame>> games = store.LoadGames(p.player, ""); !games) {
+      return Error{games.error()};
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
 RecordSources OpenRecordSources(const std::vector<std::string>& paths) {
   RecordSources out;
   for (const std::string& path : paths) {
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
       std::vector<fs::path> files;
+      std::vector<std::string> notFiles;
       for (const fs::directory_entry& e : fs::directory_iterator(path, ec)) {
-        std::error_code typeError;
-        if (e.is_regular_file(typeError) && !IsCompanionFile(e.path().filename().string())) {
+        if (IsCompanionFile(e.path().filename().string())) continue;
+        if (const std::string what = NotAFile(e); !what.empty()) {
+          notFiles.push_back(e.path().filename().string() + " (" + what + ")");
+        } else if (std::error_code typeError; e.is_regular_file(typeError)) {
           files.push_back(e.path());
         }
       }
+      std::sort(notFiles.begin(), notFiles.end());
       if (ec) {
         out.opened = Error{"cannot read the folder " + path + ": " + ec.message()};
         return out;
@@ -136,16 +176,25 @@ RecordSources OpenRecordSources(const std::vector<std::string>& paths) {
           }
           continue;
         }
-        if (Result<HistoryStore> store = HistoryStore::OpenToRead(file.string())) {
+        Result<HistoryStore> store = HistoryStore::OpenToRead(file.string());
+        Status read = store ? ReadThrough(*store) : Status(Error{store.error()});
+        if (read) {
           out.stores.push_back(std::make_unique<HistoryStore>(std::move(*store)));
         } else {
-          out.skipped.push_back(file.string() + ": " + store.error());
+          out.skipped.push_back(file.string() + ": " + read.error());
         }
       }
       if (otherCount > 0) {
         out.leftOut.push_back(std::to_string(otherCount) + (otherCount == 1 ? " file" : " files") +
                               " of " + path + " that " + (otherCount == 1 ? "is" : "are") +
                               " no database: " + others);
+      }
+      if (!notFiles.empty()) {
+        std::string listed;
+        for (const std::string& n : notFiles) listed += (listed.empty() ? "" : ", ") + n;
+        const std::size_t n = notFiles.size();
+        out.leftOut.push_back(std::to_string(n) + (n == 1 ? " entry" : " entries") + " of " + path +
+                              " that " + (n == 1 ? "is" : "are") + " no file to read: " + listed);
       }
       if (RecordCount(out) == before && out.skipped.empty()) {
         out.opened = Error{"there is no practice record in the folder " + path};
@@ -155,6 +204,10 @@ RecordSources OpenRecordSources(const std::vector<std::string>& paths) {
     }
     if (!fs::exists(path, ec)) {
       out.opened = Error{"there is no practice record at " + path + " yet"};
+      return out;
+    }
+    if (!fs::is_regular_file(path, ec)) {
+      out.opened = Error{"cannot read the practice record " + path + ": it is not a regular file"};
       return out;
     }
     if (KindOf(path) == RecordKind::Lines) {
@@ -167,8 +220,9 @@ RecordSources OpenRecordSources(const std::vector<std::string>& paths) {
       continue;
     }
     Result<HistoryStore> store = HistoryStore::OpenToRead(path);
-    if (!store) {
-      out.opened = Error{"cannot read the practice record " + path + ": " + store.error()};
+    const Status read = store ? ReadThrough(*store) : Status(Error{store.error()});
+    if (!read) {
+      out.opened = Error{"cannot read the practice record " + path + ": " + read.error()};
       return out;
     }
     out.stores.push_back(std::make_unique<HistoryStore>(std::move(*store)));
@@ -208,33 +262,56 @@ Result<std::vector<RecordPlayer>> PlayersOf(const RecordSources& sources) {
   return out;
 }
 
+namespace {
+
+bool SameGame(const GameRecord& a, const GameRecord& b) {
+  const GameSettingsRecord& x = a.settings;
+  const GameSettingsRecord& y = b.settings;
+  return a.startedUnix == b.startedUnix && a.startedAt == b.startedAt && a.ending == b.ending &&
+         a.hits == b.hits && a.misses == b.misses && a.rounds == b.rounds &&
+         a.playedMs == b.playedMs && a.asksCounted == b.asksCounted &&
+         a.chanceRule == b.chanceRule && a.facts == b.facts &&
+         x.skill == y.skill && x.range == y.range && x.minutes == y.minutes &&
+         x.joystick == y.joystick && x.tables == y.tables && x.ops == y.ops;
+}
+
+}  // namespace
+
 Result<std::vector<StoredGame>> GamesOf(const RecordSources& sources, const RecordPlayer& player,
-                                        const std::string& since, int* duplicates) {
+                                        const std::string& since, int* duplicates,
+                                        std::vector<std::string>* differing) {
   std::vector<StoredGame> games;
-  std::set<std::string> seen;
+  // Each game's id: every version of it read (the file it was first read from, and where it is
+  // in games).
+  std::map<std::string, std::vector<std::pair<std::string, std::size_t>>> seen;
+  // A game counted once when every copy agrees; two games that share an id but not their
+  // contents are both counted, and said.
+  auto take = [&](StoredGame g, const std::string& from) {
+    auto& versions = seen[g.uid];
+    for (const auto& [file, at] : versions) {
+      if (SameGame(games[at].game, g.game)) {
+        if (duplicates != nullptr) ++*duplicates;
+        return;
+      }
+    }
+    if (!versions.empty() && differing != nullptr) {
+      differing->push_back("the game " + g.uid + " of " + player.name + " is not the same in " +
+                           versions.front().first + " and " + from + "; both are counted");
+    }
+    versions.emplace_back(from, games.size());
+    g.player = player.name;
+    games.push_back(std::move(g));
+  };
   for (const auto& store : sources.stores) {
     Result<std::vector<StoredGame>> theirs = store->LoadGames(player.name, since);
     if (!theirs) return Error{"cannot read " + store->path() + ": " + theirs.error()};
-    for (StoredGame& g : *theirs) {
-      if (!seen.insert(g.uid).second) {
-        if (duplicates != nullptr) ++*duplicates;
-        continue;
-      }
-      g.player = player.name;
-      games.push_back(std::move(g));
-    }
+    for (StoredGame& g : *theirs) take(std::move(g), store->path());
   }
   for (const RecordLinesFile& file : sources.lines) {
     for (const StoredGame& g : file.games) {
       // As the database does it: started_at compared as text with the date.
       if (PlayerKey(g.player) != player.key || g.game.startedAt < since) continue;
-      if (!seen.insert(g.uid).second) {
-        if (duplicates != nullptr) ++*duplicates;
-        continue;
-      }
-      StoredGame copy = g;
-      copy.player = player.name;
-      games.push_back(std::move(copy));
+      take(g, file.path);
     }
   }
   std::stable_sort(games.begin(), games.end(), [](const StoredGame& a, const StoredGame& b) {

@@ -24,7 +24,9 @@ struct RecordSources {
   std::vector<std::unique_ptr<HistoryStore>> stores;  // the databases read, in the order given
   std::vector<RecordLinesFile> lines;                 // the page's records read, in that order
   std::vector<std::string> skipped;  // records of a folder that cannot be read: "FILE: why"
-  std::vector<std::string> leftOut;  // per folder, the files in it that are no database at all
+  // Per folder, the files in it that are no database at all, and the entries that are no file
+  // (pipes, devices, links to nothing, folders named as records).
+  std::vector<std::string> leftOut;
   Status opened;                     // fails with why there is nothing to report from
 };
 // Each path is a record (a database, or a page's exported .jsonl) or a folder of records (the
@@ -45,8 +47,11 @@ std::size_t RecordCount(const RecordSources& sources);
 // Every player of the records, joined by key, ordered by key.
 Result<std::vector<RecordPlayer>> PlayersOf(const RecordSources& sources);
 // The player's games started on or after since (a local date, "" for all) in every record,
-// oldest first, each game once; duplicates counts those found again in another record.
+// oldest first, each game once; duplicates counts those found again (in another record, or the
+// same one) with the same contents. Two games with the same id whose contents differ are both
+// kept, and differing says so, naming both files.
 Result<std::vector<StoredGame>> GamesOf(const RecordSources& sources, const RecordPlayer& player,
-                                        const std::string& since, int* duplicates);
+                                        const std::string& since, int* duplicates,
+                                        std::vector<std::string>* differing = nullptr);
 
 }  // namespace gq

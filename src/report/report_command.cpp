@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "files/atomic_file.h"
@@ -70,9 +71,14 @@ const RecordPlayer* FindPlayer(const std::vector<RecordPlayer>& players, const s
   return nullptr;
 }
 
+// A name's part of a file name is at most this many bytes: with "report-", a number to tell two
+// names apart and ".html" it stays well inside the 255 bytes a file name may have.
+constexpr std::size_t kLongestStem = 120;
+
 // A player's name as part of a file name: letters, digits, - _ and any non-ASCII character
-// kept, everything else (spaces, slashes, dots) made _. A name the name check refuses (read from
-// a file: a control character, a direction override) is put into no file name.
+// kept, everything else (spaces, slashes, dots) made _; a long name cut (at a character's
+// start) to kLongestStem bytes (the page itself shows the whole name). A name the name check
+// refuses (read from a file: a control character, a direction override) is put into no file name.
 std::string FileStem(const std::string& name) {
   if (!WhyNotAPlayerName(name).empty()) return "player";
   std::string stem;
@@ -81,16 +87,29 @@ std::string FileStem(const std::string& name) {
                       c == '-' || c == '_' || c >= 0x80;
     stem += keep ? static_cast<char>(c) : '_';
   }
+  if (stem.size() > kLongestStem) {
+    std::size_t cut = kLongestStem;
+    while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+    stem.resize(cut);
+  }
   return stem;
 }
 
-// An empty file is one that could not be made (out of memory).
+// All the files or none: each written to its temporary file first, and only when every one of
+// them is whole are they put in place. An empty file is one that could not be made (out of
+// memory).
 Status WriteAll(const fs::path& out,
                 const std::vector<std::pair<std::string, std::string>>& files) {
+  std::vector<std::unique_ptr<AtomicFile>> written;
   for (const auto& [name, contents] : files) {
     const std::string target = (out / name).string();
     if (contents.empty()) return Error{"cannot make " + target};
-    if (Status written = WriteFileAtomically(target, contents); !written) return written;
+    written.push_back(std::make_unique<AtomicFile>(target));
+    if (Status w = written.back()->Write(contents); !w) return w;
+    if (Status f = written.back()->Flush(); !f) return f;
+  }
+  for (auto& file : written) {
+    if (Status committed = file->Commit(); !committed) return committed;
   }
   return {};
 }
@@ -315,8 +334,9 @@ int RunReport(const ReportRequest& c) {
   std::vector<Child> children;
   std::set<std::string> stems;
   int duplicates = 0;
+  std::vector<std::string> differing;
   for (const RecordPlayer* p : chosen) {
-    Result<std::vector<StoredGame>> games = GamesOf(sources, *p, c.since, &duplicates);
+    Result<std::vector<StoredGame>> games = GamesOf(sources, *p, c.since, &duplicates, &differing);
     if (!games) {
       std::cerr << "gorbel: " << games.error() << "\n";
       return 1;
@@ -341,6 +361,7 @@ int RunReport(const ReportRequest& c) {
   if (duplicates > 0) {
     std::cout << Games(duplicates) << " found in more than one record counted once.\n";
   }
+  for (const std::string& d : differing) std::cerr << "gorbel: " << d << "\n";
 
   std::error_code ec;
   const fs::path out = c.out.empty() ? fs::current_path(ec) : fs::absolute(c.out, ec);
@@ -401,10 +422,14 @@ int RunReport(const ReportRequest& c) {
       }
     }
   }
-  // The files written must not be a record read (nor its log).
+  // The files written must not be a record read (nor its log): those named and those found in
+  // a folder, links followed.
+  std::vector<std::string> read = paths;
+  for (const auto& store : sources.stores) read.push_back(store->path());
+  for (const RecordLinesFile& file : sources.lines) read.push_back(file.path);
   for (const auto& file : files) {
     const std::string target = (out / file.first).string();
-    for (const std::string& p : paths) {
+    for (const std::string& p : read) {
       for (const char* part : {"", "-wal", "-shm"}) {
         if (WouldOverwrite(target, p + part)) {
           std::cerr << "gorbel: the report file " << target << " is the practice record " << p

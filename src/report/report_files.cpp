@@ -64,7 +64,7 @@ std::string PrettyFact(const Fact& f) {
 
 namespace {
 
-std::string Percent(int part, int whole) {
+std::string Percent(int64_t part, int64_t whole) {
   if (whole <= 0) return "–";
   return std::to_string((part * 100 + whole / 2) / whole) + "&nbsp;%";
 }
@@ -275,7 +275,7 @@ std::string NoWeakestText() {
 
 std::string ReportHtml(const ReportInput& in) {
   const std::map<Fact, FactSummary> facts = SummariseFacts(in.games);
-  int hits = 0, misses = 0;
+  int64_t hits = 0, misses = 0;
   int64_t playedMs = 0;
   for (const StoredGame& g : in.games) {
     hits += g.game.hits;

@@ -262,9 +262,11 @@ void RemoveStaleTemporaries(const std::filesystem::path& file) {
 
 }  // namespace
 
-SettingsLayer ReadSettingsFile(const std::string& path, std::vector<std::string>& refusals) {
+SettingsLayer ReadSettingsFile(const std::string& path, std::vector<std::string>& refusals,
+                               bool* unreadable) {
   const Result<SettingsText> read = ReadText(path);
   if (!read) {
+    if (unreadable != nullptr) *unreadable = true;
     refusals.push_back(read.error());
     return {};
   }

@@ -20,7 +20,9 @@ SettingsLayer ParseSettingsText(std::string_view text, std::string_view name,
 
 // Reads a settings file. A missing file sets nothing and is no refusal; one that cannot be read
 // or is too large to be a settings file is.
-SettingsLayer ReadSettingsFile(const std::string& path, std::vector<std::string>& refusals);
+// unreadable (when given) is set when the file is there but could not be read.
+SettingsLayer ReadSettingsFile(const std::string& path, std::vector<std::string>& refusals,
+                               bool* unreadable = nullptr);
 
 // The text with one setting changed to value: the last line that sets name gets the new value
 // (its comment stays), or a line is added at the end. Every other line stays as it was. Empty

@@ -1,8 +1,10 @@
 #include "settings/starting_settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
+#include "record/name_key.h"
 #include "settings/settings_file.h"
 
 namespace gq {
@@ -54,27 +56,69 @@ StartingSettings ChooseStartingSettings(const SettingsRequest& request, const En
     s.saveTo = request.settingsFile;
   } else if (!request.headless) {
     files = SystemSettingsFiles(env);
+    if (std::find(files.begin(), files.end(), request.machineFile) == files.end()) {
+      files.insert(files.begin(), request.machineFile);
+    }
     s.saveTo = UserSettingsFile(env);
     if (!s.saveTo.empty()) files.push_back(s.saveTo);
   }
   if (request.headless) Overlay(s.values, request.script);
   const std::string usersFile = request.settingsFile.empty() ? s.saveTo : "";
+  // Who set each of the class's settings: "" nobody yet, else the file.
+  std::string playersBy, newPlayersBy, lockBy;
+  bool failClosed = false;
   for (const std::string& file : files) {
-    const SettingsLayer layer = ReadSettingsFile(file, s.refusals);
+    const bool users = file == usersFile;
+    bool unreadable = false;
+    const SettingsLayer layer = ReadSettingsFile(file, s.refusals, &unreadable);
+    if (unreadable && !users && request.settingsFile.empty()) {
+      failClosed = true;
+      s.refusals.push_back(file +
+                           ": the class's settings cannot be read, so they are kept locked and "
+                           "only names on the roster may play");
+    }
     Overlay(s.values, layer);
-    if (layer.players) s.players = *layer.players;
-    if (layer.newPlayers) s.newPlayers = *layer.newPlayers;
-    if (layer.lock && file == usersFile) {
+    // Whether this file may set a class's setting already set by the file by.
+    auto may = [&](const char* name, const std::string& by) {
+      if (by.empty()) return true;
+      const bool machines = by == request.machineFile && request.settingsFile.empty();
+      if (!users && !machines) return true;
+      s.refusals.push_back(file + ": " + name + " is set in " + by +
+                           (users ? ", the settings file for every user of the machine"
+                                  : ", the machine's own settings file") +
+                           ", so it cannot be changed here (line left out)");
+      return false;
+    };
+    if (layer.players && may("players", playersBy)) {
+      s.players = *layer.players;
+      if (!users) playersBy = file;
+    }
+    if (layer.newPlayers && may("new_players", newPlayersBy)) {
+      s.newPlayers = *layer.newPlayers;
+      if (!users) newPlayersBy = file;
+    }
+    if (layer.lock && users) {
       s.refusals.push_back(file +
                            ": lock counts only in the settings file for every user of the "
                            "machine, so a user cannot unset it (line left out)");
-    } else if (layer.lock) {
+    } else if (layer.lock && may("lock", lockBy)) {
       s.locked = *layer.lock;
+      lockBy = file;
     }
+  }
+  if (failClosed) {
+    s.locked = true;
+    s.newPlayers = false;
   }
   if (s.locked) s.saveTo.clear();
   Overlay(s.values, request.commandLine);
   return s;
+}
+
+bool MayPlay(const StartingSettings& s, const std::string& name) {
+  if (s.newPlayers) return true;
+  return std::any_of(s.players.begin(), s.players.end(),
+                     [&](const std::string& p) { return SameName(p, name); });
 }
 
 }  // namespace gq

@@ -17,6 +17,9 @@ namespace gq {
 
 // The folder and name of a settings file under an XDG config folder.
 inline constexpr const char* kSettingsFileName = "gorbel-qex/settings.conf";
+// The machine's own settings file, read whatever the environment says: a user can change
+// XDG_CONFIG_DIRS, but not this path, so the class's lock and roster set here hold.
+inline constexpr const char* kMachineSettingsFile = "/etc/xdg/gorbel-qex/settings.conf";
 
 struct SettingsRequest {
   bool headless = false;
@@ -24,6 +27,7 @@ struct SettingsRequest {
   std::string settingsFile;
   SettingsLayer script;
   SettingsLayer commandLine;
+  std::string machineFile = kMachineSettingsFile;  // another only in tests
 };
 
 struct StartingSettings {
@@ -51,8 +55,16 @@ std::vector<std::string> SystemSettingsFiles(const Environment& env);
 // The user's file; empty when neither XDG_CONFIG_HOME nor HOME gives a folder.
 std::string UserSettingsFile(const Environment& env);
 
-// "lock = yes" counts only in the files for every user (or --settings-file); in the user's own
-// file it is refused, so a user cannot unset it.
+// The class's settings (lock, players, new_players): "lock = yes" counts only in the files for
+// every user (or --settings-file); in the user's own file it is refused, so a user cannot unset
+// it. Once a file for every user sets one of the three, the user's file cannot change it, and
+// what the machine's own file (machineFile, read first and always) sets, no other file can. A
+// file for every user that exists but cannot be read (too large, not a regular file) fails
+// closed: locked, and no name off the roster.
 StartingSettings ChooseStartingSettings(const SettingsRequest& request, const Environment& env);
+
+// Whether name may play under the class's settings: always, unless the roster is set and new
+// players are not let in, when only a name on it may.
+bool MayPlay(const StartingSettings& s, const std::string& name);
 
 }  // namespace gq

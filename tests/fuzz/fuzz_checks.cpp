@@ -11,7 +11,11 @@
 #include "platform/screen.h"
 #include "platform/sprite.h"
 #include "record/game_recorder.h"
+#include "record/name_key.h"
+#include "report/record_json.h"
 #include "resources/resource_files.h"
+#include "settings/roster.h"
+#include "settings/settings_file.h"
 #include "state/sprite_set.h"
 
 namespace gq::fuzz {
@@ -260,6 +264,60 @@ std::string CheckTrace(const uint8_t* data, std::size_t size) {
         if (n <= 0) return "a confusion counted " + std::to_string(n) + " times: " + fact;
       }
     }
+  }
+  return "";
+}
+
+std::string CheckRecordLines(const uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  try {
+    std::vector<StoredGame> games;
+    if (const Result<RecordLines> read = RecordLinesFromText(text); read) {
+      games = read->games;
+    } else if (!read.error().starts_with("line ")) {
+      return "a refusal that names no line: " + read.error();
+    }
+    if (const Result<std::vector<StoredGame>> stored = GamesFromJson(text); stored) {
+      games.insert(games.end(), stored->begin(), stored->end());
+    }
+    for (const StoredGame& g : games) {
+      if (const std::string why = ImpossibleInGame(g.game); !why.empty()) {
+        return "a game taken with " + why;
+      }
+    }
+  } catch (const std::exception& e) {
+    return Unexpected(e);
+  }
+  return "";
+}
+
+std::string CheckSettings(const uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  try {
+    std::vector<std::string> refusals;
+    const SettingsLayer layer = ParseSettingsText(text, "s.conf", refusals);
+    for (const std::string& r : refusals) {
+      if (!r.starts_with("s.conf:")) return "a refusal that names no line: " + r;
+    }
+    std::string why;
+    std::vector<std::vector<std::string>> rosters;
+    if (layer.players) rosters.push_back(*layer.players);
+    if (auto roster = ParseRoster(text, &why)) rosters.push_back(*roster);
+    for (const auto& roster : rosters) {
+      std::vector<std::string> keys;
+      for (const std::string& name : roster) {
+        if (const std::string bad = WhyNotAPlayerName(name); !bad.empty()) {
+          return "a roster name the name check refuses: " + bad;
+        }
+        keys.push_back(NameKey(name));
+      }
+      std::sort(keys.begin(), keys.end());
+      if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) {
+        return "a roster with a name twice";
+      }
+    }
+  } catch (const std::exception& e) {
+    return Unexpected(e);
   }
   return "";
 }

@@ -24,4 +24,14 @@ std::string CheckScript(const uint8_t* data, std::size_t size);
 // time for each find at most, no negative time).
 std::string CheckTrace(const uint8_t* data, std::size_t size);
 
+// A page's exported record (JSON lines) through RecordLinesFromText, and the page's stored games
+// (a JSON array) through GamesFromJson: every game taken is one a game can hold (its counts
+// bounded, its facts the game's), and a refusal names its line.
+std::string CheckRecordLines(const uint8_t* data, std::size_t size);
+
+// A settings file's text through ParseSettingsText, and its players line through ParseRoster:
+// every refusal names the file and its line, and every name of a roster taken is one the name
+// check takes, once.
+std::string CheckSettings(const uint8_t* data, std::size_t size);
+
 }  // namespace gq::fuzz

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets of a build configured with -DGORBEL_FUZZ=ON, all at once:
-#   tests/fuzz/run.sh BUILD_DIR [SECONDS] [TARGET...]     (targets: screen_image sprite_data script trace)
+#   tests/fuzz/run.sh BUILD_DIR [SECONDS] [TARGET...]     (targets: screen_image sprite_data script trace record_lines
+#   settings)
 # The seed corpora, regression inputs and data/ in the tree are only read; new inputs go to
 # BUILD_DIR/fuzz-corpus/<target>. An input that fails is written to BUILD_DIR/fuzz-artifacts/;
 # once the reader is fixed, copy it to tests/fuzz/regressions/<target>/ so the test suite
@@ -11,7 +12,7 @@ build=$(cd "$1" && pwd)
 seconds=${2:-20}
 shift $(( $# < 2 ? $# : 2 ))
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(screen_image sprite_data script trace)
+[ ${#targets[@]} -gt 0 ] || targets=(screen_image sprite_data script trace record_lines settings)
 
 stat() { sed -n "s/^stat::$1: *//p" "$2" | tail -1; }
 
@@ -21,7 +22,7 @@ for t in "${targets[@]}"; do
   inputs=("$build/fuzz-corpus/$t" "$here/corpus/$t")
   [ -d "$here/regressions/$t" ] && inputs+=("$here/regressions/$t")
   # The game's own files seed the two file readers too.
-  if [ "$t" != script ] && [ "$t" != trace ] && [ -d "$here/../../data" ]; then inputs+=("$(cd "$here/../../data" && pwd)"); fi
+  if [ "$t" != script ] && [ "$t" != trace ] && [ "$t" != record_lines ] && [ "$t" != settings ] && [ -d "$here/../../data" ]; then inputs+=("$(cd "$here/../../data" && pwd)"); fi
   "$build/tests/fuzz_$t" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$build/fuzz-artifacts/$t-" "${inputs[@]}" >"$build/fuzz-$t.log" 2>&1 &
   pids+=($!)

@@ -266,6 +266,14 @@ test('the record exported is read by gorbel report, alone and in a folder, and i
   };
   assert.equal(await Import(file), `${exported.suggestedFilename()}: added ${played} games (Kim ${played}), skipped 0 games this browser has already.`);
   assert.equal(await Import(join(folder, 'tablet.jsonl')), `tablet.jsonl: added 0 games, skipped ${played} games this browser has already.`);
+  // A game the file holds twice is said as such, not as one this browser has.
+  const twice = [...lines];
+  const head = JSON.parse(twice[0]);
+  head.games += 1;
+  twice[0] = JSON.stringify(head);
+  twice.splice(2, 0, twice[1]);
+  writeFileSync(join(work, 'twice.jsonl'), twice.join('\n'));
+  assert.equal(await Import(join(work, 'twice.jsonl')), `twice.jsonl: added 0 games, skipped ${played} games this browser has already, and 1 game the file holds twice (taken once).`);
   const damaged = join(work, 'damaged.jsonl');
   const broken = [...lines];
   broken[2] = broken[2].slice(0, 40);

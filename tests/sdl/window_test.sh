@@ -18,6 +18,9 @@
 #               game meanwhile), chosen with its first letter and Enter, in the title bar, the
 #               games recorded under it, the refused settings line at the title, the lock said
 #               in the menu; --player and --classic ask nothing
+#   lost        the window destroyed by another program ends the run in order (the game in
+#               progress saved, trace and recording finished); a game that cannot be saved is
+#               said in the window before it closes, and ends with status 1
 # Usage: window_test.sh GORBEL DATA_DIR X11_PROBE PART. Exit status 77 (skipped) only where Xvfb
 # cannot start.
 GORBEL=$(realpath "$1")
@@ -610,7 +613,56 @@ part_roster() {
   echo "ok: who is playing asked from the roster and recorded under the name chosen"
 }
 
+# --- The window lost or the game not saved. ----------------------------------------------------
+part_lost() {
+  # Another program destroys the window (xdotool windowclose): Xlib's error would end the program
+  # at once; the run ends in order instead.
+  local history="$WORK/lost-history.sqlite"
+  start destroyed --data "$DATA" --trace trace.jsonl --record rec.txt --history "$history" \
+    --player Kim
+  W=$(window) || fail "no window appeared"
+  to_play
+  key i  # a shot, so that the game tells something and is kept
+  wait_for '"ev":"fire"'
+  shot_over
+  xdotool windowclose "$W" 2>/dev/null
+  ended_within
+  [ "$STATUS" -eq 1 ] || fail "a window destroyed gave status $STATUS"
+  grep -q "the window was closed by another program" "$RUN/err.txt" ||
+    fail "no word of the window destroyed: $(cat "$RUN/err.txt")"
+  ! grep -q "X Error of failed request" "$RUN/err.txt" || fail "Xlib ended the program itself"
+  [ -s "$RUN/trace.jsonl" ] && ! ls "$RUN"/.trace.jsonl.tmp-* >/dev/null 2>&1 ||
+    fail "the trace was left as a temporary file"
+  grep -q '"ev":"exit"' "$RUN/trace.jsonl" || fail "the trace has no exit"
+  recording_ends
+  "$GORBEL" report --history "$history" --player Kim --out "$WORK/lost-report" \
+    >"$RUN/report.txt" 2>&1 || fail "the game in progress was not saved: $(cat "$RUN/report.txt")"
+  echo "ok: the window destroyed by another program"
+
+  # A record another program keeps locked past every retry: the game is played, and its loss
+  # said in the window before it closes, and in the exit status.
+  mkfifo "$WORK/holder"
+  sqlite3 "$history" <"$WORK/holder" >/dev/null 2>&1 &
+  OTHER_PIDS+=($!)
+  exec 9>"$WORK/holder"
+  echo "BEGIN IMMEDIATE;" >&9
+  start unsaved --data "$DATA" --trace trace.jsonl --history "$history" --player Kim
+  to_play
+  key i
+  wait_for '"ev":"fire"'
+  shot_over
+  key ctrl+c
+  wait_for '"ev":"exit"'
+  until_true "$SHOW_LIMIT" panel_shown bottom || until_true 1 panel_shown top ||
+    until_true 1 panel_shown middle || fail "the window closed without saying the game was not saved"
+  ended_within
+  [ "$STATUS" -eq 1 ] || fail "a game not saved gave status $STATUS"
+  grep -q "could not be saved" "$RUN/err.txt" || fail "no word on standard error: $(cat "$RUN/err.txt")"
+  exec 9>&-  # the other program lets go
+  echo "ok: a game that cannot be saved"
+}
+
 case $PART in
-  picture | pause | keys | game | endings | faults | fullscreen | openbox | roster) "part_$PART" ;;
+  picture | pause | keys | game | endings | faults | fullscreen | openbox | roster | lost) "part_$PART" ;;
   *) fail "no part $PART" ;;
 esac

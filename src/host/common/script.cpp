@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -146,6 +147,7 @@ std::optional<ScriptEvent> ScriptParser::Line(std::string_view line) {
                      false);
         }
         adaptive_.push_back(*p);
+        adaptiveLines_.push_back(lineNumber_);
       }
     }
     return std::nullopt;
@@ -199,6 +201,37 @@ std::optional<ScriptEvent> ScriptParser::Line(std::string_view line) {
   return ev;
 }
 
+adaptive::Scope AdaptiveScope(const StartingValues& start) {
+  adaptive::Scope s;
+  s.range = start.settings.problemRange;
+  s.tables = start.practice.tables;
+  s.ops = start.practice.ops == PracticeOps::Multiply ? adaptive::Ops::Multiply
+          : start.practice.ops == PracticeOps::Divide ? adaptive::Ops::Divide
+                                                      : adaptive::Ops::Both;
+  return s;
+}
+
+void ScriptParser::Finish() const {
+  if (adaptive_.empty()) return;
+  StartingValues start;
+  Overlay(start, settings_);
+  auto fail = [&](std::size_t i, const std::string& what) {
+    return ScriptError(name_ + ":" + std::to_string(adaptiveLines_[i]) + ": " + what);
+  };
+  if (!start.adaptive) {
+    throw fail(0,
+               "\"# adaptive\" lines in a script whose \"# settings\" line does not say "
+               "adaptive=y");
+  }
+  const std::vector<adaptive::Problem> dealt = ScopeProblems(AdaptiveScope(start));
+  for (std::size_t i = 0; i < adaptive_.size(); ++i) {
+    if (std::find(dealt.begin(), dealt.end(), adaptive_[i]) == dealt.end()) {
+      throw fail(i, "the adaptive problem '" + adaptive::ScriptText(adaptive_[i]) +
+                        "' is one the script's settings (" + SettingsLine(start) + ") never deal");
+    }
+  }
+}
+
 Script ParseScript(std::string_view text, std::string_view name) {
   Script script;
   ScriptParser parser{std::string(name)};
@@ -212,6 +245,7 @@ Script ParseScript(std::string_view text, std::string_view name) {
     if (end == text.size()) break;
     pos = end + 1;
   }
+  parser.Finish();
   script.ticks = parser.ticks();
   script.settings = parser.settings();
   script.adaptive = parser.adaptive();
@@ -262,6 +296,7 @@ ScriptFile::ScriptFile(std::string path, const std::function<void(const ScriptEv
       std::optional<ScriptEvent> ev = parser_.Line(line);
       if (ev && check) check(*ev);
     }
+    parser_.Finish();
     ticks_ = parser_.ticks();
     settings_ = parser_.settings();
     adaptive_ = parser_.adaptive();

@@ -58,10 +58,14 @@ class ScriptParser {
   const SettingsLayer& settings() const { return settings_; }
   // The problems of the "# adaptive" lines so far, in order.
   const std::vector<adaptive::Problem>& adaptive() const { return adaptive_; }
+  // After the last line: throws ScriptError, naming the line, for "# adaptive" lines in a script
+  // whose "# settings" do not say adaptive=y, or with a problem its settings could never deal.
+  void Finish() const;
 
  private:
   std::string name_;
   int lineNumber_ = 0;
+  std::vector<int> adaptiveLines_;  // the line of each of adaptive_
   std::optional<Nanos> last_;
   std::optional<uint32_t> ticks_;
   SettingsLayer settings_;
@@ -69,6 +73,9 @@ class ScriptParser {
 };
 
 Script ParseScript(std::string_view text, std::string_view name = "script");
+
+// What the starting values let adaptive practice deal.
+adaptive::Scope AdaptiveScope(const StartingValues& start);
 
 // A script file read as a stream: opening it reads it through once to check every line (so a
 // bad script is refused before the run), keeping nothing but the tick count and the settings

@@ -146,6 +146,8 @@ class SdlHost final : public SdlWindowHost {
   void Present();
   void PresentIfDue(Nanos now, Nanos deadline);
   void WaitAfterError();
+  // Shows text over the last picture until it runs out, a key is pressed or the window closed.
+  void ShowBeforeClosing(const std::string& text);
   // The host's own keys (fullscreen, screenshots, mute), done at once.
   void HostAction(KeyRole role);
   void HoldWhilePaused();
@@ -157,7 +159,7 @@ class SdlHost final : public SdlWindowHost {
   void InitVideo();
   void Shutdown();
   // The display has gone: ends the run where it is, like a closed window, and says so.
-  void DisplayLost();
+  void DisplayLost(const std::string& why);
 
   Pc& pc_;
   SdlOptions options_;
@@ -224,7 +226,7 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
     Shutdown();
     throw;
   }
-  OnX11DisplayLost([this] { DisplayLost(); }, kStatusDisplayLost);
+  OnX11DisplayLost([this](const std::string& why) { DisplayLost(why); }, kStatusDisplayLost);
   SDL_StartTextInput();
   OpenGamepads(pads_);
   // Opened off this thread: the first picture does not wait for it.
@@ -376,10 +378,8 @@ SdlHost::~SdlHost() {
   Shutdown();
 }
 
-void SdlHost::DisplayLost() {
-  const char* display = std::getenv("DISPLAY");
-  std::cerr << "gorbel: the display " << (display != nullptr ? display : "")
-            << " went away (the connection to it was lost); the run ends here"
+void SdlHost::DisplayLost(const std::string& why) {
+  std::cerr << "gorbel: " << why << "; the run ends here"
             << (ended_ ? "" : ", and the game in progress ends as when the window is closed")
             << "\n";
   // After the end of the run (its error shown) only the files are left to finish.
@@ -772,6 +772,21 @@ void SdlHost::SilenceTone() {
   SilenceAudio(audio_);
 }
 
+void SdlHost::ShowBeforeClosing(const std::string& text) {
+  Notice(text);
+  Present();
+  const Nanos until = RealNow() + kNoticeTime;
+  while (CaughtSignal() == 0 && RealNow() < until) {
+    SDL_Event ev;
+    if (SDL_WaitEventTimeout(&ev, CeilMillis(kIdleWake)) != 0) {
+      if (ev.type == SDL_QUIT || (ev.type == SDL_KEYDOWN && ev.key.repeat == 0)) return;
+      if (ev.type == SDL_WINDOWEVENT) redraw_ = true;
+    }
+    UpdatePanels();
+    if (Dirty()) Present();
+  }
+}
+
 void SdlHost::WaitAfterError() {
   EndSession(session_, true);
   UpdatePanels();
@@ -826,6 +841,12 @@ void SdlHost::ProgramEnded(int status, const char* error) {
   recordingFailed_ = !RecordEnd(recorder_, quitStamp_.value_or(pc_.clock.now + 1)).ok();
   FlushTrace(RealNow(), true);  // the trace's end can be read while the error is shown
   if (error != nullptr && !quitStamp_) WaitAfterError();
+  // What the run could not save is said in the window, not only after it has gone.
+  if (options_.finishBeforeClosing) {
+    if (const std::string unsaved = options_.finishBeforeClosing(); !unsaved.empty()) {
+      ShowBeforeClosing(unsaved);
+    }
+  }
   if (statsWanted_) std::cerr << FormatStats(stats_) << "\n";
   Shutdown();
 }

@@ -31,6 +31,10 @@ struct SdlOptions {
   // trace's exit line): finishes what the run writes (the practice record, the trace file)
   // before the program ends at once.
   std::function<void()> finishAtOnce;
+  // The run has ended and the window is still up: finishes what the run saves (the practice
+  // record) and returns what could not be saved, which the window shows before it closes ("" when
+  // everything was saved).
+  std::function<std::string()> finishBeforeClosing;
 };
 
 // The window as a host, with what only the window does beside the game.

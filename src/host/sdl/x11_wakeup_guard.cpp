@@ -4,6 +4,10 @@
 #include <X11/Xproto.h>
 #include <dlfcn.h>
 
+#include <string>
+
+#include "host/sdl/x11_display_lost.h"
+
 namespace gq {
 namespace {
 
@@ -12,6 +16,15 @@ XErrorHandler previous = nullptr;
 
 int OnXError(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  // Where Xlib's own handler would end the program there and then, the run is finished first.
+  // No call here may ask the server anything, so the error is named by its numbers.
+  const std::string what =
+      error->error_code == BadWindow
+          ? "the window was closed by another program (X error BadWindow, request " +
+                std::to_string(error->request_code) + ")"
+          : "the X server refused a request (X error " + std::to_string(error->error_code) +
+                ", request " + std::to_string(error->request_code) + ")";
+  if (EndAfterX11Error(what)) return 0;
   return previous != nullptr ? previous(display, error) : 0;
 }
 

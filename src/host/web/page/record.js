@@ -533,8 +533,9 @@
   }
 
   // The games of an export file that this browser does not have yet, added (none replaced):
-  // {added, skipped, byPlayer: Map(key -> {name, added}), device, exported}, each player under
-  // the name first written. A file that is not a record, is damaged, or holds a name the desktop
+  // {added, skipped, repeated, byPlayer: Map(key -> {name, added}), device, exported}, each
+  // player under the name first written (repeated: the games whose id the file holds more than
+  // once, counted once). A file that is not a record, is damaged, or holds a name the desktop
   // would refuse, adds nothing: thrown, with the game at fault.
   async function Import(text) {
     if (text.startsWith('SQLite format 3')) {
@@ -545,7 +546,7 @@
     Put(M, text);
     const read = JSON.parse(M.UTF8ToString(M._gq_record_import(buffer)));
     if (read.error) throw new Error(read.error);
-    const result = {added: 0, skipped: 0, byPlayer: new Map(), device: read.device,
+    const result = {added: 0, skipped: 0, repeated: 0, byPlayer: new Map(), device: read.device,
                     exported: read.exported};
     // One transaction: what is there is read and the rest added at once, so two imports in two
     // tabs add a game once. The ids keep the file's order among games begun in the same second.
@@ -554,7 +555,13 @@
       const request = store.getAll();
       request.onsuccess = () => {
         const have = new Set(request.result.map(Uid));
+        const inFile = new Set();
         read.games.forEach((g, i) => {
+          if (inFile.has(g.uid)) {
+            ++result.repeated;
+            return;
+          }
+          inFile.add(g.uid);
           if (have.has(g.uid)) {
             ++result.skipped;
             return;

@@ -233,7 +233,9 @@
         const players = [...r.byPlayer.values()].map((p) => Named(p.name) + ' ' + p.added).join(', ');
         transfer = {ok: true, text: file.name + ': added ' + Games(r.added) +
                                     (players ? ' (' + players + ')' : '') + ', skipped ' +
-                                    Games(r.skipped) + ' this browser has already.'};
+                                    Games(r.skipped) + ' this browser has already' +
+                                    (r.repeated ? ', and ' + Games(r.repeated) + ' the file ' +
+                                                  'holds twice (taken once)' : '') + '.'};
         GQ.tell('record-imported', r);
       } catch (err) {
         transfer = {ok: false, text: file.name + ' cannot be imported: ' +
