@@ -159,10 +159,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "CREATE TABLE facts(game_id INTEGER);"
                        "CREATE TABLE confusions(game_id INTEGER);"
                        "INSERT INTO games(player) VALUES('Cy');"
-                       "PRAGMA application_id=1196508504; PRAGMA user_version=4;");
+                       "PRAGMA application_id=1196508504; PRAGMA user_version=" +
+                           std::to_string(kHistorySchemaVersion) + ";");
                  },
                  "columns.sqlite: it is not a practice record as this game writes it (its games "
-                 "table lacks asks_counted, ending, hits"},
+                 "table lacks asks_counted, chance_rule, ending, hits"},
         BadEntry{"games a view that never ends",
                  [](const fs::path& folder) {
                    const fs::path db = CopyOfARecord(folder, "view.sqlite");
@@ -262,8 +263,8 @@ TEST(ClassReport, GamesSharingAnIdButNotTheirContentsAreSaidAndBothCounted) {
       << r.out;
 }
 
-// A name of 300 characters: its files' names are cut to a safe length, the name whole inside,
-// and every file of the report written.
+// A name of 300 characters, longer than a player's name may be: it is put into no file name, the
+// name is whole inside, and every file of the report written.
 TEST(ClassReport, AVeryLongNameGetsAShortFileNameAndTheWholeNameInside) {
   ClassFolder c;
   const std::string name(300, 'a');
@@ -274,7 +275,8 @@ TEST(ClassReport, AVeryLongNameGetsAShortFileNameAndTheWholeNameInside) {
   for (const auto& e : fs::directory_iterator(c.out)) {
     EXPECT_LE(e.path().filename().string().size(), 255u);
     const std::string file = e.path().filename().string();
-    if (file.starts_with("report-a")) {
+    EXPECT_FALSE(file.starts_with("report-aaaa")) << file;
+    if (file.starts_with("report-player")) {
       ++pages;
       EXPECT_NE(ReadFile(e.path()).find("<h1>Practice record of " + name + "</h1>"),
                 std::string::npos);

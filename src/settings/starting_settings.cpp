@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "record/name_key.h"
+#include "names/player_key.h"
 #include "settings/settings_file.h"
 
 namespace gq {
@@ -118,7 +118,7 @@ StartingSettings ChooseStartingSettings(const SettingsRequest& request, const En
 bool MayPlay(const StartingSettings& s, const std::string& name) {
   if (s.newPlayers) return true;
   return std::any_of(s.players.begin(), s.players.end(),
-                     [&](const std::string& p) { return SameName(p, name); });
+                     [&](const std::string& p) { return SamePlayer(p, name); });
 }
 
 }  // namespace gq

@@ -7,11 +7,11 @@
 #include <string_view>
 
 #include "host/common/script.h"
+#include "names/player_key.h"
 #include "platform/errors.h"
 #include "platform/screen.h"
 #include "platform/sprite.h"
 #include "record/game_recorder.h"
-#include "record/name_key.h"
 #include "report/record_json.h"
 #include "resources/resource_files.h"
 #include "settings/roster.h"
@@ -309,7 +309,7 @@ std::string CheckSettings(const uint8_t* data, std::size_t size) {
         if (const std::string bad = WhyNotAPlayerName(name); !bad.empty()) {
           return "a roster name the name check refuses: " + bad;
         }
-        keys.push_back(NameKey(name));
+        keys.push_back(PlayerKey(name));
       }
       std::sort(keys.begin(), keys.end());
       if (std::adjacent_find(keys.begin(), keys.end()) != keys.end()) {
