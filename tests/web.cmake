@@ -18,8 +18,9 @@ set_tests_properties(web.core_matches_native PROPERTIES FIXTURES_REQUIRED gorbel
 # a phone, paused, on a laptop (play), the bundle served, offline and from a file (bundle), and
 # the starting values and practice sets from the address (settings), adaptive practice (adaptive),
 # and the page around the game: the grown-ups' view, taps, the window's keys, a phone (controls);
-# who is playing, asked from a class's roster (roster).
-foreach(part page play bundle settings adaptive controls roster)
+# who is playing, asked from a class's roster (roster); a child on a phone or a tablet and the
+# grown-up who hands it over (phone).
+foreach(part page play bundle settings adaptive controls roster phone)
   set(_file ${part}.test.mjs)
   if(part STREQUAL page)
     set(_file e2e.test.mjs)

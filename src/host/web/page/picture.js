@@ -95,7 +95,8 @@
     frame.style.width = width / dpr + 'px';
     frame.style.height = height / dpr + 'px';
     frame.style.left = (column + Math.floor((roomX - width) / 2)) / dpr + 'px';
-    frame.style.top = Math.floor((roomY - height) / 2) / dpr + 'px';
+    // Beside the problems shown large, at the top: the room left below is the answer's.
+    frame.style.top = (column ? 0 : Math.floor((roomY - height) / 2)) / dpr + 'px';
     view.scale = [sx, sy];
     GQ.tell('layout');
   }
