@@ -356,6 +356,30 @@ describe('the grown-up', {concurrency: false}, () => {
     await context.close();
   });
 
+  test('the names of a roster are never broken inside a word', async (t) => {
+    if (started.skip) return t.skip(started.skip);
+    for (const device of [kSmall, kUpright]) {
+      const {context, page, errors} = await Open(
+          device, '?ticks=3000&players=Ana,Bartholomew,Maximiliana Oakes,Wilhelmina Featherstone');
+      await page.locator('#who').waitFor({state: 'visible'});
+      const broken = await page.evaluate(() => [...document.querySelectorAll('#who .names button')]
+          .flatMap((b) => {
+            const text = b.firstChild;
+            let at = 0;
+            return text.textContent.split(' ').filter((word) => {
+              const r = document.createRange();
+              r.setStart(text, at);
+              r.setEnd(text, at + word.length);
+              at += word.length + 1;
+              return new Set([...r.getClientRects()].map((box) => Math.round(box.top))).size > 1;
+            });
+          }));
+      assert.deepEqual(broken, [], Name(device));
+      assert.deepEqual(errors, []);
+      await context.close();
+    }
+  });
+
   test('the first letters typed reach a name by its base letter', async (t) => {
     if (started.skip) return t.skip(started.skip);
     const {context, page, errors} = await Open(

@@ -116,6 +116,9 @@
 
   function ShowNames() {
     const list = El('div', {class: 'names', role: 'group', 'aria-label': 'Names'});
+    // The columns as wide as the longest word of a name (the style sheet), so none is broken.
+    const words = roster.names.flatMap((n) => n.split(/\s+/)).map((w) => [...w].length);
+    list.style.setProperty('--longest-word', String(Math.max(0, ...words)));
     for (const name of roster.names) {
       const b = El('button', {type: 'button', text: name});
       b.addEventListener('click', () => Choose(name));
