@@ -262,6 +262,10 @@ describe('on a phone', {concurrency: false}, () => {
       const start = await Box(page, '#pad button.start');
       assert.ok(note.bottom <= h && note.top >= 0, `${name}: the note on the screen`);
       assert.ok(start.bottom <= h, `${name}: Start on the screen`);
+      // A picture to tap for a child who does not read yet, behind Start and in it.
+      const pictures = await page.evaluate(() => ['#overlay', '#pad button.start'].map(
+          (s) => getComputedStyle(document.querySelector(s)).backgroundImage));
+      assert.ok(pictures.every((p) => /icon-256\.png/.test(p)), `${name}: ${pictures}`);
       if (device !== kOnItsSide) {
         const controls = await Box(page, '#controls');
         assert.ok(controls.top >= h || controls.bottom <= h, `${name}: the controls cut`);
