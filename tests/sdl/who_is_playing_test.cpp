@@ -119,12 +119,12 @@ TEST(WhoIsPlayingTest, FirstLettersFindAccentedNames) {
     std::vector<std::string> typed;
     int chosen;
   } kCases[] = {
-      {{"e"}, 0},       {{"e", "e"}, 4}, {{"o"}, 1},  {{"a"}, 2},      {{"l"}, 3},
+      {{"e"}, 0},      {{"e", "e"}, 4},  {{"o"}, 1}, {{"a"}, 2},       {{"l"}, 3},
       {{"\u00c9"}, 0}, {{"\u00f6m"}, 1}, {{"L"}, 3}, {{"\u0142u"}, 3}, {{"em"}, 4},
   };
   for (const auto& c : kCases) {
-    WhoIsPlaying q = AskWhoIsPlaying(
-        {"\u00c9lodie", "\u00d6mer", "\u00c5sa", "\u0141ukasz", "Emil"}, true);
+    WhoIsPlaying q =
+        AskWhoIsPlaying({"\u00c9lodie", "\u00d6mer", "\u00c5sa", "\u0141ukasz", "Emil"}, true);
     int ms = 0;
     for (const std::string& text : c.typed) TypeAskText(q, text, (ms += 100) * kNanosPerMilli);
     EXPECT_EQ(q.chosen, c.chosen) << c.typed[0] << " (" << c.typed.size() << " typed)";
