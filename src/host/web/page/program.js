@@ -198,13 +198,7 @@
   const page = {
     now: () => GQ.Now(),
     sleep(ms, wake) {
-      // A pause meanwhile holds the game's clock: what is left of the sleep is slept after it.
-      const due = GQ.Now() + ms;
-      const go = () => GQ.WhenGoing(() => {
-        const left = due - GQ.Now();
-        if (left >= 1) window.setTimeout(go, left);
-        else wake();
-      });
+      const go = () => GQ.WhenGoing(wake);
       if (ms > 0) window.setTimeout(go, ms);
       else NextTurn(go);
     },
