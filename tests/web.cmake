@@ -19,8 +19,9 @@ set_tests_properties(web.core_matches_native PROPERTIES FIXTURES_REQUIRED gorbel
 # the starting values and practice sets from the address (settings), adaptive practice (adaptive),
 # and the page around the game: the grown-ups' view, taps, the window's keys, a phone (controls);
 # who is playing, asked from a class's roster (roster); players' names as the desktop takes them
-# and finds them (names).
-foreach(part page play bundle settings adaptive controls roster names)
+# and finds them (names); a child on a phone or a tablet and the grown-up who hands it over
+# (phone).
+foreach(part page play bundle settings adaptive controls roster names phone)
   set(_file ${part}.test.mjs)
   if(part STREQUAL page)
     set(_file e2e.test.mjs)

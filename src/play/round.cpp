@@ -114,7 +114,7 @@ void DrawShipWithProblem(Game& g, int lane) {
   const int n = static_cast<int>(l.firstOperandText.size());
   DrawSprite(g.pc.screen, ShipSprite(g.sprites, k), x0, y0, CombineMode::Copy);
   const int tx = x0 + TextOffsetX[k] + 13;
-  const int ty = y0 + TextOffsetY[k] + 10;
+  const int ty = ProblemTextTop(lane, 1, k);
   DrawGlyphText(g, l.firstOperandText, tx, ty);
   DrawGlyphText(g, l.operation == Operation::Divide ? "%" : "X", tx + 8 * n, ty + 1);
   DrawGlyphText(g, l.secondOperandText, tx + 8 * n + 9, ty);

@@ -25,6 +25,12 @@ inline constexpr std::array<std::array<int16_t, 7>, 4> ShipPathY = {{
 // corner + offset + (45, 15).
 inline constexpr std::array<int16_t, 6> TextOffsetX = {0, -1, -3, -3, -3, -5};
 inline constexpr std::array<int16_t, 6> TextOffsetY = {0, -1, -2, 0, 1, -6};
+// The top row of a ship's problem text, by lane 1..3, step 1..6 and ship kind 1..5; the glyphs
+// are kProblemGlyphRows high.
+inline constexpr int kProblemGlyphRows = 7;
+constexpr int ProblemTextTop(int lane, int step, int kind) {
+  return ShipPathY[lane][step] + TextOffsetY[kind] + 10;
+}
 inline constexpr std::array<int16_t, 6> FireOffsetX = {0, 3, 3, 3, 11, 3};
 inline constexpr std::array<int16_t, 6> FireOffsetY = {0, 0, -4, -2, 5, -8};
 

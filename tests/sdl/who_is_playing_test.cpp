@@ -113,6 +113,24 @@ INSTANTIATE_TEST_SUITE_P(
         AskCase{"no one else: no button for it", false, {Clicked{5}, kDown, kDown, kDown}, "", 4}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
+// Letters find names by their base letters, typed plain or accented, either case.
+TEST(WhoIsPlayingTest, FirstLettersFindAccentedNames) {
+  const struct {
+    std::vector<std::string> typed;
+    int chosen;
+  } kCases[] = {
+      {{"e"}, 0},      {{"e", "e"}, 4},  {{"o"}, 1}, {{"a"}, 2},       {{"l"}, 3},
+      {{"\u00c9"}, 0}, {{"\u00f6m"}, 1}, {{"L"}, 3}, {{"\u0142u"}, 3}, {{"em"}, 4},
+  };
+  for (const auto& c : kCases) {
+    WhoIsPlaying q =
+        AskWhoIsPlaying({"\u00c9lodie", "\u00d6mer", "\u00c5sa", "\u0141ukasz", "Emil"}, true);
+    int ms = 0;
+    for (const std::string& text : c.typed) TypeAskText(q, text, (ms += 100) * kNanosPerMilli);
+    EXPECT_EQ(q.chosen, c.chosen) << c.typed[0] << " (" << c.typed.size() << " typed)";
+  }
+}
+
 TEST(WhoIsPlayingTest, ANewNameStopsAtTheLongestAndTheButtonsAreTheNamesThenSomeoneElse) {
   WhoIsPlaying q = AskWhoIsPlaying({"Ana"}, true);
   EXPECT_EQ(ButtonCount(q), 2);

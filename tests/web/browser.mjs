@@ -43,15 +43,18 @@ export async function IsolatedContext(browser, origin, options = {}) {
 }
 
 // The picture fills its room at one shape (`shape`: [4, 3] or [8, 5]) in whole device pixels,
-// in the middle, the canvas one pixel a device pixel.
+// in the middle, the canvas one pixel a device pixel. Its room is the stage but for the column of
+// the problems shown large, where they are; beside them the picture is at the top.
 export async function AssertPictureLayout(page, shape) {
   const l = await page.evaluate(() => {
     const f = document.getElementById('frame').getBoundingClientRect();
     const s = document.getElementById('stage').getBoundingClientRect();
+    const labels = document.getElementById('labels');
+    const column = labels.hidden ? 0 : labels.getBoundingClientRect().width;
     const shown = document.getElementById('shown');
     return {scale: gorbel.scale, width: f.width, height: f.height, dpr: devicePixelRatio,
-            room: [s.width, s.height], left: f.left - s.left, top: f.top - s.top,
-            backing: [shown.width, shown.height]};
+            room: [s.width - column, s.height], left: f.left - s.left - column, top: f.top - s.top,
+            column, backing: [shown.width, shown.height]};
   });
   const text = JSON.stringify(l);
   const w = Math.round(l.width * l.dpr);
@@ -65,7 +68,8 @@ export async function AssertPictureLayout(page, shape) {
   const k = Math.floor(Math.min(roomX / shape[0], roomY / shape[1]));
   assert.ok(w >= 0.9 * shape[0] * k, `fills the room: ${text}`);
   assert.ok(Math.abs(l.left + l.width / 2 - l.room[0] / 2) <= 1 &&
-            Math.abs(l.top + l.height / 2 - l.room[1] / 2) <= 1, `in the middle: ${text}`);
+            (l.column ? Math.abs(l.top) <= 1 : Math.abs(l.top + l.height / 2 - l.room[1] / 2) <= 1),
+            `in the middle: ${text}`);
   assert.deepEqual(l.scale, [w / 320, h / 200]);
   assert.deepEqual(l.backing, [w, h]);
   return l;

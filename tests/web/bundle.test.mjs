@@ -160,6 +160,10 @@ print("\\n".join(z.namelist()))`, join(kDist, zip[0])], {encoding: 'utf8'}).trim
          await page.keyboard.press('x');
          assert.match(await page.locator('#overlay-text').textContent(),
                       /the game starts when it is ready/);
+         // The program's progress as it comes does not take the sign away.
+         await page.evaluate(() => GorbelQex.LoadProgress(0.5));
+         assert.equal(await page.locator('#overlay-text').textContent(),
+                      'Loading... 50%: the game starts when it is ready');
          assert.equal(await page.locator('#overlay').isVisible(), true, 'never a black screen');
          release();
          await WaitForEvent(page, 0, 'screen', {name: 'title'});

@@ -332,8 +332,11 @@ describe('the page around the game', {concurrency: false}, () => {
                   b.Fire.left - b[other].right >= 40, `${name}: ${other} apart from Fire`);
       }
       if (name === 'portrait') {
+        // The picture the full width, but for the problems shown large beside it.
         const frame = await page.locator('#frame').boundingBox();
-        assert.ok(frame.width >= 389, `the picture the full width: ${frame.width}`);
+        const column = await page.locator('#labels').evaluate((e) => (e.hidden ? 0 : e.offsetWidth));
+        assert.ok(frame.width + column >= 389 && frame.x <= column + 1,
+                  `the picture the full width: ${frame.width} beside ${column}`);
         assert.ok(b.Fire.bottom <= viewport.height && b.Fire.bottom >= 0.85 * viewport.height,
                   `Fire at the bottom: ${JSON.stringify(b.Fire)}`);
       }

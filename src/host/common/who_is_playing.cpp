@@ -15,13 +15,56 @@ int Characters(std::string_view text) {
   }));
 }
 
-// The first name, from `from` on and round, whose key starts with the key of `letters`; -1 when
-// none does.
+// The base letters of U+00C0..U+017F in lower case ("" for the two signs among them), so that
+// the letter typed finds a name by its base letter: e finds Élodie, o Ömer, l Łukasz.
+constexpr std::string_view kBaseLetters[] = {
+    "a", "a", "a",  "a",  "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",   // U+00C0
+    "d", "n", "o",  "o",  "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "ss",  // U+00D0
+    "a", "a", "a",  "a",  "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",   // U+00E0
+    "d", "n", "o",  "o",  "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y",   // U+00F0
+    "a", "a", "a",  "a",  "a", "a", "c",  "c", "c", "c", "c", "c", "c", "c", "d",  "d",   // U+0100
+    "d", "d", "e",  "e",  "e", "e", "e",  "e", "e", "e", "e", "e", "g", "g", "g",  "g",   // U+0110
+    "g", "g", "g",  "g",  "h", "h", "h",  "h", "i", "i", "i", "i", "i", "i", "i",  "i",   // U+0120
+    "i", "i", "ij", "ij", "j", "j", "k",  "k", "k", "l", "l", "l", "l", "l", "l",  "l",   // U+0130
+    "l", "l", "l",  "n",  "n", "n", "n",  "n", "n", "n", "n", "n", "o", "o", "o",  "o",   // U+0140
+    "o", "o", "oe", "oe", "r", "r", "r",  "r", "r", "r", "s", "s", "s", "s", "s",  "s",   // U+0150
+    "s", "s", "t",  "t",  "t", "t", "t",  "t", "u", "u", "u", "u", "u", "u", "u",  "u",   // U+0160
+    "u", "u", "u",  "u",  "w", "w", "y",  "y", "y", "z", "z", "z", "z", "z", "z",  "s",   // U+0170
+};
+constexpr char32_t kFirstBaseLetter = 0xC0;
+
+// A name as the first letters typed are looked for in it: trimmed, in lower case, the accented
+// Latin letters as their base letters.
+std::string SearchKey(std::string_view name) {
+  const std::string_view key = TrimmedName(name);
+  std::string out;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const auto c = static_cast<unsigned char>(key[i]);
+    const auto next = i + 1 < key.size() ? static_cast<unsigned char>(key[i + 1]) : 0;
+    // Two bytes, 110xxxxx 10xxxxxx: U+0080..U+07FF.
+    if ((c & 0xE0) == 0xC0 && (next & 0xC0) == 0x80) {
+      const char32_t code = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
+      const std::size_t at = code - kFirstBaseLetter;
+      if (code >= kFirstBaseLetter && at < std::size(kBaseLetters) && !kBaseLetters[at].empty()) {
+        out += kBaseLetters[at];
+        ++i;
+        continue;
+      }
+    }
+    out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return out;
+}
+
+// The first name, from `from` on and round, that starts with `letters`, both as SearchKey has
+// them; -1 when none does.
 int NameStartingWith(const WhoIsPlaying& q, std::string_view letters, int from) {
+  const std::string start = SearchKey(letters);
+  if (start.empty()) return -1;
   const int n = static_cast<int>(q.names.size());
   for (int k = 0; k < n; ++k) {
     const int i = (from + k) % n;
-    if (NameStartsWith(q.names[i], letters)) return i;
+    if (SearchKey(q.names[i]).starts_with(start)) return i;
   }
   return -1;
 }

@@ -149,8 +149,12 @@ export function MakeBundle(buildDir, outDir, version) {
                           `</title>\n<link rel="icon" type="image/png" href="data:image/png;base64,${
                               icon.toString('base64')}">\n`);
   for (const name of parts.styles) {
+    // The pictures the style sheet names (the icons), inlined as data URLs.
+    const style = read(name).toString('utf8').replace(/url\("(icons\/[^"]+\.png)"\)/g,
+        (whole, file) => served.has(file) ?
+            `url("data:image/png;base64,${served.get(file).toString('base64')}")` : whole);
     single = single.replace(`<link rel="stylesheet" href="${name}">`,
-                            () => `<style>\n${read(name).toString('utf8')}</style>`);
+                            () => `<style>\n${style}</style>`);
   }
   for (const name of parts.scripts) {
     const text = name === 'load.js' ? read('single/gorbel.js') : read(name);

@@ -157,6 +157,7 @@ void WebHost::SleepUntil(Nanos t) {
   // The game has already moved the clock to t: its picture is of the time before the wait.
   HandOverPicture(drawnAt_);
   drawnAt_ = t;
+  sleptUntil_ = t;
   TakeInput(t);
   const Nanos now = WebRealNow();
   const Nanos wait = TimeUntilDue(schedule_, t, now);
@@ -179,7 +180,11 @@ Nanos WebHost::WaitForInput() {
     gq_web_wait_input(ToMillis(kInputPoll));
     lastTurn_ = WebRealNow();
   }
-  const Nanos arrived = std::max(pc_.clock.now + (again ? 1 : 0), WebRealNow() - schedule_.base);
+  // A replay delivers the keys of time t while the game sleeps until t: a key taken in this wait
+  // is stamped later than the game's latest sleep, or a replay would give it to the game before
+  // what the game did since (such as emptying its buffer).
+  const bool later = again || pc_.clock.now <= sleptUntil_;
+  const Nanos arrived = std::max(pc_.clock.now + (later ? 1 : 0), WebRealNow() - schedule_.base);
   drawnAt_ = arrived;
   TakeInput(arrived);
   return arrived;

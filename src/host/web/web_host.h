@@ -78,6 +78,7 @@ class WebHost : public Host {
   Schedule schedule_;
   Nanos lastTurn_ = 0;
   Nanos drawnAt_ = 0;     // emulated time when the game last went on: that of its picture
+  Nanos sleptUntil_ = -1;  // the end of the game's latest sleep (SleepUntil)
   Nanos handedAt_ = 0;    // emulated time of the picture last handed over
   Nanos handedReal_ = 0;  // and the real time it was handed over
   uint64_t shownVersion_ = 0;

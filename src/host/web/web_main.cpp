@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "adaptive_run.h"
+#include "host/common/problem_rows.h"
 #include "host/web/trace_sink.h"
 #include "host/web/web_bridge.h"
 #include "host/web/web_host.h"
@@ -46,6 +47,15 @@ std::vector<gq::GameRecord> StoredGames(std::string& why) {
 
 extern "C" const uint32_t* gq_web_frame() {
   return activeHost != nullptr ? activeHost->TakeFrame() : nullptr;
+}
+
+// For the problems shown large beside the picture (labels.js): the picture row of the middle of
+// a ship's problem, and the height of its glyphs in rows.
+extern "C" int gq_web_problem_row(int lane, int step, int kind) {
+  return gq::ProblemMiddleRow(lane, step, kind);
+}
+extern "C" int gq_web_problem_glyph_rows() {
+  return gq::kProblemGlyphRows;
 }
 
 int main() {

@@ -256,12 +256,41 @@
     if (pressed) GQ.HoldButton(e.pointerId);
   });
   // Elsewhere on the page (not on a control), a tap starts, starts again or goes on (though
-  // after a sheet over the page only a tap on the picture goes on).
+  // after a sheet over the page only a tap on the picture goes on). At the title and the score
+  // screen a tap round the picture or the game's buttons is the picture's "any key" too.
+  const stage = document.getElementById('stage');
+  const deck = document.getElementById('deck');
   window.addEventListener('pointerdown', function(e) {
     if (frame.contains(e.target) || IsControl(e.target) || view.failure || GQ.sheet.open) return;
     if (view.paused && GQ.pausedBy === 'sheet') return;
-    if (view.paused || view.state !== 'running') GQ.Press(null);
+    if (view.paused || view.state !== 'running') {
+      GQ.Press(null);
+    } else if (['title', 'score'].includes(view.screen) && e.button <= 0 &&
+               (stage.contains(e.target) || deck.contains(e.target))) {
+      e.preventDefault();
+      GQ.StartAudio();
+      GQ.Press(kSpace, null);
+    }
   });
+
+  // A click comes at the end of a tap, on what is under the finger then. Where a press acted at
+  // once and the page moved under the finger (a screen came, a sheet opened), it would land on
+  // another control than the one pressed (Sound, Cancel): a click off the element the pointer
+  // went down on is no one's, and is dropped. (A label's click passed on to its control, and
+  // clicks from the keyboard, have no pointer of their own.)
+  let downOn = null;
+  window.addEventListener('pointerdown', (e) => {
+    downOn = e.target instanceof Node ? e.target : null;
+  }, true);
+  window.addEventListener('click', function(e) {
+    const on = e.target;
+    if (e.detail === 0 || !downOn || !(on instanceof Node)) return;
+    if (downOn.contains(on) || on.contains(downOn)) return;
+    const label = downOn instanceof Element ? downOn.closest('label') : null;
+    if (label && label.control === on) return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+  }, true);
   // Some tablet browsers start sound only at the end of a touch, or at a click.
   for (const name of ['touchend', 'click']) {
     window.addEventListener(name, function() {

@@ -14,6 +14,17 @@
   let answerTimer = 0;
   GQ.view.answer = '';
 
+  // Under the picture where the stage has room for it there, else over the picture's top.
+  function PlaceAnswer() {
+    const stage = document.getElementById('stage').getBoundingClientRect();
+    const frame = document.getElementById('frame').getBoundingClientRect();
+    const room = stage.bottom - frame.bottom;
+    const height = answerBox.offsetHeight;
+    answerBox.style.left = frame.left - stage.left + frame.width / 2 + 'px';
+    answerBox.style.top = (room >= height ? frame.bottom - stage.top + (room - height) / 2
+                                          : frame.top - stage.top + 0.015 * frame.height) + 'px';
+  }
+
   GQ.notes = {
     show(key, text) {
       let p = shown.get(key);
@@ -38,10 +49,11 @@
         answerBox = document.createElement('p');
         answerBox.id = 'answer';
         answerBox.setAttribute('role', 'status');
-        document.getElementById('frame').appendChild(answerBox);
+        document.getElementById('stage').appendChild(answerBox);
       }
       answerBox.textContent = text;
       answerBox.hidden = false;
+      PlaceAnswer();
       GQ.view.answer = text;
       window.clearTimeout(answerTimer);
       answerTimer = window.setTimeout(() => {

@@ -12,9 +12,25 @@
 
   function Update() {
     const when = view.failure ? 'failed' : view.state === 'running' ? view.screen : view.state;
+    // Started, the game shows its first screen a moment later: meanwhile the buttons stay as
+    // they were, so that nothing moves under the finger that pressed Start.
+    if (when === '') return;
     for (const group of groups) group.hidden = !group.dataset.when.split(' ').includes(when);
     if (when !== 'play') Ask(false);
   }
+
+  // In play nothing scrolls (the style sheet: .in-play), and the picture and Fire are in view.
+  const side = document.getElementById('side');
+  function InPlay() {
+    const on = view.state === 'running' && view.screen === 'play' && !view.paused && !view.sheet;
+    const root = document.documentElement;
+    if (on && !root.classList.contains('in-play')) {
+      window.scrollTo(0, 0);
+      side.scrollTop = 0;
+    }
+    root.classList.toggle('in-play', on);
+  }
+  for (const name of ['screen', 'state', 'paused', 'sheet']) GQ.on(name, InPlay);
 
   // End game, far from Fire, asks first; the game is paused meanwhile. Yes is the T key.
   const aside = pad.querySelector('.play .aside');

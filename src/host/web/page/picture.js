@@ -62,9 +62,14 @@
     shownContext.restore();
   }
 
+  // The picture's shape, and the room its stage gives it (less the column of the problems shown
+  // large beside it, labels.js: GorbelQex.labelColumn CSS px on the left).
+  GQ.pictureShape = kShape;
+  GQ.labelColumn = 0;
   function Layout() {
     const dpr = window.devicePixelRatio || 1;
-    const roomX = Math.floor(stage.clientWidth * dpr);
+    const column = Math.round(GQ.labelColumn * dpr);
+    const roomX = Math.floor(stage.clientWidth * dpr) - column;
     const roomY = Math.floor(stage.clientHeight * dpr);
     const k = Math.max(1, Math.floor(Math.min(roomX / kShape[0], roomY / kShape[1])));
     let width = kShape[0] * k;
@@ -89,10 +94,13 @@
     }
     frame.style.width = width / dpr + 'px';
     frame.style.height = height / dpr + 'px';
-    frame.style.left = Math.floor((roomX - width) / 2) / dpr + 'px';
-    frame.style.top = Math.floor((roomY - height) / 2) / dpr + 'px';
+    frame.style.left = (column + Math.floor((roomX - width) / 2)) / dpr + 'px';
+    // Beside the problems shown large, at the top: the room left below is the answer's.
+    frame.style.top = (column ? 0 : Math.floor((roomY - height) / 2)) / dpr + 'px';
     view.scale = [sx, sy];
+    GQ.tell('layout');
   }
+  GQ.Layout = Layout;
   window.addEventListener('resize', Layout);
   if (window.ResizeObserver) new ResizeObserver(Layout).observe(stage);
   Layout();

@@ -42,9 +42,12 @@
   let startWaiter = null;
   let restartWaiter = null;
 
+  // A key or tap while loading is taken: the page says the game starts when it is ready.
+  const kStartsWhenReady = 'the game starts when it is ready';
   GQ.LoadProgress = function(share) {
     if (view.ready || view.failure) return;
-    overlayText.textContent = 'Loading... ' + Math.floor(100 * share) + '%';
+    overlayText.textContent = 'Loading... ' + Math.floor(100 * share) + '%' +
+        (startAsked ? ': ' + kStartsWhenReady : '');
   };
   const slowTimer = window.setTimeout(function() {
     if (!view.ready && !view.failure) {
@@ -61,6 +64,7 @@
       GQ.Start();
     } else {
       GQ.ShowOverlay('Gorbel QEX', GQ.touch ? 'Tap to start' : 'Press a key or tap to start');
+      overlay.classList.add('first');
     }
   }
 
@@ -117,10 +121,12 @@
     if (GQ.roster && GQ.roster.AskFirst('start', GQ.Start)) return;
     startAsked = true;
     if (!view.ready) {
-      overlayText.textContent = 'Loading... the game starts when it is ready';
+      overlayText.textContent = 'Loading... ' + kStartsWhenReady;
+      overlay.classList.add('taken');
       return;
     }
     SetState('running');
+    overlay.classList.remove('first', 'taken');
     GQ.HideOverlay();
     if (startWaiter) {
       const wake = startWaiter;

@@ -16,6 +16,7 @@
   const El = GQ.El;
   const Named = (player) => player || 'no name';
   const Games = (n) => n + (n === 1 ? ' game' : ' games');
+  const Count = (n, one) => n + ' ' + one + (n === 1 ? '' : one.endsWith('s') ? 'es' : 's');
 
   // A grid as the core laid it out: each cell coloured by its fact's standing, with the
   // standing's mark and the cell's number.
@@ -144,8 +145,8 @@
         : games.length === 0
         ? 'No games recorded yet for ' + Named(status.player) + ' in this browser.'
         : Games(games.length) + ' from ' + games[0].startedAt.slice(0, 10) + ' to ' +
-              games[games.length - 1].startedAt.slice(0, 10) + ': ' + hits + ' hits, ' + misses +
-              ' misses.'}));
+              games[games.length - 1].startedAt.slice(0, 10) + ': ' + Count(hits, 'hit') + ', ' +
+              Count(misses, 'miss') + '.'}));
     if (shown) {
       const grids = El('div', {class: 'record-grids'}, ...shown.grids.map((g) => Grid(g, shown.standings)));
       const legend = El('ul', {class: 'record-legend'});

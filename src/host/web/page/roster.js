@@ -25,6 +25,14 @@
   // words), from the program (record.js).
   const Key = (name) => GQ.record.Key(name);
   const WhyNot = (name) => GQ.record.WhyNot(name);
+  // The first letters typed find a name by their base letters (as the desktop's question does):
+  // e finds Élodie, o Ömer, l Łukasz.
+  const kBaseLetters = {'\u0142': 'l', '\u00f8': 'o', '\u0111': 'd', '\u0127': 'h',
+                        '\u0131': 'i', '\u0167': 't', '\u00df': 'ss', '\u00e6': 'ae',
+                        '\u0153': 'oe', '\u00fe': 'th', '\u00f0': 'd'};
+  const SearchKey = (name) => Trim(name).toLowerCase().normalize('NFD').replace(/\p{M}/gu, '')
+      .replace(/[\u0142\u00f8\u0111\u0127\u0131\u0167\u00df\u00e6\u0153\u00fe\u00f0]/g,
+               (c) => kBaseLetters[c]);
 
   const roster = {names: [], newPlayers: true, asking: false, player: '', line: '', WhyNot};
   view.roster = roster;
@@ -104,6 +112,9 @@
 
   function ShowNames() {
     const list = El('div', {class: 'names', role: 'group', 'aria-label': 'Names'});
+    // The columns as wide as the longest word of a name (the style sheet), so none is broken.
+    const words = roster.names.flatMap((n) => n.split(/\s+/)).map((w) => [...w].length);
+    list.style.setProperty('--longest-word', String(Math.max(0, ...words)));
     for (const name of roster.names) {
       const b = El('button', {type: 'button', text: name});
       b.addEventListener('click', () => Choose(name));
@@ -193,7 +204,7 @@
       searchedAt = now;
       search = goesOn ? search + e.key : e.key;
       const names = roster.names;
-      const starts = (i, letters) => Key(names[i]).startsWith(Key(letters));
+      const starts = (i, letters) => SearchKey(names[i]).startsWith(SearchKey(letters));
       const Find = (from, letters) => {
         for (let k = 0; k < names.length; ++k) {
           const i = (from + k) % names.length;
@@ -249,14 +260,18 @@
   }
 
   function Update() {
-    const line = roster.player ? PlayingAs(roster.player, view.settings) : '';
+    // Named here, or else in the grown-ups' view (record.js).
+    const player = roster.player || (view.record && view.record.player) || '';
+    const line = player ? PlayingAs(player, view.settings) : '';
     shown.textContent = line;
     roster.line = line;
     const at = view.state !== 'running' || ['title', 'score', ''].includes(view.screen);
     shown.hidden = !line || !at || roster.asking;
     document.title = line ? 'Gorbel QEX - ' + line : 'Gorbel QEX';
   }
-  for (const name of ['screen', 'state', 'starting', 'player', 'asking']) GQ.on(name, Update);
+  for (const name of ['screen', 'state', 'starting', 'player', 'asking', 'record-player']) {
+    GQ.on(name, Update);
+  }
 
   // The record (record.js) keeps the games of each run under the player named here.
   GQ.on('run', () => {

@@ -12,6 +12,9 @@
   const view = GQ.view;
   const page = document.getElementById('page');
   const kFocusable = 'button, [href], input, select, textarea, summary, [tabindex]:not([tabindex="-1"])';
+  // The buttons that open the grown-ups' gate: the focus does not go back to one of them, or the
+  // child's next Space would open the gate again.
+  const kGateOpeners = '#record-gate, [data-gated]';
   let shown = null;
   let focusBefore = null;
   let onClose = null;
@@ -44,7 +47,8 @@
     shown = null;
     page.inert = false;
     view.sheet = '';
-    const back = focusBefore && focusBefore.isConnected ? focusBefore : null;
+    const back = focusBefore && focusBefore.isConnected && !focusBefore.closest(kGateOpeners) ?
+        focusBefore : null;
     focusBefore = null;
     if (back && back !== document.body) back.focus({preventScroll: true});
     const closed = onClose;
