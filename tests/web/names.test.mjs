@@ -121,8 +121,13 @@ describe('players\' names', {skip: !kSite}, () => {
       ['\u200b', 'the name shows nothing: it holds only spaces, invisible characters or accents'],
     ]) {
       await Type(name);
-      assert.equal(await page.locator('#record-player-refused').textContent(),
-                   `This name cannot be used: ${why}.`, JSON.stringify(name));
+      // The refusal of the name before may still be shown for a moment: wait for this one's.
+      const said = `This name cannot be used: ${why}.`;
+      await page.waitForFunction(
+          (said) => document.querySelector('#record-player-refused')?.textContent === said, said,
+          {timeout: 5000}).catch(() => {});
+      assert.equal(await page.locator('#record-player-refused').textContent(), said,
+                   JSON.stringify(name));
       assert.equal(await page.evaluate(() => gorbel.record.player), smiles);
     }
     assert.deepEqual(errors, []);
