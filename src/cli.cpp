@@ -3,6 +3,7 @@
 #include <charconv>
 #include <span>
 
+#include "i18n/language.h"
 #include "settings/roster.h"
 #include "settings/setting_table.h"
 
@@ -59,7 +60,8 @@ constexpr GroupText kGroups[] = {
      "(/etc/xdg by default), then $XDG_CONFIG_HOME/gorbel-qex/settings.conf (~/.config by\n"
      "default), where the options menu saves the values chosen in it (not when the file for\n"
      "every user says lock = yes; players = Ana, Ben and new_players = yes|no hold a class's\n"
-     "roster, and the window asks who is playing). Headless runs read only the script's\n"
+     "roster, and the window asks who is playing; language = fr speaks French in the window\n"
+     "on this machine). Headless runs read only the script's\n"
      "\"# settings\" line and --settings-file, and save only into --settings-file.\n"
      "\n",
      false},
@@ -154,6 +156,13 @@ const OptionDescriptor kOptions[] = {
      Text<&CommandLine::renderer>},
     {"--mute", "", Scope::Game, Group::Window, "start with the sound off (M turns it on)\n",
      Flag<&CommandLine::mute>},
+    {"--lang", "CODE", Scope::Game, Group::Window,
+     "the window's language: de, es, fr, pt or en (default: a settings\nfile's language, else "
+     "the desktop's)\n",
+     [](CommandLine& c, const std::string& n, const std::string& v) {
+       c.lang = v;
+       return IsLanguageCode(v) ? std::string() : Bad(n, v);
+     }},
     {"--classic", "", Scope::Game, Group::StartingValues,
      "the original's values; read and save no settings\n", Flag<&CommandLine::classic>},
     {"--settings-file", "FILE", Scope::Game, Group::StartingValues,

@@ -25,6 +25,7 @@ struct CommandLine {
   bool squareAspect = false;
   bool mute = false;
   std::string renderer;
+  std::string lang;  // --lang CODE: the window's language, over the settings and the desktop's
   // The practice record.
   std::string player;   // --player NAME; "" is the account's user name
   std::string history;  // --history FILE; "" is the default database (window runs only)

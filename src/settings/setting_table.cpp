@@ -1,5 +1,6 @@
 #include "settings/setting_table.h"
 
+#include "i18n/language.h"
 #include "platform/trace_names.h"
 #include "settings/roster.h"
 #include "settings/setting_text.h"
@@ -138,6 +139,14 @@ constexpr SettingDescriptor kSettings[] = {
      nullptr, nullptr},
     {"lock", "yes or no", "", InSettingsLine::Never, AsOption::None, "", "", "", "",
      [](SettingsLayer& l, std::string_view v, std::string&) { return Store(l.lock, YesNo(v)); },
+     nullptr, nullptr},
+    {"language", "a language's code, such as de, es, fr or pt", "", InSettingsLine::Never,
+     AsOption::None, "", "", "", "",
+     [](SettingsLayer& l, std::string_view v, std::string&) {
+       if (!IsLanguageCode(v)) return false;
+       l.language = std::string(v);
+       return true;
+     },
      nullptr, nullptr},
 };
 

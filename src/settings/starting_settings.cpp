@@ -64,6 +64,10 @@ StartingSettings ChooseStartingSettings(const SettingsRequest& request, const En
     Overlay(s.values, layer);
     if (layer.players) s.players = *layer.players;
     if (layer.newPlayers) s.newPlayers = *layer.newPlayers;
+    if (layer.language) {
+      s.language = *layer.language;
+      s.languageFile = file;
+    }
     if (layer.lock && file == usersFile) {
       s.refusals.push_back(file +
                            ": lock counts only in the settings file for every user of the "

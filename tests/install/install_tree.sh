@@ -26,6 +26,11 @@ for f in GORBEL1.SCR GORBEL2.SCR GORBEL3.SCR IMAGES.DAT; do
     fail "share/gorbel-qex/$f is missing or differs from data/$f"
 done
 [ -f "$prefix/share/man/man6/gorbel.6" ] || fail "share/man/man6/gorbel.6 not installed"
+for lang in $(grep -v '^#' "$source_dir/po/LINGUAS"); do
+  cmp -s "$build_dir/locale/$lang/LC_MESSAGES/gorbel-qex.mo" \
+    "$prefix/share/locale/$lang/LC_MESSAGES/gorbel-qex.mo" ||
+    fail "share/locale/$lang/LC_MESSAGES/gorbel-qex.mo is missing or differs from the build's"
+done
 
 set -- "$prefix"/share/applications/*.desktop
 [ $# -eq 1 ] && [ -f "$1" ] || fail "expected one desktop entry in share/applications"
