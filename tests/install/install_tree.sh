@@ -39,6 +39,14 @@ id=$(basename "$desktop" .desktop)
 [ -f "$prefix/share/metainfo/$id.metainfo.xml" ] || fail "no share/metainfo/$id.metainfo.xml"
 grep -q "<id>$id</id>" "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo id is not $id"
 grep -qx "Icon=$id" "$desktop" || fail "$id.desktop does not name the icon $id"
+# Every language's name, summary and keywords, from its catalog.
+for lang in $(grep -v '^#' "$source_dir/po/LINGUAS"); do
+  for key in GenericName Comment Keywords; do
+    grep -q "^$key\[$lang\]=." "$desktop" || fail "$id.desktop has no $key[$lang]"
+  done
+  grep -q "<summary xml:lang=\"$lang\">" "$prefix/share/metainfo/$id.metainfo.xml" ||
+    fail "the metainfo has no summary in $lang"
+done
 program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ -x "$prefix/bin/$program" ] || fail "Exec=$program is not an installed program"
 version=$("$prefix/bin/gorbel" --version | sed -n 's/^gorbel //p')
