@@ -53,6 +53,6 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 
 // What --help prints: every option of the table of options, with the settings' (from
 // settings/setting_table.h), in their groups.
-const std::string& UsageText();
+std::string UsageText();  // in the language in use
 
 }  // namespace gq

@@ -120,19 +120,12 @@ std::unique_ptr<AtomicFile> OpenOutput(const std::string& path) {
 
 // The language of the window's texts, from --lang, the settings files and the environment.
 void ChooseWindowLanguage(const std::string& option, const StartingSettings& start) {
-  const Environment env = ProcessEnvironment();
-  auto get = [&env](const char* name) {
-    const char* v = env(name);
-    return std::string(v != nullptr ? v : "");
-  };
-  const std::string localeDir = DefaultLocaleDir();
-  const LanguageChoice choice =
-      ChooseLanguage({option, start.language, start.languageFile, get("LANGUAGE"), get("LC_ALL"),
-                      get("LC_MESSAGES"), get("LANG")},
-                     CatalogsIn(localeDir));
-  if (!choice.note.empty()) std::cerr << "gorbel: " << choice.note << "\n";
-  if (const Status used = UseLanguage(choice.code, localeDir); !used) {
-    std::cerr << "gorbel: " << used.error() << "\n";
+  LanguageSources sources = EnvironmentLanguages();
+  sources.option = option;
+  sources.setting = start.language;
+  sources.settingFile = start.languageFile;
+  for (const std::string& note : UseDesktopLanguage(sources)) {
+    std::cerr << "gorbel: " << note << "\n";
   }
 }
 

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli.h"
 #include "i18n/language.h"
 #include "i18n/translate.h"
 
@@ -166,6 +168,49 @@ TEST(CatalogsIn, FindsTheLanguagesWithTheGamesCatalog) {
   EXPECT_TRUE(CatalogsIn(dir + "/none").empty());
   std::filesystem::remove_all(dir);
 }
+
+// Characters of a UTF-8 line, as a terminal shows them.
+std::size_t Columns(std::string_view line) {
+  std::size_t n = 0;
+  for (char c : line) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = text.find('\n', from);
+    lines.push_back(text.substr(from, end - from));
+    from = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+class HelpIn : public testing::TestWithParam<const char*> {
+ protected:
+  void TearDown() override { ASSERT_TRUE(UseLanguage("", "")); }
+};
+
+TEST_P(HelpIn, EveryOptionInItsPlaceNoLineWiderThanTheEnglish) {
+  const std::vector<std::string> english = Lines(UsageText());
+  std::size_t widest = 0;
+  for (const std::string& l : english) widest = std::max(widest, Columns(l));
+  ASSERT_TRUE(UseLanguage(GetParam(), GORBEL_TEST_LOCALE_DIR));
+  const std::vector<std::string> lines = Lines(UsageText());
+  EXPECT_NE(lines, english);
+  // Each option's line, in the order of the English, its text from the same column.
+  std::vector<std::string> options, englishOptions;
+  for (const auto* from : {&english, &lines}) {
+    auto& to = from == &english ? englishOptions : options;
+    for (const std::string& l : *from) {
+      if (l.rfind("  --", 0) == 0) to.push_back(l.substr(0, 24));
+    }
+  }
+  EXPECT_EQ(options, englishOptions);
+  for (const std::string& l : lines) EXPECT_LE(Columns(l), widest) << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HelpIn, testing::Values("de", "es", "fr", "pt"));
 
 }  // namespace
 }  // namespace gq

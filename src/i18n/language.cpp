@@ -167,6 +167,28 @@ Status UseLanguage(const std::string& code, const std::string& localeDir) {
 #endif
 }
 
+LanguageSources EnvironmentLanguages() {
+  auto get = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string(v != nullptr ? v : "");
+  };
+  LanguageSources s;
+  s.languageList = get("LANGUAGE");
+  s.lcAll = get("LC_ALL");
+  s.lcMessages = get("LC_MESSAGES");
+  s.lang = get("LANG");
+  return s;
+}
+
+std::vector<std::string> UseDesktopLanguage(const LanguageSources& sources) {
+  const std::string localeDir = DefaultLocaleDir();
+  const LanguageChoice choice = ChooseLanguage(sources, CatalogsIn(localeDir));
+  std::vector<std::string> notes;
+  if (!choice.note.empty()) notes.push_back(choice.note);
+  if (const Status used = UseLanguage(choice.code, localeDir); !used) notes.push_back(used.error());
+  return notes;
+}
+
 const std::string& CurrentLanguage() {
   return LanguageInUse();
 }

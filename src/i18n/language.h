@@ -49,6 +49,14 @@ std::string DefaultLocaleDir();
 // at start-up, before any other thread.
 Status UseLanguage(const std::string& code, const std::string& localeDir);
 
+// The environment's part of the sources: LANGUAGE, LC_ALL, LC_MESSAGES and LANG.
+LanguageSources EnvironmentLanguages();
+
+// Chooses among the catalogs beside the program (DefaultLocaleDir) and uses the language; returns
+// what to tell the person (a language asked for without a catalog, a catalog that cannot be
+// used), each a line.
+std::vector<std::string> UseDesktopLanguage(const LanguageSources& sources);
+
 // The language in use, as UseLanguage was given it ("" for English).
 const std::string& CurrentLanguage();
 

@@ -11,14 +11,15 @@ namespace gq {
 
 const char* _(const char* english) {
 #if GORBEL_HAVE_LIBINTL
-  if (TranslationsOn()) return dgettext(kTextDomain, english);
+  // gettext gives the catalog's header for "".
+  if (TranslationsOn() && *english != '\0') return dgettext(kTextDomain, english);
 #endif
   return english;
 }
 
 const char* NGettext(const char* one, const char* many, unsigned long count) {
 #if GORBEL_HAVE_LIBINTL
-  if (TranslationsOn()) return dngettext(kTextDomain, one, many, count);
+  if (TranslationsOn() && *one != '\0') return dngettext(kTextDomain, one, many, count);
 #endif
   return count == 1 ? one : many;
 }
