@@ -41,3 +41,13 @@ function(gorbel_tests_see_catalogs)
   endforeach()
 endfunction()
 cmake_language(DEFER CALL gorbel_tests_see_catalogs)
+
+# A French desktop changes nothing of a headless run: golden runs replayed under it still hold.
+foreach(name combat error)
+  add_test(NAME i18n.golden_in_french.${name}
+    COMMAND ${CMAKE_COMMAND} -DGORBEL=$<TARGET_FILE:gorbel> -DCOMPARE=$<TARGET_FILE:gorbel_golden>
+            -DDATA=${CMAKE_SOURCE_DIR}/data -DWORK=${CMAKE_CURRENT_BINARY_DIR}/i18n/golden
+            -DGOLDEN=${name} -P ${CMAKE_CURRENT_SOURCE_DIR}/golden/replay.cmake)
+  set_tests_properties(i18n.golden_in_french.${name} PROPERTIES
+                       ENVIRONMENT "LANGUAGE=fr;LC_ALL=;LC_MESSAGES=;LANG=fr_FR.UTF-8")
+endforeach()
