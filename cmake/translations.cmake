@@ -19,6 +19,7 @@ foreach(lang ${GORBEL_LANGUAGES})
     DEPENDS ${CMAKE_SOURCE_DIR}/po/${lang}.po
     COMMENT "Compiling the ${lang} catalog")
   list(APPEND _gorbel_catalogs ${mo})
+  install(FILES ${mo} DESTINATION ${CMAKE_INSTALL_DATADIR}/locale/${lang}/LC_MESSAGES)
 endforeach()
 add_custom_target(gorbel_translations ALL DEPENDS ${_gorbel_catalogs})
 add_dependencies(gorbel gorbel_translations)
@@ -47,8 +48,6 @@ if(GORBEL_XGETTEXT)
             -P ${CMAKE_SOURCE_DIR}/cmake/pot_compare.cmake
     COMMENT "Remaking po/gorbel-qex.pot from the sources")
 endif()
-
-install(DIRECTORY ${GORBEL_LOCALE_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/locale)
 
 # The desktop entry and the metainfo with every language's name, summary and keywords, made
 # from dist/'s English ones and the catalogs; these are installed.
