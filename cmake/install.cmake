@@ -56,8 +56,9 @@ add_custom_target(gorbel_readme_shots
 install(TARGETS gorbel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 list(TRANSFORM GORBEL_DATA_FILES PREPEND ${CMAKE_SOURCE_DIR}/data/ OUTPUT_VARIABLE _gorbel_data)
 install(FILES ${_gorbel_data} DESTINATION ${GORBEL_PKGDATADIR})
-install(FILES dist/${GORBEL_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES dist/${GORBEL_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# With the translations (cmake/translations.cmake).
+install(FILES ${GORBEL_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${GORBEL_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(DIRECTORY ${GORBEL_ICON_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 # The manual page names the version of project().
 configure_file(dist/gorbel.6 ${CMAKE_BINARY_DIR}/dist/gorbel.6 @ONLY)

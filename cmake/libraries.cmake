@@ -65,6 +65,14 @@ add_library(gorbel_files STATIC ${GORBEL_SRC}/files/atomic_file.cpp ${GORBEL_SRC
   ${GORBEL_SRC}/files/stale_temporaries.cpp)
 gorbel_layer(gorbel_files FOLDERS files)
 target_link_libraries(gorbel_files PUBLIC gorbel_result)
+# The texts around the game in the chosen language: gettext's catalogs on the desktop (glibc's
+# libintl); every text its own English in the browser for now.
+add_library(gorbel_i18n STATIC ${GORBEL_SRC}/i18n/translate.cpp ${GORBEL_SRC}/i18n/language.cpp)
+gorbel_layer(gorbel_i18n FOLDERS i18n)
+target_link_libraries(gorbel_i18n PUBLIC gorbel_result)
+if(NOT EMSCRIPTEN)
+  target_compile_definitions(gorbel_i18n PRIVATE GORBEL_HAVE_LIBINTL=1)
+endif()
 add_library(gorbel_trace_reader STATIC ${GORBEL_SRC}/trace_reader/trace_record.cpp
                                        ${GORBEL_SRC}/trace_reader/json_scan.cpp)
 gorbel_layer(gorbel_trace_reader FOLDERS trace_reader)
@@ -102,7 +110,7 @@ gorbel_sources(_sources settings)
 add_library(gorbel_settings STATIC ${_sources})
 gorbel_layer(gorbel_settings FOLDERS settings)
 target_link_libraries(gorbel_settings PUBLIC gorbel_values gorbel_files gorbel_trace_reader
-                                             gorbel_record_core gorbel_names)
+                                             gorbel_record_core gorbel_names gorbel_i18n)
 
 # Adaptive practice: the scheduler that chooses the problems from a player's record (pure).
 add_library(gorbel_adaptive STATIC
@@ -119,7 +127,7 @@ add_library(gorbel_host_common STATIC ${_sources}
                                       ${GORBEL_SRC}/host/common/png_encode_${GORBEL_PNG_ENCODER}.cpp)
 gorbel_layer(gorbel_host_common FOLDERS host/common)
 target_link_libraries(gorbel_host_common PUBLIC gorbel_platform gorbel_files gorbel_settings gorbel_trace_reader
-                      gorbel_adaptive PRIVATE gorbel_game)
+                      gorbel_adaptive gorbel_i18n PRIVATE gorbel_game)
 if(GORBEL_PNG_ENCODER STREQUAL libpng)
   find_package(PNG REQUIRED)
   target_link_libraries(gorbel_host_common PRIVATE PNG::PNG)

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <span>
 
+#include "i18n/language.h"
+#include "i18n/translate.h"
 #include "settings/roster.h"
 #include "settings/setting_table.h"
 
@@ -47,48 +49,50 @@ struct GroupText {
 };
 
 constexpr GroupText kGroups[] = {
-    {Group::Window, "\nWindow:\n", false},
-    {Group::StartingValues, "\nStarting values (over those of the settings files, see below):\n",
-     true},
-    {Group::Files, "\nGame files and recording:\n", false},
-    {Group::Headless, "\nHeadless runs (no window, virtual clock):\n", false},
-    {Group::Record, "\nPractice record (what each game played, kept on this machine):\n", false},
+    {Group::Window, N_("\nWindow:\n"), false},
+    {Group::StartingValues,
+     N_("\nStarting values (over those of the settings files, see below):\n"), true},
+    {Group::Files, N_("\nGame files and recording:\n"), false},
+    {Group::Headless, N_("\nHeadless runs (no window, virtual clock):\n"), false},
+    {Group::Record, N_("\nPractice record (what each game played, kept on this machine):\n"),
+     false},
     {Group::Program,
-     "\nSettings files, one \"name = value\" a line (skill, range, minutes, joystick, tables,\n"
-     "ops, adaptive = yes|no): $XDG_CONFIG_DIRS/gorbel-qex/settings.conf for every user\n"
-     "(/etc/xdg by default), then $XDG_CONFIG_HOME/gorbel-qex/settings.conf (~/.config by\n"
-     "default), where the options menu saves the values chosen in it (not when the file for\n"
-     "every user says lock = yes; players = Ana, Ben and new_players = yes|no hold a class's\n"
-     "roster, and the window asks who is playing). Headless runs read only the script's\n"
-     "\"# settings\" line and --settings-file, and save only into --settings-file.\n"
-     "\n",
+     N_("\nSettings files, one \"name = value\" a line (skill, range, minutes, joystick, tables,\n"
+        "ops, adaptive = yes|no): $XDG_CONFIG_DIRS/gorbel-qex/settings.conf for every user\n"
+        "(/etc/xdg by default), then $XDG_CONFIG_HOME/gorbel-qex/settings.conf (~/.config by\n"
+        "default), where the options menu saves the values chosen in it (not when the file for\n"
+        "every user says lock = yes; players = Ana, Ben and new_players = yes|no hold a class's\n"
+        "roster, and the window asks who is playing; language = fr speaks French in the window).\n"
+        "Headless runs read only the script's \"# settings\" line and --settings-file, and save\n"
+        "only into --settings-file.\n"
+        "\n"),
      false},
 };
 
 constexpr const char* kUsageHead =
-    "Usage: gorbel [options]\n"
-    "A times-table arcade game: fire at the ship whose problem has the gorbel's answer.\n";
+    N_("Usage: gorbel [options]\n"
+       "A times-table arcade game: fire at the ship whose problem has the gorbel's answer.\n");
 
 constexpr const char* kReportUsage =
-    "\n"
-    "Usage: gorbel report [--player NAME]... [--class] [--since YYYY-MM-DD] [--out DIR]\n"
-    "                     [--history FILE|DIR]...\n"
-    "       gorbel report --forget [--yes] --player NAME [--history FILE]\n"
-    "Writes report.html, grids.png, facts.csv and games.csv of a player's record into DIR\n"
-    "(default: the current folder) and prints the five weakest facts. With several --player,\n"
-    "each child's page is report-NAME.html (and grids-NAME.png), facts.csv and games.csv hold\n"
-    "them all; --class does so for every player (or those given) and adds class.html and\n"
-    "class.csv. --history may be given several times and may name a folder: every record in\n"
-    "it (a database, or a page's .jsonl export) is read (never changed), players joined by\n"
-    "name, a game copied twice counted once.\n"
-    "Names match without regard to case, accents written either way or spaces (Zoe and an\n"
-    "accent, Zo\u00EB and ZO\u00CB are one child; so are Stra\u00DFe and STRASSE). --forget\n"
-    "deletes that child's record instead, after asking (--yes: without asking). A fact is\n"
-    "asked when the wanted answer is on its ship; it is known when found at the first chance\n"
-    "(the first shot, no later than the head's first facing of its ship that lasts until 2.5 s\n"
-    "after the ask) in more than 50% of its last 10 or so asks, asked 3 times or more in 2\n"
-    "games or more; not known when found so in at most 25%; learning in between; too few\n"
-    "under 3 asks.\n";
+    N_("\n"
+       "Usage: gorbel report [--player NAME]... [--class] [--since YYYY-MM-DD] [--out DIR]\n"
+       "                     [--history FILE|DIR]...\n"
+       "       gorbel report --forget [--yes] --player NAME [--history FILE]\n"
+       "Writes report.html, grids.png, facts.csv and games.csv of a player's record into DIR\n"
+       "(default: the current folder) and prints the five weakest facts. With several --player,\n"
+       "each child's page is report-NAME.html (and grids-NAME.png), facts.csv and games.csv hold\n"
+       "them all; --class does so for every player (or those given) and adds class.html and\n"
+       "class.csv. --history may be given several times and may name a folder: every record in\n"
+       "it (a database, or a page's .jsonl export) is read (never changed), players joined by\n"
+       "name, a game copied twice counted once.\n"
+       "Names match without regard to case, accents written either way or spaces (Zoe and an\n"
+       "accent, Zo\u00EB and ZO\u00CB are one child; so are Stra\u00DFe and STRASSE). --forget\n"
+       "deletes that child's record instead, after asking (--yes: without asking). A fact is\n"
+       "asked when the wanted answer is on its ship; it is known when found at the first chance\n"
+       "(the first shot, no later than the head's first facing of its ship that lasts until 2.5 s\n"
+       "after the ask) in more than 50% of its last 10 or so asks, asked 3 times or more in 2\n"
+       "games or more; not known when found so in at most 25%; learning in between; too few\n"
+       "under 3 asks.\n");
 
 // --help's column of the options' texts.
 constexpr std::size_t kHelpColumn = 24;
@@ -125,14 +129,15 @@ std::string Text(CommandLine& c, const std::string& name, const std::string& val
 
 const OptionDescriptor kOptions[] = {
     {"--fullscreen", "", Scope::Window, Group::Window,
-     "start in desktop fullscreen (F11 or Alt+Enter toggles)\n", Flag<&CommandLine::fullscreen>},
-    {"--window", "", Scope::Game, Group::Window, "start in a window (the default)\n",
+     N_("start in desktop fullscreen (F11 or Alt+Enter toggles)\n"),
+     Flag<&CommandLine::fullscreen>},
+    {"--window", "", Scope::Game, Group::Window, N_("start in a window (the default)\n"),
      [](CommandLine& c, const std::string&, const std::string&) {
        c.fullscreen = false;
        return std::string();
      }},
     {"--scale", "N", Scope::Window, Group::Window,
-     "window of 320N x 240N pixels (default 960x720;\n320N x 200N with --aspect square)\n",
+     N_("window of 320N x 240N pixels (default 960x720;\n320N x 200N with --aspect square)\n"),
      [](CommandLine& c, const std::string& n, const std::string& v) {
        int s = 0;
        if (!ParseNumber(v, s) || s < 1 || s > 16) return Bad(n, v);
@@ -140,7 +145,7 @@ const OptionDescriptor kOptions[] = {
        return std::string();
      }},
     {"--aspect", "square|4:3", Scope::Window, Group::Window,
-     "pixel shape: square, or 4:3 like a PC monitor (default)\n",
+     N_("pixel shape: square, or 4:3 like a PC monitor (default)\n"),
      [](CommandLine& c, const std::string& n, const std::string& v) {
        if (v == "square") {
          c.squareAspect = true;
@@ -152,36 +157,44 @@ const OptionDescriptor kOptions[] = {
        return std::string();
      }},
     {"--renderer", "NAME", Scope::Window, Group::Window,
-     "SDL renderer: software, opengl, ... (default: chosen for the machine)\n",
+     N_("SDL renderer: software, opengl, ... (default: chosen for the machine)\n"),
      Text<&CommandLine::renderer>},
-    {"--mute", "", Scope::Game, Group::Window, "start with the sound off (M turns it on)\n",
+    {"--mute", "", Scope::Game, Group::Window, N_("start with the sound off (M turns it on)\n"),
      Flag<&CommandLine::mute>},
+    {"--lang", "CODE", Scope::Game, Group::Window,
+     N_("the window's language: de, es, fr, pt or en (default: a settings\nfile's language, else "
+        "the desktop's)\n"),
+     [](CommandLine& c, const std::string& n, const std::string& v) {
+       c.lang = v;
+       return IsLanguageCode(v) ? std::string() : Bad(n, v);
+     }},
     {"--classic", "", Scope::Game, Group::StartingValues,
-     "the original's values; read and save no settings\n", Flag<&CommandLine::classic>},
+     N_("the original's values; read and save no settings\n"), Flag<&CommandLine::classic>},
     {"--settings-file", "FILE", Scope::Game, Group::StartingValues,
-     "read and save FILE instead of the settings files\n", Text<&CommandLine::settingsFile>},
-    {"--data", "DIR", Scope::Game, Group::Files, "read the game files from DIR\n",
+     N_("read and save FILE instead of the settings files\n"), Text<&CommandLine::settingsFile>},
+    {"--data", "DIR", Scope::Game, Group::Files, N_("read the game files from DIR\n"),
      Text<&CommandLine::data>},
     {"--record", "FILE", Scope::Window, Group::Files,
-     "write the input of the run as a headless script\n", Text<&CommandLine::record>},
-    {"--trace", "FILE", Scope::Game, Group::Files, "write the run's events as JSON lines\n",
+     N_("write the input of the run as a headless script\n"), Text<&CommandLine::record>},
+    {"--trace", "FILE", Scope::Game, Group::Files, N_("write the run's events as JSON lines\n"),
      Text<&CommandLine::trace>},
     {"--headless", "", Scope::Game, Group::Headless,
-     "run without a window; needs --script (and takes none of the\nwindow's options)\n",
+     N_("run without a window; needs --script (and takes none of the\nwindow's options)\n"),
      Flag<&CommandLine::headless>},
     {"--script", "FILE", Scope::Game, Group::Headless,
-     "input events, one a line: <ms> key <name> | button down | button up\n"
-     "| break | screenshot <file.png> | dump <file> | end\n",
+     N_("input events, one a line: <ms> key <name> | button down | button up\n"
+        "| break | screenshot <file.png> | dump <file> | end\n"),
      Text<&CommandLine::script>},
     {"--ticks", "N", Scope::Game, Group::Headless,
-     "clock ticks since midnight at start-up (fixes the random seed)\n",
+     N_("clock ticks since midnight at start-up (fixes the random seed)\n"),
      [](CommandLine& c, const std::string& n, const std::string& v) {
        uint32_t t = 0;
        if (!ParseNumber(v, t)) return Bad(n, v);
        c.ticks = t;
        return std::string();
      }},
-    {"--until-ms", "N", Scope::Game, Group::Headless, "end the run at N emulated milliseconds\n",
+    {"--until-ms", "N", Scope::Game, Group::Headless,
+     N_("end the run at N emulated milliseconds\n"),
      [](CommandLine& c, const std::string& n, const std::string& v) {
        int64_t ms = 0;
        if (!ParseNumber(v, ms) || ms < 0 || ms > 1'000'000'000'000) return Bad(n, v);
@@ -189,8 +202,8 @@ const OptionDescriptor kOptions[] = {
        return std::string();
      }},
     {"--player", "NAME", Scope::Both, Group::Record,
-     "whose record the games join, at most 40 characters (default:\nthe name chosen from the "
-     "roster, else your user name)\n",
+     N_("whose record the games join, at most 40 characters (default:\nthe name chosen from the "
+        "roster, else your user name)\n"),
      [](CommandLine& c, const std::string& n, const std::string& v) {
        c.player = std::string(TrimmedName(v));
        if (const std::string why = WhyNotAPlayerName(c.player); !why.empty()) {
@@ -200,19 +213,20 @@ const OptionDescriptor kOptions[] = {
        return std::string();
      }},
     {"--history", "FILE", Scope::Both, Group::Record,
-     "the record's database (default:\n$XDG_DATA_HOME/gorbel-qex/history.sqlite); headless runs\n"
-     "record only with it\n",
+     N_("the record's database (default:\n$XDG_DATA_HOME/gorbel-qex/history.sqlite); headless "
+        "runs\n"
+        "record only with it\n"),
      [](CommandLine& c, const std::string& n, const std::string& v) {
        c.history = v;
        if (v.empty()) return Bad(n, v);
        c.histories.push_back(v);
        return std::string();
      }},
-    {"--no-history", "", Scope::Game, Group::Record, "play without recording\n",
+    {"--no-history", "", Scope::Game, Group::Record, N_("play without recording\n"),
      Flag<&CommandLine::noHistory>},
-    {"--help", "", Scope::Both, Group::Program, "show this help\n", Flag<&CommandLine::help>},
+    {"--help", "", Scope::Both, Group::Program, N_("show this help\n"), Flag<&CommandLine::help>},
     {"-h", "", Scope::Both, Group::None, "", Flag<&CommandLine::help>},
-    {"--version", "", Scope::Game, Group::Program, "show the version\n",
+    {"--version", "", Scope::Game, Group::Program, N_("show the version\n"),
      Flag<&CommandLine::version>},
     // gorbel report's own, said in its text.
     {"--since", "YYYY-MM-DD", Scope::Report, Group::None, "",
@@ -259,29 +273,25 @@ void AddHelp(std::string& out, std::string_view name, std::string_view argument,
   }
 }
 
-std::string MakeUsage() {
-  std::string out = kUsageHead;
+}  // namespace
+
+std::string UsageText() {
+  // The tables' texts are literals, so each view ends where the literal does.
+  std::string out = _(kUsageHead);
   for (const GroupText& g : kGroups) {
-    out += g.heading;
+    out += _(g.heading);
     if (g.settings) {
       for (const SettingDescriptor& d : Settings()) {
         if (d.option == AsOption::None) continue;
         AddHelp(out, "--" + std::string(d.name),
-                d.option == AsOption::Value ? d.optionArgument : "", d.optionHelp);
+                d.option == AsOption::Value ? d.optionArgument : "", _(d.optionHelp.data()));
       }
     }
     for (const OptionDescriptor& o : kOptions) {
-      if (o.group == g.group) AddHelp(out, o.name, o.argument, o.help);
+      if (o.group == g.group) AddHelp(out, o.name, o.argument, _(o.help.data()));
     }
   }
-  return out + kReportUsage;
-}
-
-}  // namespace
-
-const std::string& UsageText() {
-  static const std::string usage = MakeUsage();
-  return usage;
+  return out + _(kReportUsage);
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args,

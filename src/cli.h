@@ -25,6 +25,7 @@ struct CommandLine {
   bool squareAspect = false;
   bool mute = false;
   std::string renderer;
+  std::string lang;  // --lang CODE: the window's language, over the settings and the desktop's
   // The practice record.
   std::string player;   // --player NAME; "" is the account's user name
   std::string history;  // --history FILE; "" is the default database (window runs only)
@@ -52,6 +53,6 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 
 // What --help prints: every option of the table of options, with the settings' (from
 // settings/setting_table.h), in their groups.
-const std::string& UsageText();
+std::string UsageText();  // in the language in use
 
 }  // namespace gq

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "i18n/language.h"
 #include "run.h"
 
 // GORBEL_VERSION comes from the build: the version of the top-level project().
@@ -33,6 +34,12 @@ int main(int argc, char** argv) {
   }
   if (c->help || c->version) {
     if (c->help) {
+      // In the desktop's language (or --lang's); a settings file is not read for it.
+      gq::LanguageSources sources = gq::EnvironmentLanguages();
+      sources.option = c->lang;
+      for (const std::string& note : gq::UseDesktopLanguage(sources)) {
+        std::cerr << "gorbel: " << note << "\n";
+      }
       std::cout << gq::UsageText();
     } else {
       std::cout << "gorbel " << GORBEL_VERSION << "\n";

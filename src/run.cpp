@@ -20,6 +20,8 @@
 #include "host/common/signals.h"
 #include "host/common/who_is_playing.h"
 #include "host/headless/headless_host.h"
+#include "i18n/language.h"
+#include "i18n/translate.h"
 #include "platform/errors.h"
 #include "platform/sound_input.h"
 #include "platform/time_constants.h"
@@ -116,6 +118,17 @@ std::unique_ptr<AtomicFile> OpenOutput(const std::string& path) {
   return file;
 }
 
+// The language of the window's texts, from --lang, the settings files and the environment.
+void ChooseWindowLanguage(const std::string& option, const StartingSettings& start) {
+  LanguageSources sources = EnvironmentLanguages();
+  sources.option = option;
+  sources.setting = start.language;
+  sources.settingFile = start.languageFile;
+  for (const std::string& note : UseDesktopLanguage(sources)) {
+    std::cerr << "gorbel: " << note << "\n";
+  }
+}
+
 #ifdef GORBEL_SDL_HOST
 // What the window says beside the game: who is playing and what (in the title bar, at the title
 // and at the score screen), the settings files' refused lines (at the title, where whoever set
@@ -127,15 +140,18 @@ void ShowRunOnWindow(SdlWindowHost& window, const std::string& player,
   ScreenLines title{playing, {}};
   constexpr std::size_t kShownRefusals = 3;  // the panel stays clear of most of the title
   for (std::size_t i = 0; i < start.refusals.size() && i < kShownRefusals; ++i) {
-    title.lines.push_back("Not used: " + start.refusals[i]);
+    title.lines.push_back(Fill(_("Not used: %s"), {start.refusals[i]}));
   }
   if (start.refusals.size() > kShownRefusals) {
-    title.lines.push_back("... and " + std::to_string(start.refusals.size() - kShownRefusals) +
-                          " more settings lines not used (all on standard error)");
+    const std::size_t more = start.refusals.size() - kShownRefusals;
+    title.lines.push_back(
+        Fill(NGettext("... and %d more settings line not used (all on standard error)",
+                      "... and %d more settings lines not used (all on standard error)", more),
+             {std::to_string(more)}));
   }
   window.SetScreenLines("title", title);
   if (!playing.empty()) window.SetScreenLines("score", {playing, {}});
-  if (start.locked) window.SetScreenLines("menu", {kLockedMenuNotice, {}});
+  if (start.locked) window.SetScreenLines("menu", {_(kLockedMenuNotice), {}});
 }
 #endif
 
@@ -256,6 +272,8 @@ int RunGorbel(const CommandLine& c) {
               << ", and the class's settings let no other name play (new_players = no)\n";
     return 2;
   }
+  // The window speaks the chosen language; a headless run stays in English, as it always was.
+  if (!c.headless) ChooseWindowLanguage(c.lang, start);
 
   // From here a signal ends the run in order (at the host's next wait), outputs finished.
   CatchEndingSignals();
@@ -282,7 +300,7 @@ int RunGorbel(const CommandLine& c) {
   if (!start.saveTo.empty()) {
     saver = std::make_unique<MenuChoiceSaver>(start.saveTo, [&host](const std::string& m) {
       std::cerr << "gorbel: " << m << "\n";
-      if (host) host->Notify("The menu's choice could not be saved: " + m);
+      if (host) host->Notify(Fill(_("The menu's choice could not be saved: %s"), {m}));
     });
   }
   Pc pc;

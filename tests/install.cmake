@@ -2,8 +2,9 @@
 # Debian packages desktop-file-utils, appstream and groff-base; a test whose tool is missing is
 # reported as skipped.
 set(_gorbel_install_tests ${CMAKE_CURRENT_SOURCE_DIR}/install)
-file(GLOB _gorbel_desktop ${CMAKE_SOURCE_DIR}/dist/*.desktop)
-file(GLOB _gorbel_metainfo ${CMAKE_SOURCE_DIR}/dist/*.metainfo.xml)
+# Those installed: dist/'s with the translations.
+set(_gorbel_desktop ${GORBEL_DESKTOP_FILE})
+set(_gorbel_metainfo ${GORBEL_METAINFO_FILE})
 
 add_test(NAME install.desktop_entry
          COMMAND sh ${_gorbel_install_tests}/validate_desktop.sh ${_gorbel_desktop})

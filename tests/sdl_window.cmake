@@ -13,7 +13,7 @@ if(TARGET gorbel_sdl)
     add_executable(gorbel_x11_probe ${CMAKE_CURRENT_SOURCE_DIR}/sdl/x11_probe.c)
     target_link_libraries(gorbel_x11_probe PRIVATE X11::X11 PNG::PNG)
     # In parts, each under a display of its own, so that they run side by side.
-    foreach(part picture pause keys game endings faults fullscreen openbox roster lost)
+    foreach(part picture pause keys game endings faults fullscreen openbox roster lost languages)
       add_test(NAME sdl_window.${part}
                COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/sdl/window_test.sh $<TARGET_FILE:gorbel>
                        ${CMAKE_SOURCE_DIR}/data $<TARGET_FILE:gorbel_x11_probe> ${part})

@@ -48,7 +48,8 @@ TEST(SettingsFileTest, RefusedLinesAreNamedAndTheRestApplies) {
                 "class.conf:2: bad value '12' for skill; accepted: 1 to 9 (line left out)",
                 "class.conf:5: 'range: 6' is not a setting; write name = value (line left out)",
                 "class.conf:7: unknown setting 'colour'; the settings are skill, range, minutes, "
-                "joystick, tables, ops, adaptive, players, new_players and lock (line left out)",
+                "joystick, tables, ops, adaptive, players, new_players, lock and language (line "
+                "left out)",
                 "class.conf:9: bad value '9' for minutes; accepted: 1 to 5 (line left out)"}));
 }
 

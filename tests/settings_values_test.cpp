@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"new_players", "", "bad value '' for new_players; accepted: yes or no"},
         Refused{"speed", "3",
                 "unknown setting 'speed'; the settings are skill, range, minutes, joystick, "
-                "tables, ops, adaptive, players, new_players and lock"}));
+                "tables, ops, adaptive, players, new_players, lock and language"}));
 
 TEST(RosterTest, NamesAreTrimmedKeptAsWrittenAndCountedInCharacters) {
   SettingsLayer layer;

@@ -23,7 +23,7 @@ ensure_packages() {
       "${apt[@]}" install -y -q --no-install-recommends "${missing[@]}" </dev/null; }
 }
 
-BUILD_PACKAGES=(build-essential cmake pkg-config libsdl2-dev libpng-dev libsqlite3-dev
+BUILD_PACKAGES=(build-essential cmake pkg-config gettext libsdl2-dev libpng-dev libsqlite3-dev
                 libutf8proc-dev libgtest-dev libbenchmark-dev)
 
 # configure_and_build DIR [cmake options...] [-- targets...]

@@ -1,5 +1,7 @@
 #include "settings/setting_table.h"
 
+#include "i18n/language.h"
+#include "i18n/translate.h"
 #include "platform/trace_names.h"
 #include "settings/roster.h"
 #include "settings/setting_text.h"
@@ -57,7 +59,7 @@ static_assert(kLongestPlayerName == 40, "the players' accepted values name the l
 
 constexpr SettingDescriptor kSettings[] = {
     {"skill", "1 to 9", trace_setting::kSkillLevel, InSettingsLine::Always, AsOption::Value, "N",
-     "skill level 1..9: how fast the ships come (the original: 7)\n", "1..9",
+     N_("skill level 1..9: how fast the ships come (the original: 7)\n"), "1..9",
      "skill level: how fast the ships come (the original: 7)",
      [](SettingsLayer& l, std::string_view v, std::string&) {
        return Store(l.skill, Digit(v, "123456789"));
@@ -67,7 +69,7 @@ constexpr SettingDescriptor kSettings[] = {
      },
      [](const StartingValues& s) { return std::to_string(s.settings.skillLevel); }},
     {"range", "3, 6 or 9", trace_setting::kProblemRange, InSettingsLine::Always, AsOption::Value,
-     "N", "problem range 3, 6 or 9: the largest first number (9)\n", "3, 6 or 9",
+     "N", N_("problem range 3, 6 or 9: the largest first number (9)\n"), "3, 6 or 9",
      "problem range: the largest first number of a problem (9)",
      [](SettingsLayer& l, std::string_view v, std::string&) {
        return Store(l.range, Digit(v, "369"));
@@ -77,7 +79,7 @@ constexpr SettingDescriptor kSettings[] = {
      },
      [](const StartingValues& s) { return std::to_string(s.settings.problemRange); }},
     {"minutes", "1 to 5", trace_setting::kRunTimeMinutes, InSettingsLine::Always, AsOption::Value,
-     "N", "run time of a game, 1..5 minutes (2)\n", "1..5", "run time of a game in minutes (2)",
+     "N", N_("run time of a game, 1..5 minutes (2)\n"), "1..5", "run time of a game in minutes (2)",
      [](SettingsLayer& l, std::string_view v, std::string&) {
        return Store(l.minutes, Digit(v, "12345"));
      },
@@ -86,7 +88,7 @@ constexpr SettingDescriptor kSettings[] = {
      },
      [](const StartingValues& s) { return std::to_string(s.settings.runTimeMinutes); }},
     {"joystick", "y or n", trace_setting::kJoystickControl, InSettingsLine::Always, AsOption::Value,
-     "y|n", "joystick control: the button starts games and fires (n)\n", "y or n",
+     "y|n", N_("joystick control: the button starts games and fires (n)\n"), "y or n",
      "the joystick button starts games and fires (n)",
      [](SettingsLayer& l, std::string_view v, std::string&) { return Store(l.joystick, YesNo(v)); },
      [](StartingValues& s, const SettingsLayer& l) {
@@ -94,8 +96,8 @@ constexpr SettingDescriptor kSettings[] = {
      },
      [](const StartingValues& s) { return YesNoText(s.settings.joystickControl); }},
     {"tables", "tables 1 to 9 separated by commas, such as 2,5, or all", "", InSettingsLine::Always,
-     AsOption::Value, "LIST", "practise only these tables, e.g. 2,5 (any of 1..9; all)\n", "2,5",
-     "practise only these tables, any of 1..9 (all: every table)",
+     AsOption::Value, "LIST", N_("practise only these tables, e.g. 2,5 (any of 1..9; all)\n"),
+     "2,5", "practise only these tables, any of 1..9 (all: every table)",
      [](SettingsLayer& l, std::string_view v, std::string&) { return Store(l.tables, Tables(v)); },
      [](StartingValues& s, const SettingsLayer& l) {
        if (l.tables) s.practice.tables = *l.tables;
@@ -105,7 +107,7 @@ constexpr SettingDescriptor kSettings[] = {
        return tables.empty() ? std::string("all") : tables;
      }},
     {"ops", "both, multiply or divide", "", InSettingsLine::Always, AsOption::Value, "OPS",
-     "which problems: both, multiply or divide (both)\n", "both",
+     N_("which problems: both, multiply or divide (both)\n"), "both",
      "which problems: both, multiply or divide (both)",
      [](SettingsLayer& l, std::string_view v, std::string&) { return Store(l.ops, Ops(v)); },
      [](StartingValues& s, const SettingsLayer& l) {
@@ -113,9 +115,9 @@ constexpr SettingDescriptor kSettings[] = {
      },
      [](const StartingValues& s) { return std::string(OpsName(s.practice.ops)); }},
     {"adaptive", "yes or no", "", InSettingsLine::WhenChanged, AsOption::Flag, "",
-     "adaptive practice: the player's record chooses the problems\n"
-     "(due and missed facts come back, known ones now and then, four\n"
-     "new ones a day); the answer shows after a miss\n",
+     N_("adaptive practice: the player's record chooses the problems\n"
+        "(due and missed facts come back, known ones now and then, four\n"
+        "new ones a day); the answer shows after a miss\n"),
      "", "",
      [](SettingsLayer& l, std::string_view v, std::string&) { return Store(l.adaptive, YesNo(v)); },
      [](StartingValues& s, const SettingsLayer& l) {
@@ -138,6 +140,14 @@ constexpr SettingDescriptor kSettings[] = {
      nullptr, nullptr},
     {"lock", "yes or no", "", InSettingsLine::Never, AsOption::None, "", "", "", "",
      [](SettingsLayer& l, std::string_view v, std::string&) { return Store(l.lock, YesNo(v)); },
+     nullptr, nullptr},
+    {"language", "a language's code, such as de, es, fr or pt", "", InSettingsLine::Never,
+     AsOption::None, "", "", "", "",
+     [](SettingsLayer& l, std::string_view v, std::string&) {
+       if (!IsLanguageCode(v)) return false;
+       l.language = std::string(v);
+       return true;
+     },
      nullptr, nullptr},
 };
 

@@ -27,6 +27,9 @@ struct SettingsLayer {
   std::optional<std::vector<std::string>> players;
   std::optional<bool> newPlayers;
   std::optional<bool> lock;
+  // "language = fr": the window's language on this machine, over the environment's (a
+  // classroom's image); --lang is over it.
+  std::optional<std::string> language;
 };
 
 // Sets one setting from its text. Returns an empty string, or the refusal: a message that

@@ -97,6 +97,10 @@ StartingSettings ChooseStartingSettings(const SettingsRequest& request, const En
       s.newPlayers = *layer.newPlayers;
       if (!users) newPlayersBy = file;
     }
+    if (layer.language) {
+      s.language = *layer.language;
+      s.languageFile = file;
+    }
     if (layer.lock && users) {
       s.refusals.push_back(file +
                            ": lock counts only in the settings file for every user of the "

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "i18n/translate.h"
 #include "settings/setting_values.h"
 
 namespace gq {
@@ -39,11 +40,14 @@ struct StartingSettings {
   std::vector<std::string> players;
   bool newPlayers = true;
   bool locked = false;
+  // The machine's language ("" : the environment's), and the file that gave it.
+  std::string language;
+  std::string languageFile;
 };
 
 // What the window and the page say in the options menu when the settings are locked.
 inline constexpr const char* kLockedMenuNotice =
-    "Locked: these choices last until the game is closed";
+    N_("Locked: these choices last until the game is closed");
 
 // Looks up an environment variable (std::getenv, or a table in tests); null when unset.
 using Environment = std::function<const char*(const char*)>;

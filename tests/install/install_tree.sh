@@ -26,6 +26,11 @@ for f in GORBEL1.SCR GORBEL2.SCR GORBEL3.SCR IMAGES.DAT; do
     fail "share/gorbel-qex/$f is missing or differs from data/$f"
 done
 [ -f "$prefix/share/man/man6/gorbel.6" ] || fail "share/man/man6/gorbel.6 not installed"
+for lang in $(grep -v '^#' "$source_dir/po/LINGUAS"); do
+  cmp -s "$build_dir/locale/$lang/LC_MESSAGES/gorbel-qex.mo" \
+    "$prefix/share/locale/$lang/LC_MESSAGES/gorbel-qex.mo" ||
+    fail "share/locale/$lang/LC_MESSAGES/gorbel-qex.mo is missing or differs from the build's"
+done
 
 set -- "$prefix"/share/applications/*.desktop
 [ $# -eq 1 ] && [ -f "$1" ] || fail "expected one desktop entry in share/applications"
@@ -34,6 +39,14 @@ id=$(basename "$desktop" .desktop)
 [ -f "$prefix/share/metainfo/$id.metainfo.xml" ] || fail "no share/metainfo/$id.metainfo.xml"
 grep -q "<id>$id</id>" "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo id is not $id"
 grep -qx "Icon=$id" "$desktop" || fail "$id.desktop does not name the icon $id"
+# Every language's name, summary and keywords, from its catalog.
+for lang in $(grep -v '^#' "$source_dir/po/LINGUAS"); do
+  for key in GenericName Comment Keywords; do
+    grep -q "^$key\[$lang\]=." "$desktop" || fail "$id.desktop has no $key[$lang]"
+  done
+  grep -q "<summary xml:lang=\"$lang\">" "$prefix/share/metainfo/$id.metainfo.xml" ||
+    fail "the metainfo has no summary in $lang"
+done
 program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")
 [ -x "$prefix/bin/$program" ] || fail "Exec=$program is not an installed program"
 version=$("$prefix/bin/gorbel" --version | sed -n 's/^gorbel //p')

@@ -2,10 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
 #include "host/common/who_is_playing.h"
+#include "i18n/language.h"
+#include "i18n/translate.h"
+#include "platform/font8x8.h"
+#include "platform/font8x8_latin1.h"
 
 namespace gq {
 namespace {
@@ -31,7 +37,45 @@ TEST(WrapText, KeepsWhatFitsAndBreaksTheRestWithinTheWidth) {
   }
 }
 
-TEST(Panels, EveryTextFitsTheSmallestWindowAtScaleOne) {
+// The window's panels in each language, and in en@long (every text 40 % longer, as the longest
+// translations run).
+class PanelsIn : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override { ASSERT_TRUE(UseLanguage(GetParam(), GORBEL_TEST_LOCALE_DIR)); }
+  void TearDown() override { ASSERT_TRUE(UseLanguage("", "")); }
+};
+
+constexpr uint32_t kBorderColour = 0xFFFFFF55u;
+constexpr uint32_t kBackgroundColour = 0xFF000000u | kPanelBackground;
+
+// The panel's border has nothing drawn over it: no text ran past the panel's sides.
+bool FrameWhole(const Panel& p) {
+  for (int x = 0; x < p.w; ++x) {
+    if (p.pixels[x] != kBorderColour || p.pixels[(p.h - 1) * p.w + x] != kBorderColour) {
+      return false;
+    }
+  }
+  for (int y = 0; y < p.h; ++y) {
+    if (p.pixels[y * p.w] != kBorderColour || p.pixels[y * p.w + p.w - 1] != kBorderColour) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Nothing is drawn in the two columns left and right of each button: no text ran past it.
+bool ButtonsHoldTheirText(const Panel& p) {
+  for (const PanelButton& b : p.buttons) {
+    for (int y = b.y; y < b.y + b.h; ++y) {
+      for (int x : {b.x - 2, b.x - 1, b.x + b.w, b.x + b.w + 1}) {
+        if (x > 0 && x < p.w - 1 && p.pixels[y * p.w + x] != kBackgroundColour) return false;
+      }
+    }
+  }
+  return true;
+}
+
+TEST_P(PanelsIn, EveryTextFitsTheSmallestWindowAtScaleOne) {
   // The smallest window shows the picture 320 wide and 240 high.
   const std::vector<std::vector<PanelLine>> texts = {
       PausedText(), HelpText(), JoystickText(),
@@ -42,8 +86,45 @@ TEST(Panels, EveryTextFitsTheSmallestWindowAtScaleOne) {
     EXPECT_LE(p.w, 320) << text[0].text;
     EXPECT_LE(p.h, 240) << text[0].text;
     EXPECT_EQ(p.pixels.size(), static_cast<std::size_t>(p.w) * p.h);
+    EXPECT_TRUE(FrameWhole(p)) << text[0].text;
   }
 }
+
+TEST_P(PanelsIn, TheHelpsKeysStayInTheirColumn) {
+  // Every line of the table (keys, blanks, what they do) fits the panel as it is, so the panel
+  // never breaks the table again.
+  int tableLines = 0;
+  for (const PanelLine& l : HelpText()) {
+    if (l.text.find("  ") == std::string::npos) continue;
+    ++tableLines;
+    EXPECT_LE(PanelCharacters(l.text).size(), static_cast<std::size_t>(kPanelColumns)) << l.text;
+  }
+  EXPECT_GE(tableLines, 10);
+}
+
+TEST_P(PanelsIn, TheQuestionAndItsButtonsHoldTheirTexts) {
+  WhoIsPlaying names = AskWhoIsPlaying({"Ana", "Ben", "Cai", "Dara", "Eli", "Flo"}, true);
+  WhoIsPlaying typing = names;
+  typing.typing = true;
+  typing.typed = "Zo\u00eb";
+  typing.refusal = Fill(_("That name cannot be used: %s."), {"it is empty"});
+  for (const WhoIsPlaying& q : {names, typing}) {
+    const Panel p = MakeQuestionPanel(q);
+    EXPECT_LE(p.w, 320);
+    EXPECT_LE(p.h, 236);
+    EXPECT_TRUE(FrameWhole(p)) << q.typing;
+    EXPECT_TRUE(ButtonsHoldTheirText(p)) << q.typing;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, PanelsIn,
+                         testing::Values("", "de", "es", "fr", "pt", "en@long"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           const std::string code = info.param;
+                           return code.empty()        ? std::string("en")
+                                  : code == "en@long" ? std::string("en_long")
+                                                      : code;
+                         });
 
 TEST(Panels, TakeThePicturesScaleAndShrinkToFit) {
   const Panel p =
@@ -65,10 +146,14 @@ TEST(Panels, TakeThePicturesScaleAndShrinkToFit) {
   EXPECT_EQ(r.y + r.h, 400 - 4 * (r.w / help.w));
 }
 
-TEST(Panels, TextIsDrawnOneCharacterACharacterAccentedLettersPlain) {
+TEST(Panels, TextIsDrawnOneCharacterACharacterOtherAccentedLettersPlain) {
   EXPECT_EQ(PanelCharacters("Ana"), "Ana");
-  EXPECT_EQ(PanelCharacters("\u00c9lodie \u00b7 Zo\u00eb \u0141ucja \u017bak"),
-            std::string("Elodie ") + kPanelDot + " Zoe Lucja Zak");
+  // The letters of French, Spanish, German and Portuguese as the font draws them; others plain.
+  EXPECT_EQ(PanelCharacters("\u00c9lodie \u00b7 Zo\u00eb \u0141ucja \u017bak \u00c5sa"),
+            std::string("\xC9lodie ") + kPanelDot + " Zo\xEB Lucja Zak Asa");
+  EXPECT_EQ(PanelCharacters("\u00bfGr\u00f6\u00dfe? \u00ab\u00e3\u00e7\u00f1\u00bb"),
+            "\xBFGr\xF6\xDF"
+            "e? \xAB\xE3\xE7\xF1\xBB");
   EXPECT_EQ(PanelCharacters("\u263a\U0001F600x"), "??x");  // one '?' a character
   // Accents written as marks, invisible characters and no-break spaces: a roster's names show as
   // they read, never as '?'.
@@ -127,6 +212,24 @@ TEST(Panels, TheQuestionsButtonsAreWhereTheyAreDrawn) {
   }
   EXPECT_GT(p.buttons[30].y, p.buttons[29].y);
   EXPECT_GE(p.buttons[30].w, 12 * 8);  // "Someone else" whole
+}
+
+TEST(Panels, EachAccentedLetterHasAGlyphOfItsOwn) {
+  // The letters the languages need, each unlike its plain letter and unlike every other glyph.
+  const std::u32string needed =
+      U"\u00c0\u00c1\u00c2\u00c3\u00c4\u00c7\u00c8\u00c9\u00ca\u00cb\u00cd\u00ce"
+      U"\u00cf\u00d1\u00d3\u00d4\u00d5\u00d6\u00da\u00db\u00dc\u00df\u00e0\u00e1"
+      U"\u00e2\u00e3\u00e4\u00e7\u00e8\u00e9\u00ea\u00eb\u00ed\u00ee\u00ef\u00f1"
+      U"\u00f3\u00f4\u00f5\u00f6\u00f9\u00fa\u00fb\u00fc\u00ff\u00a1\u00bf\u00ab\u00bb";
+  std::vector<std::array<uint8_t, 8>> seen(kFont8x8.begin(), kFont8x8.end());
+  for (char32_t c : needed) {
+    const std::array<uint8_t, 8>* g = Latin1Glyph8x8(c);
+    ASSERT_NE(g, nullptr) << static_cast<uint32_t>(c);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), *g), 0) << static_cast<uint32_t>(c);
+    seen.push_back(*g);
+  }
+  EXPECT_EQ(Latin1Glyph8x8(U'\u00c5'), nullptr);  // drawn as its plain letter
+  EXPECT_EQ(Latin1Glyph8x8(U'A'), nullptr);       // the font's own
 }
 
 }  // namespace

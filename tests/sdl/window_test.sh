@@ -14,6 +14,10 @@
 #               flood of keys
 #   fullscreen  fullscreen and back without a window manager, the joystick notice
 #   openbox     fullscreen and back and minimised under a window manager
+#   languages   the window in French, German, Spanish and Portuguese, chosen by LANG, --lang,
+#               a settings file's language and LANGUAGE: its title bar translated, the question,
+#               the help and the pause shown (screenshots kept in $GORBEL_LANGUAGE_SHOTS when
+#               set); an unknown code is English with a note
 #   roster      a class's roster: the name asked before the game starts (nothing reaches the
 #               game meanwhile), chosen with its first letter and Enter, in the title bar, the
 #               games recorded under it, the refused settings line at the title, the lock said
@@ -35,6 +39,10 @@ need_display
 # The settings files of the machine and of the user running the tests stay out of it, and each
 # run has its own (a choice in one run's options menu is not the next run's starting value).
 export XDG_CONFIG_DIRS="$WORK/config-system"
+# The window speaks English whatever the language of whoever runs the tests (a run in another
+# language says so).
+unset LANGUAGE LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
 
 # screenshot WHAT [KEY]: presses Shift+F12 (the game's 320x200 picture; or KEY) and leaves the
 # PNG it wrote in $SHOT; fails naming WHAT when none appears.
@@ -552,6 +560,55 @@ part_openbox() {
 }
 
 # --- A class's roster: who is playing, asked before the game starts. -------------------------
+# in_language NAME WORDS: a run that the caller started (with a roster, so it asks who is playing)
+# speaks the language whose hint in the title bar is WORDS; the question, the help and the pause
+# are shown and grabbed as NAME-*.png; closing the window ends it.
+in_language() {
+  local name=$1 words=$2 shots=${GORBEL_LANGUAGE_SHOTS:-$WORK/shots}
+  mkdir -p "$shots"
+  focus
+  until_true "$SHOW_LIMIT" panel_shown middle || fail "no question who is playing ($name)"
+  xdotool getwindowname "$W" | grep -qF "$words" ||
+    fail "the title bar is not in $name: $(xdotool getwindowname "$W")"
+  $PROBE grab "$TITLE" "$shots/$name-question.png" || fail "no picture of the question ($name)"
+  key Return
+  wait_for '"name":"title"'
+  key F1
+  until_true "$SHOW_LIMIT" panel_shown middle || fail "no help ($name)"
+  $PROBE grab "$TITLE" "$shots/$name-help.png" || fail "no picture of the help ($name)"
+  key p  # the help goes, the game goes on
+  key p
+  until_true "$SHOW_LIMIT" panel_shown middle || fail "no pause ($name)"
+  $PROBE grab "$TITLE" "$shots/$name-pause.png" || fail "no picture of the pause ($name)"
+  close_window
+  if grep -q "no translation" "$RUN/err.txt"; then fail "a note for $name: $(cat "$RUN/err.txt")"; fi
+}
+
+part_languages() {
+  mkdir -p "$WORK/config-system/gorbel-qex"
+  local roster='players = Ana, Zoë, Élodie, Jürgen, Inês, Ñuño\n'
+  printf "$roster" >"$WORK/config-system/gorbel-qex/settings.conf"
+  LANG=fr_FR.UTF-8 start fr --data "$DATA" --trace trace.jsonl --no-history
+  in_language fr "F1 aide, P pause"
+  start de --data "$DATA" --trace trace.jsonl --no-history --lang de
+  in_language de "F1 Hilfe, P Pause"
+  LANGUAGE=pt:fr start pt --data "$DATA" --trace trace.jsonl --no-history
+  in_language pt "F1 ajuda, P pausa"
+  # A classroom's image: the file for every user says the language, over the desktop's.
+  printf "${roster}language = es\n" >"$WORK/config-system/gorbel-qex/settings.conf"
+  LANG=de_DE.UTF-8 start es --data "$DATA" --trace trace.jsonl --no-history
+  in_language es "F1 ayuda, P pausa"
+  # A language without a catalog: English, and a note that says so.
+  start xx --data "$DATA" --trace trace.jsonl --no-history --lang xx
+  focus
+  until_true "$SHOW_LIMIT" panel_shown middle || fail "no question who is playing (xx)"
+  xdotool getwindowname "$W" | grep -qF "F1 help, P pause" ||
+    fail "the title bar is not in English: $(xdotool getwindowname "$W")"
+  grep -qF "no translation into 'xx'" "$RUN/err.txt" || fail "no note of the unknown language"
+  key Escape
+  close_window
+}
+
 part_roster() {
   mkdir -p "$WORK/config-system/gorbel-qex"
   printf 'players = Ana, Ben, Cai\nlock = yes\nspeed = 3\n' >"$WORK/config-system/gorbel-qex/settings.conf"
@@ -663,6 +720,6 @@ part_lost() {
 }
 
 case $PART in
-  picture | pause | keys | game | endings | faults | fullscreen | openbox | roster | lost) "part_$PART" ;;
+  picture | pause | keys | game | endings | faults | fullscreen | openbox | roster | lost | languages) "part_$PART" ;;
   *) fail "no part $PART" ;;
 esac

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "i18n/translate.h"
 #include "settings/roster.h"
 
 namespace gq {
@@ -72,7 +73,7 @@ int NameStartingWith(const WhoIsPlaying& q, std::string_view letters, int from) 
 void Take(WhoIsPlaying& q) {
   const std::string_view typed = TrimmedName(q.typed);
   if (std::string why = WhyNotAPlayerName(typed); !why.empty()) {
-    q.refusal = "That name cannot be used: " + why + ".";
+    q.refusal = Fill(_("That name cannot be used: %s."), {why});
     return;
   }
   // A name of the roster typed again is the roster's, as it is written there.
@@ -106,7 +107,7 @@ int ButtonCount(const WhoIsPlaying& q) {
 }
 
 std::string ButtonText(const WhoIsPlaying& q, int button) {
-  if (IsSomeoneElse(q, button)) return std::string(kSomeoneElse);
+  if (IsSomeoneElse(q, button)) return _(kSomeoneElse.data());
   return button >= 0 && button < static_cast<int>(q.names.size()) ? q.names[button] : "";
 }
 
@@ -167,7 +168,9 @@ void TypeAskText(WhoIsPlaying& q, std::string_view text, Nanos now) {
   if (q.typing) {
     q.refusal.clear();
     if (Characters(q.typed) + Characters(text) > kLongestPlayerName) {
-      q.refusal = "A name is at most " + std::to_string(kLongestPlayerName) + " characters.";
+      q.refusal = Fill(NGettext("A name is at most %d character.",
+                                "A name is at most %d characters.", kLongestPlayerName),
+                       {std::to_string(kLongestPlayerName)});
       return;
     }
     q.typed += text;
@@ -210,18 +213,23 @@ void ClickAskButton(WhoIsPlaying& q, int button) {
 }
 
 std::string PlayingAsLine(std::string_view player, const StartingValues& start) {
-  std::string line = "Playing as " + std::string(player);
+  constexpr std::string_view kDot = " \u00B7 ";
+  std::string line = Fill(_("Playing as %s"), {player});
   const std::string tables = TablesText(start.practice.tables);
   if (tables.empty()) {
-    line += " \u00B7 all tables";
+    line.append(kDot).append(_("all tables"));
   } else {
     std::string list;
-    for (char c : tables) list += c == ',' ? std::string(", ") : std::string(1, c);
-    line += (tables.size() == 1 ? " \u00B7 table " : " \u00B7 tables ") + list;
+    int count = 1;
+    for (char c : tables) {
+      list += c == ',' ? std::string(", ") : std::string(1, c);
+      count += c == ',' ? 1 : 0;
+    }
+    line.append(kDot).append(Fill(NGettext("table %s", "tables %s", count), {list}));
   }
-  if (start.practice.ops == PracticeOps::Multiply) line += " \u00B7 multiplying only";
-  if (start.practice.ops == PracticeOps::Divide) line += " \u00B7 dividing only";
-  if (start.adaptive) line += " \u00B7 adaptive";
+  if (start.practice.ops == PracticeOps::Multiply) line.append(kDot).append(_("multiplying only"));
+  if (start.practice.ops == PracticeOps::Divide) line.append(kDot).append(_("dividing only"));
+  if (start.adaptive) line.append(kDot).append(_("adaptive"));
   return line;
 }
 

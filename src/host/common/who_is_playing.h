@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "i18n/translate.h"
 #include "platform/clock.h"
 #include "values/starting_values.h"
 
@@ -41,7 +42,7 @@ inline bool IsSomeoneElse(const WhoIsPlaying& q, int button) {
 }
 // The text of a button.
 std::string ButtonText(const WhoIsPlaying& q, int button);
-inline constexpr std::string_view kSomeoneElse = "Someone else";
+inline constexpr std::string_view kSomeoneElse = N_("Someone else");
 
 enum class AskKey { Up, Down, Left, Right, Home, End, Enter, Escape, Backspace };
 

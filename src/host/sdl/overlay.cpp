@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "host/common/who_is_playing.h"
+#include "i18n/translate.h"
 #include "names/unicode.h"
 #include "platform/font8x8.h"
+#include "platform/font8x8_latin1.h"
 #include "text/utf8.h"
 
 namespace gq {
@@ -14,15 +16,14 @@ namespace {
 
 constexpr int kGlyph = 8;
 constexpr int kLineHeight = 10;  // the glyph and two rows of space
+constexpr int kTallestPanel = 240;  // the picture of the smallest window is 240 high
 constexpr int kMargin = 4;       // inside the border
 constexpr uint32_t kBackground = 0xFF000000u | kPanelBackground;
 constexpr uint32_t kBorder = 0xFFFFFF55u;  // the yellow of the game's pictures
 constexpr uint32_t kTextColour = 0xFFFFFFFFu;
 constexpr uint32_t kHeadingColour = 0xFFFFFF55u;
 
-// The middle dot, which the font's printable ASCII has not.
-constexpr std::array<uint8_t, 8> kDotGlyph = {0x00, 0x00, 0x00, 0x30, 0x30, 0x00, 0x00, 0x00};
-// The plain letters of U+00C0..U+017F, in order.
+// The plain letters of U+00C0..U+017F, in order, for those the font has no glyph of.
 constexpr std::string_view kPlainLetters =
     "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYTsaaaaaaaceeeeiiiidnooooo/ouuuuyty"
     "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGgGgGgHhHhIiIiIiIiIiIiJjKkkLlLlLlLlLlNnNnNnnNnOoOoOoOoRrRrRrSs"
@@ -30,8 +31,10 @@ constexpr std::string_view kPlainLetters =
 
 void DrawGlyph(Panel& p, int x, int y, char c, uint32_t colour) {
   const auto code = static_cast<unsigned char>(c);
-  if (c != kPanelDot && (code < 32 || code > 126)) return;
-  const auto& glyph = c == kPanelDot ? kDotGlyph : kFont8x8[code - 32];
+  const std::array<uint8_t, 8>* found =
+      code >= 32 && code <= 126 ? &kFont8x8[code - 32] : Latin1Glyph8x8(code);
+  if (found == nullptr) return;
+  const auto& glyph = *found;
   for (int row = 0; row < kGlyph; ++row) {
     for (int col = 0; col < kGlyph; ++col) {
       if ((glyph[row] & (0x80 >> col)) != 0) p.pixels[(y + row) * p.w + x + col] = colour;
@@ -81,11 +84,18 @@ int ButtonHeight(int rows) {
   return rows <= 6 ? 20 : rows <= 9 ? 16 : 12;  // smaller with many names, to fit
 }
 
-const std::vector<std::string>& ListHint() {
-  static const std::vector<std::string> hint = WrapText(
-      "Click your name, or choose it with the arrow keys (or type its first letters) and "
-      "press Enter.");
-  return hint;
+std::vector<std::string> ListHint() {
+  return WrapText(PanelCharacters(
+      _("Click your name, or choose it with the arrow keys (or type its first letters) and "
+        "press Enter.")));
+}
+
+// Panel characters (Latin-1 codes) written back as UTF-8, for a line wrapped here that a panel
+// takes as text.
+std::string PanelToUtf8(std::string_view panel) {
+  std::string out;
+  for (char c : panel) AppendUtf8(out, static_cast<unsigned char>(c));
+  return out;
 }
 
 // Where the buttons begin: under the heading and the hint.
@@ -137,15 +147,13 @@ std::string PanelCharacters(std::string_view utf8) {
       continue;
     }
     const unicode::CharacterKind kind = unicode::KindOf(cp);
-    if (cp >= 32 && cp <= 126) {
+    if ((cp >= 32 && cp <= 126) || Latin1Glyph8x8(cp) != nullptr) {
       out += static_cast<char>(cp);
     } else if (kind == unicode::CharacterKind::Mark || kind == unicode::CharacterKind::Invisible) {
       // An accent written after its letter leaves the letter plain; an invisible character shows
       // nothing.
     } else if (kind == unicode::CharacterKind::Space) {
       out += ' ';
-    } else if (cp == 0xB7) {
-      out += kPanelDot;
     } else if (cp >= 0xC0 && cp < 0xC0 + kPlainLetters.size()) {
       out += kPlainLetters[cp - 0xC0];
     } else {
@@ -160,19 +168,20 @@ int QuestionColumns(const WhoIsPlaying& q) {
 }
 
 Panel MakeQuestionPanel(const WhoIsPlaying& q) {
-  std::vector<std::string> above = {"WHO IS PLAYING?"};
+  std::vector<std::string> above = {PanelCharacters(_("WHO IS PLAYING?"))};
   std::vector<std::string> hint;
   std::vector<PanelButton> buttons;
   std::vector<std::string> texts;
   int field = 0;  // the typed name's line, in text rows after the hint
   const int width = kQuestionWidth;
   if (q.typing) {
-    hint = WrapText("Type your name, then press Enter (Esc: back to the names).");
+    hint =
+        WrapText(PanelCharacters(_("Type your name, then press Enter (Esc: back to the names).")));
     field = 1;
     if (!q.refusal.empty()) {
       for (std::string& l : WrapText(PanelCharacters(q.refusal))) hint.push_back(std::move(l));
     }
-    texts = {"OK", "Back"};
+    texts = {PanelCharacters(_("OK")), PanelCharacters(_("Back"))};
   } else {
     hint = ListHint();
   }
@@ -254,8 +263,9 @@ int PanelButtonAt(const Panel& p, const PanelRect& r, int x, int y) {
 const char* const kWindowTitle = "Gorbel QEX - F1 help, P pause, M sound, F11 full screen";
 
 std::string WindowTitle(std::string_view playing) {
-  if (playing.empty()) return kWindowTitle;
-  return "Gorbel QEX - " + std::string(playing) + " - F1 help, P pause, M sound, F11 full screen";
+  const std::string keys = _("F1 help, P pause, M sound, F11 full screen");
+  if (playing.empty()) return "Gorbel QEX - " + keys;
+  return "Gorbel QEX - " + std::string(playing) + " - " + keys;
 }
 
 std::vector<std::string> WrapText(std::string_view text, int columns) {
@@ -325,10 +335,18 @@ Panel MakePanel(const std::vector<PanelLine>& lines, PanelPlace place) {
   }
   std::size_t widest = 0;
   for (const Row& r : rows) widest = std::max(widest, r.text.size());
+  // A blank line is half a line high; lines a row closer when the panel would be taller than
+  // the smallest window (longer words in some languages make more lines).
+  auto height = [&](int lineHeight) {
+    int h = 2 * kMargin - (lineHeight - kGlyph);
+    for (const Row& r : rows) h += r.text.empty() ? kLineHeight / 2 : lineHeight;
+    return h;
+  };
+  const int lineHeight = height(kLineHeight) <= kTallestPanel ? kLineHeight : kLineHeight - 1;
   Panel p;
   p.place = place;
   p.w = static_cast<int>(widest) * kGlyph + 2 * kMargin;
-  p.h = static_cast<int>(rows.size()) * kLineHeight - (kLineHeight - kGlyph) + 2 * kMargin;
+  p.h = height(lineHeight);
   p.pixels.assign(static_cast<std::size_t>(p.w) * p.h, kBackground);
   for (int x = 0; x < p.w; ++x) p.pixels[x] = p.pixels[(p.h - 1) * p.w + x] = kBorder;
   for (int y = 0; y < p.h; ++y) p.pixels[y * p.w] = p.pixels[y * p.w + p.w - 1] = kBorder;
@@ -340,7 +358,7 @@ Panel MakePanel(const std::vector<PanelLine>& lines, PanelPlace place) {
       DrawGlyph(p, x, y, c, r.heading ? kHeadingColour : kTextColour);
       x += kGlyph;
     }
-    y += kLineHeight;
+    y += r.text.empty() ? kLineHeight / 2 : lineHeight;
   }
   return p;
 }
@@ -371,49 +389,91 @@ PanelRect PlacePanel(const Panel& p, int x, int y, int w, int h) {
 }
 
 std::vector<PanelLine> PausedText() {
-  return {{"PAUSED", true},
+  // TRANSLATORS: a panel's heading is in capitals, as the game's own headings are.
+  return {{_("PAUSED"), true},
           {""},
-          {"The game is waiting for you."},
+          {_("The game is waiting for you.")},
           {""},
-          {"Press a key or click to go on.", true},
+          {_("Press a key or click to go on."), true},
           {""},
-          {"F1: help and keys", true}};
+          {_("F1: help and keys"), true}};
 }
 
+namespace {
+
+struct KeyLine {
+  const char* keys;  // empty: a blank line
+  const char* what;
+};
+
+// The help's keys, a line each: the keys in a column as wide as the widest, what they do
+// beside them (wrapped under itself when long).
+constexpr KeyLine kHelpKeys[] = {
+    // TRANSLATORS: the keys as the keyboards name them (Space, Ctrl, Shift, Alt, Enter).
+    {N_("Space, I or W"), N_("fire")},
+    {"T", N_("stop this game")},
+    {N_("Ctrl+C"), N_("quit")},
+    {N_("Ctrl+P"), N_("options (at the start)")},
+    {N_("Other keys"), N_("start a game")},
+    {"", ""},
+    {N_("P or Pause"), N_("pause")},
+    {"M", N_("sound on or off")},
+    {"F1", N_("this help")},
+    {N_("F11, Alt+Enter"), N_("full screen")},
+    {"F12", N_("save a picture")},
+    {N_("Shift+F12"), N_("save the game's own 320x200 picture")},
+};
+
+}  // namespace
+
 std::vector<PanelLine> HelpText() {
-  return {{"HOW TO PLAY", true},
-          {"Each ship has a problem. The gorbel"},
-          {"shows a number. Fire when it looks"},
-          {"at the ship with that answer."},
-          {""},
-          {"Space, I or W   fire"},
-          {"T               stop this game"},
-          {"Ctrl+C          quit"},
-          {"Ctrl+P          options (at the start)"},
-          {"Other keys      start a game"},
-          {""},
-          {"P or Pause      pause"},
-          {"M               sound on or off"},
-          {"F1              this help"},
-          {"F11, Alt+Enter  full screen"},
-          {"F12             save a picture"},
-          {"Shift+F12       save the game's own"},
-          {"                320x200 picture"},
-          {""},
-          {"Press a key or click to go on.", true}};
+  std::vector<PanelLine> lines = {
+      {_("HOW TO PLAY"), true},
+      {_("Each ship has a problem. The gorbel shows a number. Fire when it looks at the ship "
+         "with that answer.")},
+      {""}};
+  std::size_t keysWidth = 0;
+  for (const KeyLine& k : kHelpKeys) {
+    if (*k.keys != '\0') keysWidth = std::max(keysWidth, PanelCharacters(_(k.keys)).size());
+  }
+  const std::size_t column = std::min<std::size_t>(keysWidth + 2, kPanelColumns / 2);
+  for (const KeyLine& k : kHelpKeys) {
+    if (*k.keys == '\0') {
+      lines.push_back({""});
+      continue;
+    }
+    // Wrapped as the panel draws them, a character a column.
+    const std::string keys = PanelCharacters(_(k.keys));
+    const std::vector<std::string> what =
+        WrapText(PanelCharacters(_(k.what)), kPanelColumns - static_cast<int>(column));
+    std::string line = keys;
+    if (keys.size() + 1 > column) {
+      // Keys wider than the column: what they do on the lines under them.
+      lines.push_back({PanelToUtf8(keys)});
+      line.clear();
+    }
+    for (const std::string& w : what) {
+      line.append(column - line.size(), ' ');
+      lines.push_back({PanelToUtf8(line + w)});
+      line.clear();
+    }
+  }
+  lines.push_back({""});
+  lines.push_back({_("Press a key or click to go on."), true});
+  return lines;
 }
 
 std::vector<PanelLine> ErrorText(std::string_view whatWentWrong) {
-  return {{"THE GAME HAS STOPPED", true},
+  return {{_("THE GAME HAS STOPPED"), true},
           {std::string(whatWentWrong)},
           {""},
-          {"press a key or close the window to quit", true}};
+          {_("press a key or close the window to quit"), true}};
 }
 
 std::vector<PanelLine> JoystickText() {
   return {
-      {"Joystick control is on, but no joystick or game controller is plugged in. Plug "
-       "one in, or at the title press Ctrl+P, then 4 and N."}};
+      {_("Joystick control is on, but no joystick or game controller is plugged in. Plug "
+         "one in, or at the title press Ctrl+P, then 4 and N.")}};
 }
 
 }  // namespace gq

@@ -37,11 +37,12 @@ struct Panel {
   std::vector<PanelButton> buttons;  // a click on one is a choice
 };
 
-// Text as the panels' font draws it, one byte a character: the printable ASCII as it is, the
-// accented Latin letters as their plain ones (an accent written as a combining mark left out),
-// the middle dot as kPanelDot, a space of any width as ' ', invisible characters as nothing,
-// anything else '?'.
-inline constexpr char kPanelDot = '\x01';
+// Text as the panels' font draws it, one byte a character: the printable ASCII and the Latin-1
+// characters the font draws (the accented letters of French, Spanish, German and Portuguese,
+// their quotation marks, the middle dot) as their codes, other accented Latin letters as their
+// plain ones (an accent written as a combining mark left out), a space of any width as ' ',
+// invisible characters as nothing, anything else '?'.
+inline constexpr char kPanelDot = '\xB7';
 std::string PanelCharacters(std::string_view utf8);
 
 // Breaks text into lines of at most `columns` characters at blanks; a word longer than a line

@@ -23,6 +23,7 @@
 #include "host/sdl/typematic.h"
 #include "host/sdl/x11_display_lost.h"
 #include "host/sdl/x11_wakeup_guard.h"
+#include "i18n/translate.h"
 #include "platform/errors.h"
 #include "platform/pc.h"
 #include "platform/sound_input.h"
@@ -478,10 +479,10 @@ void SdlHost::SaveScreenshot(bool raw) {
   }
   if (saved) {
     std::cerr << "gorbel: screenshot " << *saved << "\n";
-    Notice("Picture saved: " + *saved);
+    Notice(Fill(_("Picture saved: %s"), {*saved}));
   } else {
     std::cerr << "gorbel: " << saved.error() << "\n";
-    Notice("No picture saved: " + saved.error());
+    Notice(Fill(_("No picture saved: %s"), {saved.error()}));
   }
 }
 
@@ -493,7 +494,7 @@ void SdlHost::ToggleMute() {
     StartAudio(audio_);  // started with --mute: the sound card is opened only now
     audioStarted_ = true;
   }
-  Notice(muted_ ? "Sound off (M: sound on)" : "Sound on (M: sound off)");
+  Notice(muted_ ? _("Sound off (M: sound on)") : _("Sound on (M: sound off)"));
 }
 
 void SdlHost::Notice(std::string text) {

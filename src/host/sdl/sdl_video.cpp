@@ -274,8 +274,8 @@ void OpenVideo(SdlVideo& v, const SdlOptions& options, const std::string& render
     }
   }
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
-  v.window = SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w,
-                              size.h, flags);
+  v.window = SDL_CreateWindow(WindowTitle("").c_str(), SDL_WINDOWPOS_CENTERED,
+                              SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
   if (v.window == nullptr) throw std::runtime_error(SdlError("no display available"));
   SDL_SetWindowMinimumSize(v.window, kScreenWidth, options.squareAspect ? kScreenHeight : 240);
 

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "i18n/language.h"
+#include "i18n/translate.h"
+
+namespace gq {
+namespace {
+
+const std::vector<std::string> kAvailable = {"de", "en@long", "es", "fr", "pt", "pt_BR"};
+
+TEST(MatchLanguage, TakesTheCatalogAsGettextMatchesALocale) {
+  struct Case {
+    const char* locale;
+    std::optional<std::string> catalog;
+  };
+  const Case cases[] = {
+      {"fr", "fr"},
+      {"fr_FR.UTF-8", "fr"},
+      {"fr_CA", "fr"},
+      {"de_AT.ISO-8859-1@euro", "de"},
+      {"pt_BR.UTF-8", "pt_BR"},  // the territory's own catalog first
+      {"pt_PT.UTF-8", "pt"},
+      {"en@long", "en@long"},
+      {"en_GB.UTF-8", ""},  // English needs no catalog
+      {"en", ""},
+      {"C", ""},
+      {"POSIX", ""},
+      {"C.UTF-8", ""},
+      {"", ""},
+      {"nl_NL.UTF-8", std::nullopt},
+      {"frx", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MatchLanguage(c.locale, kAvailable), c.catalog) << c.locale;
+  EXPECT_EQ(MatchLanguage("en@long", {"fr"}), std::nullopt);
+}
+
+TEST(ChooseLanguage, OptionOverSettingOverTheEnvironment) {
+  struct Case {
+    LanguageSources sources;
+    LanguageChoice choice;
+  };
+  const Case cases[] = {
+      {{"es", "fr", "/etc/xdg/gorbel-qex/settings.conf", "de", "", "", "pt_PT.UTF-8"}, {"es", ""}},
+      {{"", "fr", "/etc/xdg/gorbel-qex/settings.conf", "de", "", "", "pt_PT.UTF-8"}, {"fr", ""}},
+      {{"", "", "", "de", "", "", "pt_PT.UTF-8"}, {"de", ""}},
+      // LANGUAGE is a list: the first there is a catalog for.
+      {{"", "", "", "nl:es:fr", "", "", ""}, {"es", ""}},
+      {{"", "", "", "nl", "", "", "fr_FR.UTF-8"}, {"fr", ""}},
+      {{"", "", "", "en:fr", "", "", ""}, {"", ""}},
+      // The first of LC_ALL, LC_MESSAGES, LANG that is set.
+      {{"", "", "", "", "de_DE.UTF-8", "fr_FR.UTF-8", "es_ES.UTF-8"}, {"de", ""}},
+      {{"", "", "", "", "", "fr_FR.UTF-8", "es_ES.UTF-8"}, {"fr", ""}},
+      {{"", "", "", "", "C", "", "es_ES.UTF-8"}, {"", ""}},
+      // A language of the desktop without a catalog is English, as in any program.
+      {{"", "", "", "", "", "", "nl_NL.UTF-8"}, {"", ""}},
+      {{}, {"", ""}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseLanguage(c.sources, kAvailable), c.choice)
+        << c.sources.option << "|" << c.sources.setting << "|" << c.sources.languageList << "|"
+        << c.sources.lcAll << "|" << c.sources.lcMessages << "|" << c.sources.lang;
+  }
+}
+
+TEST(ChooseLanguage, ALanguageAskedForWithoutACatalogIsEnglishWithANote) {
+  const LanguageChoice option = ChooseLanguage({"nl", "", "", "", "", "", "fr_FR"}, {"de", "fr"});
+  EXPECT_EQ(option.code, "");
+  EXPECT_EQ(option.note,
+            "--lang nl: no translation into 'nl' (there are: de, fr); the texts are in English");
+  const LanguageChoice setting =
+      ChooseLanguage({"", "xx", "/etc/xdg/gorbel-qex/settings.conf", "", "", "", ""}, {});
+  EXPECT_EQ(setting.code, "");
+  EXPECT_EQ(setting.note,
+            "/etc/xdg/gorbel-qex/settings.conf: language = xx: no translation into 'xx' (there "
+            "are: none); the texts are in English");
+  EXPECT_EQ(ChooseLanguage({"en", "", "", "", "", "", ""}, {}), (LanguageChoice{"", ""}));
+}
+
+TEST(IsLanguageCode, TakesCodesAndLocaleNamesOnly) {
+  for (const char* code : {"fr", "pt_BR", "de_AT.UTF-8@euro", "en@long"}) {
+    EXPECT_TRUE(IsLanguageCode(code)) << code;
+  }
+  for (const char* code :
+       {"", "fr fr", "../fr", "fr/LC_MESSAGES", "é", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}) {
+    EXPECT_FALSE(IsLanguageCode(code)) << code;
+  }
+}
+
+TEST(Fill, PutsTheValuesInPlaceOfThePlaceholdersInOrder) {
+  struct Case {
+    const char* text;
+    std::vector<std::string_view> values;
+    const char* filled;
+  };
+  const Case cases[] = {
+      {"Picture saved: %s", {"a.png"}, "Picture saved: a.png"},
+      {"%s and %d", {"one", "2"}, "one and 2"},
+      {"100%% %s", {"sure"}, "100% sure"},
+      {"no value for %s", {}, "no value for %s"},  // a faulty catalog shows, never crashes
+      {"ends in %", {"x"}, "ends in %"},
+      {"%x stays", {"v"}, "%x stays"},
+      {"none", {"left over"}, "none"},
+  };
+  for (const Case& c : cases) {
+    std::string filled;
+    switch (c.values.size()) {
+      case 0:
+        filled = Fill(c.text, {});
+        break;
+      case 1:
+        filled = Fill(c.text, {c.values[0]});
+        break;
+      default:
+        filled = Fill(c.text, {c.values[0], c.values[1]});
+    }
+    EXPECT_EQ(filled, c.filled) << c.text;
+  }
+}
+
+// The catalogs the build compiled (and en@long), through gettext itself.
+class Translations : public testing::Test {
+ protected:
+  void TearDown() override { ASSERT_TRUE(UseLanguage("", "")); }
+};
+
+TEST_F(Translations, TextsComeFromTheChosenCatalogWithItsOwnPluralRule) {
+  ASSERT_TRUE(UseLanguage("fr", GORBEL_TEST_LOCALE_DIR));
+  EXPECT_STREQ(_("PAUSED"), "PAUSE");
+  EXPECT_STREQ(_("a text no catalog has"), "a text no catalog has");
+  // French counts none as one; Spanish and German do not.
+  EXPECT_STREQ(NGettext("table %s", "tables %s", 0), "table de %s");
+  EXPECT_STREQ(NGettext("table %s", "tables %s", 2), "tables de %s");
+  ASSERT_TRUE(UseLanguage("es", GORBEL_TEST_LOCALE_DIR));
+  EXPECT_STREQ(NGettext("table %s", "tables %s", 0), "tablas del %s");
+  EXPECT_STREQ(NGettext("table %s", "tables %s", 1), "tabla del %s");
+  EXPECT_EQ(CurrentLanguage(), "es");
+  ASSERT_TRUE(UseLanguage("", ""));
+  EXPECT_STREQ(_("PAUSED"), "PAUSED");
+  EXPECT_STREQ(NGettext("table %s", "tables %s", 0), "tables %s");
+}
+
+TEST_F(Translations, AMissingCatalogLeavesTheTextsInEnglish) {
+  const std::string empty = testing::TempDir() + "/no-catalogs-" + std::to_string(getpid());
+  std::filesystem::create_directories(empty + "/fr/LC_MESSAGES");
+  EXPECT_TRUE(CatalogsIn(empty).empty());
+  ASSERT_TRUE(UseLanguage("fr", empty));
+  EXPECT_STREQ(_("PAUSED"), "PAUSED");
+  std::filesystem::remove_all(empty);
+}
+
+TEST(CatalogsIn, FindsTheLanguagesWithTheGamesCatalog) {
+  EXPECT_EQ(CatalogsIn(GORBEL_TEST_LOCALE_DIR),
+            (std::vector<std::string>{"de", "en@long", "es", "fr", "pt"}));
+  const std::string dir = testing::TempDir() + "/catalogs-" + std::to_string(getpid());
+  std::filesystem::create_directories(dir + "/it/LC_MESSAGES");
+  std::ofstream(dir + "/it/LC_MESSAGES/another-program.mo") << "x";
+  std::filesystem::create_directories(dir + "/sv/LC_MESSAGES/gorbel-qex.mo");  // not a file
+  EXPECT_TRUE(CatalogsIn(dir).empty());
+  EXPECT_TRUE(CatalogsIn(dir + "/none").empty());
+  std::filesystem::remove_all(dir);
+}
+
+// Characters of a UTF-8 line, as a terminal shows them.
+std::size_t Columns(std::string_view line) {
+  std::size_t n = 0;
+  for (char c : line) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t from = 0; from < text.size();) {
+    const std::size_t end = text.find('\n', from);
+    lines.push_back(text.substr(from, end - from));
+    from = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
+class HelpIn : public testing::TestWithParam<const char*> {
+ protected:
+  void TearDown() override { ASSERT_TRUE(UseLanguage("", "")); }
+};
+
+TEST_P(HelpIn, EveryOptionInItsPlaceNoLineWiderThanTheEnglish) {
+  const std::vector<std::string> english = Lines(UsageText());
+  std::size_t widest = 0;
+  for (const std::string& l : english) widest = std::max(widest, Columns(l));
+  ASSERT_TRUE(UseLanguage(GetParam(), GORBEL_TEST_LOCALE_DIR));
+  const std::vector<std::string> lines = Lines(UsageText());
+  EXPECT_NE(lines, english);
+  // Each option's line, in the order of the English, its text from the same column.
+  std::vector<std::string> options, englishOptions;
+  for (const auto* from : {&english, &lines}) {
+    auto& to = from == &english ? englishOptions : options;
+    for (const std::string& l : *from) {
+      if (l.rfind("  --", 0) == 0) to.push_back(l.substr(0, 24));
+    }
+  }
+  EXPECT_EQ(options, englishOptions);
+  for (const std::string& l : lines) EXPECT_LE(Columns(l), widest) << l;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, HelpIn, testing::Values("de", "es", "fr", "pt"));
+
+}  // namespace
+}  // namespace gq
