@@ -147,13 +147,13 @@ std::string PanelCharacters(std::string_view utf8) {
       continue;
     }
     const unicode::CharacterKind kind = unicode::KindOf(cp);
-    if ((cp >= 32 && cp <= 126) || Latin1Glyph8x8(cp) != nullptr) {
+    if (kind == unicode::CharacterKind::Space) {
+      out += ' ';  // a no-break space, or one of another width, as a space
+    } else if ((cp >= 32 && cp <= 126) || Latin1Glyph8x8(cp) != nullptr) {
       out += static_cast<char>(cp);
     } else if (kind == unicode::CharacterKind::Mark || kind == unicode::CharacterKind::Invisible) {
       // An accent written after its letter leaves the letter plain; an invisible character shows
       // nothing.
-    } else if (kind == unicode::CharacterKind::Space) {
-      out += ' ';
     } else if (cp >= 0xC0 && cp < 0xC0 + kPlainLetters.size()) {
       out += kPlainLetters[cp - 0xC0];
     } else {
