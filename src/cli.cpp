@@ -83,10 +83,10 @@ constexpr const char* kReportUsage =
     "name, a game copied twice counted once.\n"
     "Names match without regard to case. --forget deletes the player's record instead,\n"
     "after asking (--yes: without asking). A fact is asked when the wanted answer is on its\n"
-    "ship; it is known when found at the first chance (the first shot, while the head first\n"
-    "faces its ship) in more than 50% of its last 10 or so asks, asked 3 times or more in 2\n"
-    "games or more; not known when found so in at most 25%; learning in between; too few\n"
-    "under 3 asks.\n";
+    "ship; it is known when found at the first chance (the first shot, no later than the\n"
+    "head's first facing of its ship that lasts until 2.5 s after the ask) in more than 50%\n"
+    "of its last 10 or so asks, asked 3 times or more in 2 games or more; not known when\n"
+    "found so in at most 25%; learning in between; too few under 3 asks.\n";
 
 // --help's column of the options' texts.
 constexpr std::size_t kHelpColumn = 24;

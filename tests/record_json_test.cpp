@@ -28,6 +28,7 @@ GameRecord EveryFieldSet() {
   g.rounds = 3;
   g.playedMs = 83456;
   g.asksCounted = true;
+  g.chanceRule = ChanceRule::FirstFacing;  // not the default, so a lost field shows
   FactTally& seven = g.facts[{kX, 7, 8}];
   seven = {.shown = 5,
            .hit = 2,
@@ -68,7 +69,17 @@ TEST(RecordJsonTest, AGameKeptByThePageIsReadBackWhole) {
   EXPECT_EQ(back.rounds, game.rounds);
   EXPECT_EQ(back.playedMs, game.playedMs);
   EXPECT_TRUE(back.asksCounted);
+  EXPECT_EQ(back.chanceRule, ChanceRule::FirstFacing);
   EXPECT_EQ(back.facts, game.facts);
+  // A game of the rule now reads back as such; one kept without the field, by the earlier rule.
+  GameRecord now = game;
+  now.chanceRule = ChanceRule::Reachable;
+  const std::string nowJson = GameJson(now);
+  EXPECT_EQ(GamesFromJson("[" + nowJson + "]")->at(0).game.chanceRule, ChanceRule::Reachable);
+  const std::size_t field = nowJson.find(",\"chanceRule\":2");
+  ASSERT_NE(field, std::string::npos) << nowJson;
+  const std::string without = nowJson.substr(0, field) + nowJson.substr(field + 15);
+  EXPECT_EQ(GamesFromJson("[" + without + "]")->at(0).game.chanceRule, ChanceRule::FirstFacing);
   // Read back, it writes the same files.
   EXPECT_EQ(FactsCsv(*games), FactsCsv({{1, "Zoë \"Z\"", game}}));
   EXPECT_EQ(GamesCsv(*games), GamesCsv({{1, "Zoë \"Z\"", game}}));
@@ -296,6 +307,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadLinesCase{"NoPlayer", 2, R"({"uid":"u","hits":1})", "line 2: a game without its player"},
         BadLinesCase{"NotAGame", 2, "[1,2]", "line 2: not a game"},
         BadLinesCase{"BadCount", 3, R"({"uid":"u","player":"","hits":-1})", "line 3: a bad count"},
+        BadLinesCase{"BadRule", 3, R"({"uid":"u","player":"","chanceRule":"2"})",
+                     "line 3: a bad chanceRule"},
         BadLinesCase{"BadFact", 2, R"({"uid":"u","player":"","facts":{"add 1 2":{}}})",
                      "line 2: a fact that is no fact"},
         BadLinesCase{"BadFactCounts", 2,

@@ -24,12 +24,11 @@ struct Child {
 };
 
 // How the child plays. A fact it knows it fires at as soon as the head faces its ship. A fact it
-// does not know it finds only late (from the head's third facing of a ship after the answer was
-// shown), and meanwhile it now and then takes another fact it does not know for it and fires at
-// that one.
-constexpr int kFindsLateFromFacing = 3;
+// does not know it finds only late (once the head has turned from its ship kChanceMs or more
+// after the answer was shown: its first chance is over), and meanwhile it now and then takes
+// another fact it does not know for it and fires at that one.
 constexpr double kConfusesAtFacing = 0.4;
-constexpr int kGamesEach = 4;
+constexpr int kGamesEach = 5;
 
 class Learner {
  public:
@@ -45,6 +44,7 @@ class Learner {
   }
 
   void Handle(GameRun& run, const TraceLine& e) {
+    const bool wasFacingTheAnswer = watch_.FacedIsWanted();
     watch_.Observe(e);
     if (e.ev == "game") {
       ++game_;
@@ -54,11 +54,12 @@ class Learner {
     } else if (e.ev == "score") {
       if (game_ + 1 < games_) run.KeyAt(e.t + 1001, "space");
     } else if (e.ev == "wanted") {
-      facings_ = 0;
+      askedAt_ = e.t;
+      chanceOver_ = false;
       // The head may face the answer's ship already.
       if (watch_.head > 0) Look(run);
     } else if (e.ev == "head") {
-      ++facings_;
+      chanceOver_ = chanceOver_ || (wasFacingTheAnswer && e.t - askedAt_ >= kChanceMs);
       Look(run);
     }
   }
@@ -69,7 +70,7 @@ class Learner {
     const PlayWatch::Lane& faced = watch_.lanes[watch_.FacedLane()];
     const Fact f = FactOf(faced);
     if (faced.answer == watch_.wanted) {
-      if (child_.knows(f) || facings_ >= kFindsLateFromFacing) run.Key("i");
+      if (child_.knows(f) || chanceOver_) run.Key("i");
       return;
     }
     bool knowsTheAnswer = false;
@@ -89,7 +90,8 @@ class Learner {
   PlayWatch watch_;
   int game_ = -1;
   bool playing_ = false;
-  int facings_ = 0;
+  double askedAt_ = 0;
+  bool chanceOver_ = false;
 };
 
 uint16_t Tables(std::initializer_list<int> tables) {

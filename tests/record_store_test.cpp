@@ -42,6 +42,8 @@ GameRecord MakeGame(int n) {
   g.misses = n % 7;
   g.rounds = 1 + n % 3;
   g.playedMs = 1000 * n;
+  // Games copied in from a record kept before the rule changed keep the earlier rule.
+  g.chanceRule = n % 5 == 4 ? ChanceRule::FirstFacing : ChanceRule::Reachable;
   for (int k = 0; k < 12; ++k) {
     FactTally t = Tally(1 + k, k % 3, (n + k) % 4, k % 2);
     t.asked = k % 3 + k % 2;
@@ -68,6 +70,7 @@ void ExpectSameGame(const GameRecord& a, const GameRecord& b) {
   EXPECT_EQ(a.rounds, b.rounds);
   EXPECT_EQ(a.playedMs, b.playedMs);
   EXPECT_EQ(a.asksCounted, b.asksCounted);
+  EXPECT_EQ(a.chanceRule, b.chanceRule);
   EXPECT_EQ(a.facts, b.facts);
 }
 
@@ -153,6 +156,7 @@ TEST(HistoryStoreTest, MigratesAVersion1DatabaseKeepingItsGames) {
   EXPECT_EQ(old.hits, 4);
   // Kept with what it had, and known for a game recorded before asks were counted.
   EXPECT_FALSE(old.asksCounted);
+  EXPECT_EQ(old.chanceRule, ChanceRule::FirstFacing);  // judged before the rule changed
   const std::map<Fact, FactTally> facts = {{{FactOperation::Multiply, 7, 8}, Tally(3, 1, 2, 1)},
                                            {{FactOperation::Divide, 56, 7}, Tally(2, 2, 0, 0)}};
   EXPECT_EQ(old.facts, facts);

@@ -219,23 +219,63 @@ const AskCase kAskCases[] = {
 {"t":200,"ev":"head","frame":1}
 {"t":900,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
      k7x8,
-     {1, 1, 1, {700}, {}, 0}},
-    // The head faced the ship when its answer was chosen: the time runs from then.
+     {1, 1, 1, {800}, {}, 0}},
+    // A hit sooner than a chance could end is timed from the ask, not from the facing.
     {"FacedWhenChosen",
      R"({"t":100,"ev":"head","frame":1}
 {"t":400,"ev":"wanted","value":56,"lane":1}
 {"t":1000,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
      k7x8,
      {1, 1, 1, {600}, {}, 0}},
-    // Lane 2 is faced at frame 2 and again at frame 4: the second facing is not the first chance.
-    {"FoundAtTheSecondFacing",
+    // Lane 2 is faced at frame 2 and again at frame 4. A facing that ends sooner than kChanceMs
+    // after the ask is no chance: the next one is the first chance, timed from its start.
+    {"AFacingEndingTooSoonIsNoChance",
      R"({"t":100,"ev":"wanted","value":48,"lane":2}
 {"t":200,"ev":"head","frame":2}
-{"t":1400,"ev":"head","frame":3}
-{"t":2600,"ev":"head","frame":4}
-{"t":3000,"ev":"fire","lane":2,"answer":48,"wanted":48,"hit":true})",
+{"t":2599,"ev":"head","frame":3}
+{"t":3800,"ev":"head","frame":4}
+{"t":4200,"ev":"fire","lane":2,"answer":48,"wanted":48,"hit":true})",
      k6x8,
-     {1, 1, 0, {2800}, {}, 0}},
+     {1, 1, 1, {400}, {}, 0}},
+    // The same, the first facing ending just at kChanceMs after the ask: that was the chance.
+    {"FoundAfterTheFirstChance",
+     R"({"t":100,"ev":"wanted","value":48,"lane":2}
+{"t":200,"ev":"head","frame":2}
+{"t":2600,"ev":"head","frame":3}
+{"t":3800,"ev":"head","frame":4}
+{"t":4200,"ev":"fire","lane":2,"answer":48,"wanted":48,"hit":true})",
+     k6x8,
+     {1, 1, 0, {4000}, {}, 0}},
+    // A hit late in a long first facing is found at once, timed from the facing's start.
+    {"FoundLateInTheFirstChance",
+     R"({"t":100,"ev":"wanted","value":56,"lane":1}
+{"t":200,"ev":"head","frame":1}
+{"t":2800,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
+     k7x8,
+     {1, 1, 1, {2600}, {}, 0}},
+    // The head faced the ship as its answer was chosen and turned away 100 ms later: a sliver
+    // no child could take. The next facing is the chance.
+    {"ASliverAtTheAskIsNoChance",
+     R"({"t":100,"ev":"head","frame":1}
+{"t":400,"ev":"wanted","value":56,"lane":1}
+{"t":500,"ev":"head","frame":2}
+{"t":1700,"ev":"head","frame":3}
+{"t":2900,"ev":"head","frame":4}
+{"t":4100,"ev":"head","frame":1}
+{"t":4300,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
+     k7x8,
+     {1, 1, 1, {200}, {}, 0}},
+    // A facing under way at the ask that lasts kChanceMs past it was the chance, begun at the ask.
+    {"AFacingUnderWayThatLastsWasTheChance",
+     R"({"t":100,"ev":"head","frame":1}
+{"t":400,"ev":"wanted","value":56,"lane":1}
+{"t":2900,"ev":"head","frame":2}
+{"t":4100,"ev":"head","frame":3}
+{"t":5300,"ev":"head","frame":4}
+{"t":6500,"ev":"head","frame":1}
+{"t":6700,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
+     k7x8,
+     {1, 1, 0, {6300}, {}, 0}},
     // A wrong shot first: found, not at once; the wrong shot is held against what was asked.
     {"TakenForAnotherFirst",
      R"({"t":100,"ev":"wanted","value":56,"lane":1}
@@ -303,7 +343,7 @@ const AskCase kAskCases[] = {
 {"t":1400,"ev":"head","frame":3}
 {"t":1600,"ev":"fire","lane":3,"answer":12,"wanted":12,"hit":true})",
      k3x4,
-     {1, 1, 1, {200}, {}, 0}},
+     {1, 1, 1, {1200}, {}, 0}},
     // A new round ends the ask: the head is in its firing pose, facing no ship.
     {"ANewRoundEndsTheAsk",
      R"({"t":100,"ev":"wanted","value":56,"lane":1}
@@ -316,7 +356,7 @@ const AskCase kAskCases[] = {
 {"t":500,"ev":"head","frame":1}
 {"t":900,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
      k7x8,
-     {2, 1, 1, {400}, {}, 0}},
+     {2, 1, 1, {500}, {}, 0}},
     // Bad input is skipped: a wanted answer on an unknown lane or not its ship's, a head frame out
     // of range, shots without a lane, an outcome or with another ship's answer.
     {"BadEventsAreSkipped",
@@ -334,14 +374,15 @@ const AskCase kAskCases[] = {
 {"t":1000,"ev":"head","frame":1}
 {"t":1200,"ev":"fire","lane":1,"answer":56,"wanted":56,"hit":true})",
      k7x8,
-     {1, 1, 1, {200}, {}, 0}},
+     {1, 1, 1, {1000}, {}, 0}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Traces, AskCountTest, ::testing::ValuesIn(kAskCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The combat golden run. Its first answer (3) is on two ships, found at once on lane 2; then
-// 5 x 4 is taken for 6 / 2 and found at the next sweep.
+// The combat golden run. Its first answer (3) is on two ships, found at once on lane 2 (sooner
+// than a chance could end: timed from the ask); then 5 x 4 is taken for 6 / 2 and found at the
+// next sweep, timed from its first chance (the facing of lane 2 that ended 2.7 s after the ask).
 TEST(GameRecorderTest, AsksInARealGame) {
   const std::string trace =
       ReadFile(std::filesystem::path(GORBEL_SOURCE_DIR) / "tests/golden/combat/trace.jsonl");
@@ -350,10 +391,10 @@ TEST(GameRecorderTest, AsksInARealGame) {
       Record(upToTheSecondHit +
              R"({"t":8386.656,"ev":"fire","lane":2,"answer":20,"wanted":20,"hit":true})");
   ASSERT_EQ(games.size(), 1u);
-  EXPECT_EQ(AsksOf(games[0].facts, {FactOperation::Divide, 12, 4}), (Asks{1, 1, 1, {372}, {}, 0}));
+  EXPECT_EQ(AsksOf(games[0].facts, {FactOperation::Divide, 12, 4}), (Asks{1, 1, 1, {1572}, {}, 0}));
   EXPECT_EQ(AsksOf(games[0].facts, {FactOperation::Divide, 6, 2}), (Asks{1, 0, 0, {}, {}, 1}));
   EXPECT_EQ(AsksOf(games[0].facts, {FactOperation::Multiply, 5, 4}),
-            (Asks{1, 1, 0, {4246}, {{{FactOperation::Divide, 6, 2}, 1}}, 0}));
+            (Asks{1, 1, 0, {2764}, {{{FactOperation::Divide, 6, 2}, 1}}, 0}));
   EXPECT_EQ(games[0].facts.at({FactOperation::Divide, 6, 2}).firedAtWrongly, 1);
 
   // The whole run: every hit was asked, found and timed.

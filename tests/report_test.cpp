@@ -525,6 +525,37 @@ TEST(ReportTest, TheClassHasARowAChildWithTheirTablesAndLinksToTheirOwnPages) {
   }
 }
 
+// Games whose first chances were judged by the earlier rule keep their counts, and each report
+// says how many there are; a record without such games says nothing of it.
+TEST(ReportTest, TheReportsSayHowManyGamesTheEarlierRuleJudged) {
+  Fixture f;
+  {
+    auto store = HistoryStore::Open(f.db.string(), nullptr);
+    ASSERT_TRUE(store) << store.error();
+    GameRecord g;
+    g.settings = {7, 9, 2, false, "", "both"};
+    g.ending = "time";
+    g.facts = {{{kX, 3, 1}, Tally(3, 3, 0, 0, 3, 3, 3)}};
+    for (const char* day : {"2026-12-16", "2026-12-17", "2026-12-18"}) {
+      g.startedAt = std::string(day) + " 10:00:00";
+      g.chanceRule =
+          g.chanceRule == ChanceRule::FirstFacing ? ChanceRule::Reachable : ChanceRule::FirstFacing;
+      ASSERT_TRUE(Succeeded(store->SaveGame("Dee", g)));
+    }
+  }
+  const std::string said = "2 games were judged by the earlier rule";
+  const Shell dee = Gorbel(f.Report("--player Dee"));
+  ASSERT_EQ(dee.status, 0) << dee.out;
+  EXPECT_NE(dee.out.find(said), std::string::npos) << dee.out;
+  EXPECT_NE(ReadText(f.Out("report.html")).find(said), std::string::npos);
+  const Shell ann = Gorbel(f.Report("--player Ann"));
+  ASSERT_EQ(ann.status, 0) << ann.out;
+  EXPECT_EQ(ann.out.find("earlier rule"), std::string::npos) << ann.out;
+  EXPECT_EQ(ReadText(f.Out("report.html")).find("earlier rule"), std::string::npos);
+  ASSERT_EQ(Gorbel(f.Report("--class")).status, 0);
+  EXPECT_NE(ReadText(f.Out("class.html")).find(said), std::string::npos);
+}
+
 TEST(ReportTest, RecordsFromAFolderAreJoinedByNameCopiesCountedOnceDamagedOnesSkipped) {
   Fixture f;
   const fs::path folder = f.dir.path() / "collected";

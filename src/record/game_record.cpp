@@ -66,4 +66,9 @@ std::optional<int64_t> DayNumber(std::string_view text) {
   return static_cast<int64_t>(era) * 146097 + doe - 719468;
 }
 
+ChanceRule ChanceRuleOf(int64_t stored) {
+  return stored == static_cast<int64_t>(ChanceRule::Reachable) ? ChanceRule::Reachable
+                                                               : ChanceRule::FirstFacing;
+}
+
 }  // namespace gq

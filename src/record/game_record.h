@@ -30,12 +30,13 @@ struct FactTally {
   // Asked: a wanted answer was chosen and its ship carried that answer (each ship that did).
   int asked = 0;
   int found = 0;        // hit while asked
-  int firstChance = 0;  // found by the first shot, while the head faced its ship the first time
+  int firstChance = 0;  // found at once: by the first shot, no later than its first chance
   // Asked, and the answer was found on another ship that carried it too: says nothing of this
   // fact, so the standings leave these asks out.
   int foundElsewhere = 0;
-  // Each find: milliseconds from the head first facing its ship (after the answer was chosen)
-  // to the hit.
+  // Each find: milliseconds from the start of its first chance (from the answer being chosen,
+  // for a quicker find) to the hit; in games judged by the earlier rule, from the head first
+  // facing its ship.
   std::vector<int> foundMs;
   // The facts fired at wrongly while this one was asked, and how often.
   std::map<Fact, int> takenFor;
@@ -60,6 +61,23 @@ struct GameSettingsRecord {
   std::string ops;
 };
 
+// Which rule judged a game's first chances. The games keep the counts they were recorded with.
+enum class ChanceRule {
+  // The head's first facing of the ship after the answer was chosen, however short (a facing
+  // under way at that moment was the chance): recorded before the rule below.
+  FirstFacing = 1,
+  // A facing of the ship that ends at least kChanceMs after the answer was chosen.
+  Reachable = 2,
+};
+
+// A child needs about this long to read the new number and find its ship among three (and
+// fluency is usually counted as a correct answer within about 3 s): a facing that ends sooner
+// after the number is asked is no chance to take.
+inline constexpr double kChanceMs = 2500.0;
+
+// The rule a stored number names; a number of no known rule (or none) is the earlier rule.
+ChanceRule ChanceRuleOf(int64_t stored);
+
 struct GameRecord {
   int64_t startedUnix = 0;  // seconds since 1970 (UTC)
   std::string startedAt;    // local time "YYYY-MM-DD HH:MM:SS"
@@ -74,6 +92,7 @@ struct GameRecord {
   // False for a game recorded before the asks were counted: its facts hold only shown, hit,
   // fired at wrongly and reached a building (the last counted for every ship that arrived).
   bool asksCounted = true;
+  ChanceRule chanceRule = ChanceRule::Reachable;  // games recorded without it: FirstFacing
   std::map<Fact, FactTally> facts;
 };
 

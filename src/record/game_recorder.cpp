@@ -125,9 +125,29 @@ void GameRecorder::FinishGame(double t, std::string ending) {
 void GameRecorder::EndAsks() {
   for (Lane& l : lanes_) {
     l.asked = false;
-    l.facedAtMs.reset();
-    l.firstFacingOver = false;
+    l.facingSinceMs.reset();
+    l.chanceFromMs.reset();
   }
+}
+
+void GameRecorder::FacingEnds(Lane& ship, double t) {
+  if (!ship.facingSinceMs) return;
+  if (!ship.chanceFromMs && t - ship.askedAtMs >= kChanceMs) ship.chanceFromMs = ship.facingSinceMs;
+  ship.facingSinceMs.reset();
+}
+
+// Found at once: the first shot since the ask, before the first chance is over (a hit before
+// any chance, quicker than a child is expected to be, counts too).
+bool GameRecorder::FoundAtOnce(const Lane& ship) const {
+  return shotsSinceWanted_ == 0 && !ship.chanceFromMs;
+}
+
+// A find is timed from the start of the first chance: the one that is over, else the facing the
+// hit came in; from the ask for a hit sooner than a chance could end.
+double GameRecorder::ChanceStartMs(const Lane& ship, double t) {
+  if (ship.chanceFromMs) return *ship.chanceFromMs;
+  if (t - ship.askedAtMs < kChanceMs || !ship.facingSinceMs) return ship.askedAtMs;
+  return *ship.facingSinceMs;
 }
 
 void GameRecorder::OnWanted(const TraceRecord& e) {
@@ -144,7 +164,8 @@ void GameRecorder::OnWanted(const TraceRecord& e) {
     Lane& ship = lanes_[l];
     if (!ship.fact || FactAnswer(*ship.fact) != value) continue;
     ship.asked = true;
-    if (headLane_ == l) ship.facedAtMs = e.t;
+    ship.askedAtMs = e.t;
+    if (headLane_ == l) ship.facingSinceMs = e.t;
     ++game_->facts[*ship.fact].asked;
   }
 }
@@ -155,8 +176,8 @@ void GameRecorder::OnHead(const TraceRecord& e) {
   for (int l = 1; l <= 3; ++l) {
     Lane& ship = lanes_[l];
     if (!ship.asked) continue;
-    if (ship.facedAtMs && faced != l) ship.firstFacingOver = true;
-    if (!ship.facedAtMs && faced == l) ship.facedAtMs = e.t;
+    if (faced != l) FacingEnds(ship, e.t);
+    if (!ship.facingSinceMs && faced == l) ship.facingSinceMs = e.t;
   }
   headLane_ = faced;
 }
@@ -182,11 +203,9 @@ void GameRecorder::OnFire(const TraceRecord& e, int lane) {
         }
       }
       ++tally.found;
-      if (shotsSinceWanted_ == 0 && ship.facedAtMs && !ship.firstFacingOver) ++tally.firstChance;
-      if (ship.facedAtMs) {
-        tally.foundMs.push_back(
-            static_cast<int>(std::lround(std::clamp(e.t - *ship.facedAtMs, 0.0, kLongestMs))));
-      }
+      if (FoundAtOnce(ship)) ++tally.firstChance;
+      tally.foundMs.push_back(static_cast<int>(
+          std::lround(std::clamp(e.t - ChanceStartMs(ship, e.t), 0.0, kLongestMs))));
     }
     EndAsks();
   } else {

@@ -1,9 +1,10 @@
 #pragma once
 // Turns the game's trace events into game records: which problems the ships carried, which were
-// asked (the wanted answer was theirs), how soon the head faced them and whether the first shot
-// found them, what the player fired at instead, which ships reached a building, how each game
-// ended. Pure: it sees only the events, and the machine's time through the clock it is given.
-// Events with an unknown lane, a missing field or a number out of range are skipped.
+// asked (the wanted answer was theirs), whether the first shot found them no later than their
+// first chance (ChanceRule::Reachable) and how long that took, what the player fired at instead,
+// which ships reached a building, how each game ended. Pure: it sees only the events, and the
+// machine's time through the clock it is given. Events with an unknown lane, a missing field or a
+// number out of range are skipped.
 #include <array>
 #include <functional>
 #include <optional>
@@ -44,9 +45,16 @@ class GameRecorder {
     std::optional<Fact> fact;
     bool firedAt = false;
     bool asked = false;
-    std::optional<double> facedAtMs;  // the head first faced it since the answer was chosen
-    bool firstFacingOver = false;     // and has turned away since
+    double askedAtMs = 0;
+    std::optional<double> facingSinceMs;  // the head faces it now, since then (not before the ask)
+    std::optional<double> chanceFromMs;   // its first chance is over; it began then
   };
+  // The head turns from the ship at t: the first chance is over when this facing ends kChanceMs
+  // or more after the ask.
+  void FacingEnds(Lane& ship, double t);
+  bool FoundAtOnce(const Lane& ship) const;
+  // Where the time to a hit at t is counted from.
+  static double ChanceStartMs(const Lane& ship, double t);
 
   void StartGame(double t);
   void FinishGame(double t, std::string ending);

@@ -103,8 +103,14 @@ UPDATE games SET uid = 'g' || id || '-' || started_unix || '-' || played_ms || '
 CREATE UNIQUE INDEX games_by_uid ON games(uid);
 )sql";
 
-constexpr const char* kMigrations[kHistorySchemaVersion] = {kSchemaVersion1, kMigrationTo2,
-                                                            kMigrationTo3, kMigrationTo4};
+// Version 5: the rule that judged each game's first chances (ChanceRule). Games saved before
+// were judged by the earlier one (1) and keep their counts.
+constexpr const char* kMigrationTo5 = R"sql(
+ALTER TABLE games ADD COLUMN chance_rule INTEGER NOT NULL DEFAULT 1;
+)sql";
+
+constexpr const char* kMigrations[kHistorySchemaVersion] = {
+    kSchemaVersion1, kMigrationTo2, kMigrationTo3, kMigrationTo4, kMigrationTo5};
 
 // A new game's id: 128 random bits in hex.
 std::string NewGameUid() {
@@ -634,7 +640,8 @@ Status HistoryStore::SaveGame(const std::string& player, const GameRecord& game)
   Statement insert(db_,
                    "INSERT INTO games(player, started_unix, started_at, skill_level, "
                    "problem_range, run_minutes, joystick, ending, hits, misses, tables, ops, "
-                   "rounds, played_ms, asks_counted, uid) VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                   "rounds, played_ms, asks_counted, uid, chance_rule) "
+                   "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   const GameSettingsRecord& s = game.settings;
   insert.Bind(1, player)
       .Bind(2, game.startedUnix)
@@ -651,7 +658,8 @@ Status HistoryStore::SaveGame(const std::string& player, const GameRecord& game)
       .Bind(13, game.rounds)
       .Bind(14, game.playedMs)
       .Bind(15, game.asksCounted ? 1 : 0)
-      .Bind(16, NewGameUid());
+      .Bind(16, NewGameUid())
+      .Bind(17, static_cast<int>(game.chanceRule));
   if (!insert.Run()) return insert.Failure();
   const int64_t id = sqlite3_last_insert_rowid(db_);
   Statement fact(db_,
@@ -697,11 +705,11 @@ Result<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string& playe
   std::vector<StoredGame> games;
   Transaction t(db_);  // one consistent view of games and facts
   if (Status begun = t.Begin("BEGIN"); !begun) return Error{begun.error()};
-  Statement g(
-      db_,
-      "SELECT id, player, started_unix, started_at, skill_level, problem_range, "
-      "run_minutes, joystick, ending, hits, misses, tables, ops, rounds, played_ms, "
-      "asks_counted, uid FROM games WHERE player = ? AND started_at >= ? ORDER BY started_at, id");
+  Statement g(db_,
+              "SELECT id, player, started_unix, started_at, skill_level, problem_range, "
+              "run_minutes, joystick, ending, hits, misses, tables, ops, rounds, played_ms, "
+              "asks_counted, uid, chance_rule FROM games WHERE player = ? AND started_at >= ? "
+              "ORDER BY started_at, id");
   g.Bind(1, player).Bind(2, since);
   while (g.Step()) {
     StoredGame s;
@@ -723,6 +731,7 @@ Result<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string& playe
     r.playedMs = g.Int(14);
     r.asksCounted = g.Int(15) != 0;
     s.uid = g.Text(16);
+    r.chanceRule = ChanceRuleOf(g.Int(17));
     games.push_back(std::move(s));
   }
   if (g.rc() != SQLITE_DONE) return g.Failure();

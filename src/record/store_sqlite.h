@@ -18,7 +18,7 @@ struct sqlite3;
 namespace gq {
 
 // The schema this program writes; older databases are brought up to it when opened.
-inline constexpr int kHistorySchemaVersion = 4;
+inline constexpr int kHistorySchemaVersion = 5;
 
 struct PlayerSummary {
   std::string player;

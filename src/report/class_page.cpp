@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "report/page_parts.h"
+#include "report/report_files.h"
 
 namespace gq {
 namespace {
@@ -91,6 +92,12 @@ std::string ClassHtml(const ClassInput& in) {
   if (!in.since.empty()) h += " · games since " + Html(in.since);
   h += " · the last 7 days are " + Html(in.weekFrom) + " to " + Html(in.madeAt.substr(0, 10)) +
        "</p>\n";
+  std::vector<StoredGame> all;
+  for (const ClassChild& child : in.children)
+    all.insert(all.end(), child.games.begin(), child.games.end());
+  if (const std::string earlier = EarlierRuleText(all); !earlier.empty()) {
+    h += "<p class=\"note\">" + Html(earlier) + "</p>\n";
+  }
 
   // The header rows in thead, so a printed class repeats them on every page.
   h += "<div class=\"wide\"><table class=\"class\">\n<thead><tr><th rowspan=\"2\">Player</th>"

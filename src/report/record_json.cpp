@@ -257,6 +257,10 @@ Result<StoredGame> GameOf(const Json& g, bool strict = false) {
   }
   const Json* counted = g.Find("asksCounted");
   r.asksCounted = counted != nullptr && counted->kind == Json::Kind::Bool && counted->flag;
+  // A game without its rule was kept before the rule changed: the earlier rule judged it.
+  int64_t rule = static_cast<int64_t>(ChanceRule::FirstFacing);
+  if (!WholeOf(g, "chanceRule", rule) && strict) return refuse("a bad chanceRule");
+  r.chanceRule = ChanceRuleOf(rule);
   const Json* facts = g.Find("facts");
   if (strict && facts != nullptr && facts->kind != Json::Kind::Object) return refuse("bad facts");
   if (facts != nullptr && facts->kind == Json::Kind::Object) {
@@ -369,6 +373,7 @@ std::string GameJson(const GameRecord& game, bool zerosLeftOut) {
   j.Key("rounds").Int(game.rounds);
   j.Key("playedMs").Int(game.playedMs);
   j.Key("asksCounted").Flag(game.asksCounted);
+  j.Key("chanceRule").Int(static_cast<int>(game.chanceRule));
   j.Key("facts").Open('{');
   const auto count = [&j, zerosLeftOut](std::string_view key, int n) {
     if (n != 0 || !zerosLeftOut) j.Key(key).Int(n);

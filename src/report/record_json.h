@@ -15,11 +15,11 @@ namespace gq {
 
 // A game as the page keeps it: {"startedUnix", "startedAt", "settings": {skill, range, minutes,
 // joystick, tables, ops}, "ending", "hits", "misses", "rounds", "playedMs", "asksCounted": true,
-// "facts": {"multiply 7 8": {shown, hit, firedAtWrongly, reachedBuilding, asked, found,
-// firstChance, foundElsewhere, foundMs: [...], takenFor: {"multiply 6 8": 2}}}}. The page adds
-// "id", "player" and "uid" (the game's own id, kept by every copy: see StoredGame). With
-// zerosLeftOut, a fact's counts that are 0 and its empty foundMs and takenFor are left out (a
-// reader takes them as 0 and empty).
+// "chanceRule": 2 (ChanceRule), "facts": {"multiply 7 8": {shown, hit, firedAtWrongly,
+// reachedBuilding, asked, found, firstChance, foundElsewhere, foundMs: [...],
+// takenFor: {"multiply 6 8": 2}}}}. The page adds "id", "player" and "uid" (the game's own id,
+// kept by every copy: see StoredGame). With zerosLeftOut, a fact's counts that are 0 and its
+// empty foundMs and takenFor are left out (a reader takes them as 0 and empty).
 std::string GameJson(const GameRecord& game, bool zerosLeftOut = false);
 
 // {"uid", "player", then the members of GameJson, zeros left out}.
@@ -32,7 +32,8 @@ inline constexpr std::string_view kPageUidPrefix = "page-";
 // The page's stored games, a JSON array of GameJson objects with "player" (other members are
 // ignored; "uid", or one made of "id"), oldest first. A game without "asksCounted" was kept by a
 // page that counted only shown, hit, fired at wrongly and reached a building: it is read as
-// recorded before asks were counted. A fact or game that does not fit is skipped; fails only
+// recorded before asks were counted; one without "chanceRule" as judged by the earlier rule
+// (ChanceRule::FirstFacing). A fact or game that does not fit is skipped; fails only
 // when the text is not a JSON array of objects.
 Result<std::vector<StoredGame>> GamesFromJson(std::string_view json);
 

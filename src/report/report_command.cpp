@@ -342,6 +342,9 @@ int RunReport(const ReportRequest& c) {
               << Games(static_cast<int>(in.games.size())) << ", "
               << in.games.front().game.startedAt.substr(0, 10) << " to "
               << in.games.back().game.startedAt.substr(0, 10) << "\n";
+    if (const std::string earlier = EarlierRuleText(in.games); !earlier.empty()) {
+      std::cout << "  " << earlier << "\n";
+    }
     if (single) {
       PrintWeakest(facts, "");
       for (const auto& [f, summary] : WeakestFacts(facts)) suggestWeak.push_back(f);

@@ -221,8 +221,9 @@ footer { margin-top: 24px; color: #666; font-size: 12px; }
 }  // namespace
 
 std::string StandingRulesText() {
-  return "Known: found at the first chance (the first shot after the answer was chosen, while "
-         "the head faced the ship for the first time) in more than " +
+  return "Known: found at the first chance (the first shot after the answer was chosen hit the "
+         "ship no later than the first time the head faced it until at least " +
+         ChanceSecondsText() + " after the answer was chosen) in more than " +
          std::to_string(kKnownAbovePercent) +
          "% of its recent asks (those of the newest games, "
          "about the last " +
@@ -248,6 +249,23 @@ std::string GridNoteText(bool oldGamesOnly) {
         "how often the fact was tried there: hit, fired at wrongly or its ship lost).";
   }
   return note;
+}
+
+std::string ChanceSecondsText() {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.1f s", kChanceMs / 1000.0);
+  return text;
+}
+
+std::string EarlierRuleText(const std::vector<StoredGame>& games) {
+  const auto earlier = std::count_if(games.begin(), games.end(), [](const StoredGame& g) {
+    return g.game.asksCounted && g.game.chanceRule == ChanceRule::FirstFacing;
+  });
+  if (earlier == 0) return "";
+  return (earlier == 1 ? std::string("1 game was") : std::to_string(earlier) + " games were") +
+         " judged by the earlier rule, which counted the head's first facing of a ship as its "
+         "first chance however short, and keep" +
+         (earlier == 1 ? "s" : "") + " the counts recorded then.";
 }
 
 std::string NoWeakestText() {
@@ -283,6 +301,9 @@ std::string ReportHtml(const ReportInput& in) {
        " · " + Minutes(playedMs) + " played · " + std::to_string(hits) + " hits, " +
        std::to_string(misses) + " misses (" + Percent(hits, hits + misses) + " hits)</p>\n";
 
+  if (const std::string earlier = EarlierRuleText(in.games); !earlier.empty()) {
+    h += "<p class=\"note\">" + Html(earlier) + "</p>\n";
+  }
   h += "<div class=\"grids\">\n";
   GridTable(h, Grid::Multiply, facts);
   GridTable(h, Grid::Divide, facts);

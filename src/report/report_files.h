@@ -24,6 +24,11 @@ std::string StandingRulesText();
 // What the grids' marks and numbers mean, with those rules; oldGamesOnly adds what a cell marked
 // * means (a fact judged from games recorded before asks were counted).
 std::string GridNoteText(bool oldGamesOnly);
+// "2.5 s": how long after the answer is chosen a facing must last to be a chance.
+std::string ChanceSecondsText();
+// "3 games were judged by the earlier rule, ...", for the games whose first chances were judged
+// by ChanceRule::FirstFacing; "" when there are none.
+std::string EarlierRuleText(const std::vector<StoredGame>& games);
 // What the list of the weakest facts says when there is none.
 std::string NoWeakestText();
 
