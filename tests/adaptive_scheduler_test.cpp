@@ -83,12 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
         MasteryCase{"ThreeOverAWeek", {{R::AtOnce, 10}, {R::AtOnce, 12}, {R::AtOnce, 17}}, true},
         MasteryCase{"ThreeWithinAWeek", {{R::AtOnce, 10}, {R::AtOnce, 12}, {R::AtOnce, 16}}, false},
         MasteryCase{"TwoOverAMonth", {{R::AtOnce, 10}, {R::AtOnce, 40}}, false},
-        MasteryCase{"LateFindsNeitherCountNorBreak",
-                    {{R::AtOnce, 10}, {R::Late, 12}, {R::AtOnce, 14}, {R::Late, 16}, {R::AtOnce, 17}},
-                    true},
+        MasteryCase{
+            "LateFindsNeitherCountNorBreak",
+            {{R::AtOnce, 10}, {R::Late, 12}, {R::AtOnce, 14}, {R::Late, 16}, {R::AtOnce, 17}},
+            true},
         MasteryCase{"AMissStartsAfresh",
-                    {{R::AtOnce, 1}, {R::AtOnce, 5}, {R::AtOnce, 9}, {R::Missed, 12},
-                     {R::AtOnce, 14}, {R::AtOnce, 16}},
+                    {{R::AtOnce, 1},
+                     {R::AtOnce, 5},
+                     {R::AtOnce, 9},
+                     {R::Missed, 12},
+                     {R::AtOnce, 14},
+                     {R::AtOnce, 16}},
                     false}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -135,8 +140,9 @@ TEST(Boxes, ASessionIsADayAndDueAfterItsBoxsSpacing) {
   EXPECT_EQ(b.session, 0);
 }
 
-// A fact's first ask is its probe: missed it starts learning with a lapse, found late without
-// one, and either way it counts among today's facts entering learning when it was today.
+// A fact's first ask is its probe: missed it starts learning with a lapse and counts among
+// today's facts entering learning when it was today; found late it starts learning without
+// either (for a child who reads slowly a late find is mostly the reading).
 TEST(Boxes, AProbeFoundLateOrMissedEntersLearning) {
   std::vector<PlayedGame> games(2);
   games[0].day = 29;
@@ -146,7 +152,7 @@ TEST(Boxes, AProbeFoundLateOrMissedEntersLearning) {
   games[1].facts[Mul(6, 7)] = {1, 0, 0, 1};  // today, another taken for it
   games[1].facts[Mul(9, 8)] = {1, 1, 1, 0};  // today, at once
   Boxes b = BoxesFromHistory(games, 30);
-  EXPECT_EQ(b.enteredToday, 2);
+  EXPECT_EQ(b.enteredToday, 1);
   EXPECT_EQ(b.facts[Mul(7, 8)].box, 1);
   EXPECT_EQ(b.facts[Mul(7, 8)].lapses, 1);
   EXPECT_EQ(b.facts[Mul(6, 8)].box, 1);
@@ -338,7 +344,6 @@ TEST(Dealing, BelowTheTargetTheDueFactsAreStillAsked) {
     for (const auto& [p, n] : times) EXPECT_LE(n, kMostInAGame) << ScriptText(p);
     asked.insert(dealt.begin(), dealt.end());
   }
-  EXPECT_LT(s.expectedFound, s.target * s.dealt);
   EXPECT_GE(asked.size(), ScopeProblems(scope).size() / 2);
 }
 

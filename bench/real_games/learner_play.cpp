@@ -20,7 +20,7 @@ int64_t SessionDay(const LearnerPlan& p, int session) {
 
 constexpr double kSessionHour = 16 * 3600.0;
 // Between two games of a session: the score screen and the next start.
-constexpr double kBetweenGames = 10;
+constexpr double kBetweenGames = 60;
 
 }  // namespace
 

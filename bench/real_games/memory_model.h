@@ -26,13 +26,14 @@ struct ActrNumbers {
   double latencyFactor = 0.9;      // F, seconds: a strong fact comes in well under a second
   double betweenSessions = 0.025;  // h: a day away weighs like 36 minutes of practice
   double knownAt = 0.9;            // a fact is known when recalled at least nine times in ten
-  // What a child brings: set so that a child starts knowing about 55 of the 100 facts, as the
-  // children of the classic game's bench do, and the classic draw takes them to the high 90s.
-  int priorMost = 5;            // presentations before the game of the easiest facts (x 0, x 1) ...
+  // What a child brings and how fast practice sticks: set so that, with the classic draw, a
+  // child starts knowing about 60 of the 100 facts, about 80 after four sessions and 87 after
+  // seven, the curve the classic game gave the first real-game learners.
+  int priorMost = 6;            // presentations before the game of the easiest facts (x 0, x 1) ...
   int priorLeast = 0;           // ... and of the hardest (7 x 8)
   double priorWeeks = 6;        // spread over this many weeks before the first session
   double abilitySpread = 0.25;  // a child's base level, around the fact's own
-  double betaBase = 2.0;        // the base level of a fact of middle ease
+  double betaBase = 1.5;        // the base level of a fact of middle ease
   double betaEase = 2.0;        // from the hardest fact's to the easiest's
 };
 

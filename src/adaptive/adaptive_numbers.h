@@ -47,8 +47,8 @@ inline constexpr double kAssumedOpening = 0.85;
 // facts in a box: a few sessions do not tell much.
 inline constexpr double kAssumedWeight = 10;
 
-// Facts newly entering learning a session (probes missed in it, with those of today's games
-// already in the record that were found late or missed): a child takes in a handful at a time.
+// Facts newly entering learning a session (probes missed, in today's games already in the record
+// and in this run): a child takes in a handful at a time.
 // The model bench masters soonest at eight, the most of the four to eight a child takes in:
 // median 11 sessions against 13 at four and six, which hold the late tables back.
 inline constexpr int kEnterLearningPerSession = 8;

@@ -53,7 +53,8 @@ Boxes BoxesFromHistory(const std::vector<PlayedGame>& games, int64_t today) {
       f.lapses += atOnce || (probe && result == SessionResult::Late) ? 0 : 1;
       f.atOnce = AfterSession(f.atOnce, result, day);
       f.box = NextBox(f.box, o, IsMastered(f.atOnce));
-      if (probe && day == today && f.box == 1) ++b.enteredToday;
+      if (probe && day == today && result == SessionResult::Missed) ++b.enteredToday;
+      if (day == today) b.askedToday[p] += o.asked;
       f.missed = result == SessionResult::Missed;
       f.lastSession = session;
       f.lastDay = day;

@@ -55,8 +55,8 @@ struct BoxRate {
 struct Boxes {
   std::map<Problem, FactBox> facts;
   int session = 0;       // the session of today: sessions before it are 0..session-1
-  int enteredToday = 0;  // facts first asked today that started learning (in games already in
-                         // the record)
+  int enteredToday = 0;  // facts first asked today and missed (in games already in the record)
+  std::map<Problem, int> askedToday;       // asks of each fact in today's games in the record
   std::array<BoxRate, kTopBox + 1> byBox;  // the boxes the facts were in when asked
   BoxRate openingFirst;  // facts of the opening tables the first time they were asked
 };

@@ -68,6 +68,19 @@ int TimesDealt(const Scheduler& s, const Problem& p) {
   return it == s.timesDealt.end() ? 0 : it->second;
 }
 
+// Asked today: in this run, or in today's games already in the record (a day of several runs
+// is one session).
+int AskedToday(const Scheduler& s, const Problem& p) {
+  auto it = s.boxes.askedToday.find(p);
+  return TimesDealt(s, p) + (it == s.boxes.askedToday.end() ? 0 : it->second);
+}
+
+// Asked today and not missed since: a fact missed in this morning's games is still to be asked
+// this afternoon.
+bool DoneToday(const Scheduler& s, const Problem& p) {
+  return TimesDealt(s, p) > 0 || (AskedToday(s, p) > 0 && !WasMissed(s, p));
+}
+
 int Lapses(const Scheduler& s, const Problem& p) {
   auto it = s.boxes.facts.find(p);
   return it == s.boxes.facts.end() ? 0 : it->second.lapses;
@@ -98,15 +111,16 @@ double Estimate(const Scheduler& s, const Problem& p) {
   return Rate(s.boxes.byBox[b], kAssumedSuccess[b]);
 }
 
-// What this child finds at once of the facts it knows (the top boxes): the target is measured
-// against it.
+// What this child finds at once of the facts it knows (the top boxes, and the first asks of the
+// first tables, which a beginner knows: the record of a new player tells of them first): the
+// target is measured against it.
 double TargetOf(const Boxes& b) {
-  BoxRate top;
+  BoxRate known = b.openingFirst;
   for (int box = kTopBoxesFrom; box <= kTopBox; ++box) {
-    top.sessions += b.byBox[static_cast<std::size_t>(box)].sessions;
-    top.atOnce += b.byBox[static_cast<std::size_t>(box)].atOnce;
+    known.sessions += b.byBox[static_cast<std::size_t>(box)].sessions;
+    known.atOnce += b.byBox[static_cast<std::size_t>(box)].atOnce;
   }
-  return kTargetOfTopBoxes * Rate(top, kAssumedTopSuccess);
+  return kTargetOfTopBoxes * Rate(known, kAssumedTopSuccess);
 }
 
 // How many more turns than the others the fact is owed: the more it was missed, the more.
@@ -135,7 +149,7 @@ std::optional<Problem> PickHard(const Scheduler& s) {
   std::optional<Problem> best;
   std::tuple<bool, double, int> bestKey{};
   auto key = [&](const Problem& p) -> std::optional<std::tuple<bool, double, int>> {
-    if (TimesDealt(s, p) > 0) return std::nullopt;
+    if (DoneToday(s, p)) return std::nullopt;
     return std::tuple<bool, double, int>{SharesAnswer(s, p), Estimate(s, p), -Lapses(s, p)};
   };
   Consider(s, s.learning, best, bestKey, key);
@@ -149,7 +163,7 @@ std::optional<Problem> PickDue(const Scheduler& s) {
   std::optional<Problem> best;
   std::tuple<bool, double> bestKey{};
   auto key = [&](const Problem& p) -> std::optional<std::tuple<bool, double>> {
-    if (TimesDealt(s, p) > 0) return std::nullopt;
+    if (DoneToday(s, p)) return std::nullopt;
     return std::tuple<bool, double>{SharesAnswer(s, p), -Estimate(s, p)};
   };
   Consider(s, s.learning, best, bestKey, key);
@@ -166,7 +180,7 @@ std::optional<Problem> PickSure(const Scheduler& s) {
   using Key = std::tuple<bool, bool, int, int64_t, int>;
   Key bestKey{};
   auto key = [&](const Problem& p) -> std::optional<Key> {
-    return Key{SharesAnswer(s, p), Estimate(s, p) < s.target, TimesDealt(s, p) - ExtraTurns(s, p),
+    return Key{SharesAnswer(s, p), Estimate(s, p) < s.target, AskedToday(s, p) - ExtraTurns(s, p),
                LastDay(s, p), LastDealt(s, p)};
   };
   Consider(s, s.learning, best, bestKey, key);
@@ -302,6 +316,12 @@ Problem NextProblem(Scheduler& s, int lane) {
     if (p) BringIn(s, *p);
   }
   if (!p && !hard && s.sinceDue + 1 >= kDueAtLeastOneIn) p = PickDue(s);
+  if (!p && !hard) {
+    // A probe likely to be found is a sure ship too.
+    p = PickProbe(s);
+    if (p && Estimate(s, *p) < s.target) p.reset();
+    if (p) BringIn(s, *p);
+  }
   if (!p) p = hard ? PickHard(s) : PickSure(s);
   if (!p) p = hard ? PickSure(s) : PickHard(s);
   if (!p) {
@@ -309,7 +329,7 @@ Problem NextProblem(Scheduler& s, int lane) {
     if (p) BringIn(s, *p);
   }
   if (!p) p = AnyProblem(s);
-  const bool dueFirstAsk = TimesDealt(s, *p) == 0 && Contains(s.learning, *p);
+  const bool dueFirstAsk = !DoneToday(s, *p) && Contains(s.learning, *p);
   s.sinceDue = dueFirstAsk ? 0 : s.sinceDue + 1;
   s.expectedFound += Estimate(s, *p);
   s.lastDealt[*p] = s.dealt;

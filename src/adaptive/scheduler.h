@@ -59,8 +59,9 @@ Scheduler Rescope(const Scheduler& was, const Scope& scope, const std::vector<Pl
 // A new game of the session begins: the counts of a game start again.
 void StartGame(Scheduler& s);
 
-// Facts that entered learning today: the probes of today's games in the record found late or
-// missed, and those missed in this session (a late find shows only in the record).
+// Facts that entered learning today: the probes missed today, in the games of the record and in
+// this run. A probe found late starts learning too but is not counted: for a child who reads
+// slowly a late find is mostly its reading, not a fact to teach.
 int EnteredLearning(const Scheduler& s);
 
 // The problem for the new ship of lane (1..3).
