@@ -278,7 +278,11 @@ int RunGorbel(const CommandLine& c) {
     });
   }
   Pc pc;
-  if (traceFile) pc.trace.out = &traceFile->Stream();
+  if (traceFile) {
+    // A pipe or a terminal gets each line as it happens: a program reading it follows the run.
+    if (traceFile->direct()) traceFile->Stream() << std::unitbuf;
+    pc.trace.out = &traceFile->Stream();
+  }
 #ifdef GORBEL_SDL_HOST
   SdlWindowHost* window = nullptr;
 #endif

@@ -263,7 +263,8 @@ TEST(Outputs, ALinkOfAnotherUserInASharedFolderIsNotFollowed) {
   EXPECT_TRUE(fs::is_empty(dir.path() / "elsewhere"));
 }
 
-// Scripts that are not regular files, or that never end a line, are refused at once.
+// Scripts that are neither regular files nor pipes being written, or that never end a line, are
+// refused at once.
 TEST(ScriptInputs, NotARegularFileOrNoLineEndIsRefusedAtOnce) {
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir.path() / "pipe").c_str(), 0600), 0);
@@ -277,7 +278,7 @@ TEST(ScriptInputs, NotARegularFileOrNoLineEndIsRefusedAtOnce) {
     const char* says;
   } cases[] = {
       {"/dev/zero", "is a device"},
-      {(dir.path() / "pipe").string(), "is a pipe"},
+      {(dir.path() / "pipe").string(), "is a pipe that ended before its first event"},
       {dir.path().string(), "is a folder"},
       {(dir.path() / "huge").string(), ":1: a line longer than 4096 characters"},
       {(dir.path() / "long").string(), ":1: a line longer than 4096 characters"},

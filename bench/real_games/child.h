@@ -10,9 +10,12 @@
 // same answer still wanted after a wrong shot) PlaySession calls Child::onAsk with what the
 // screen shows; the child answers with the lane it believes carries the answer and how long it
 // took to read and find it. The fire key is then pressed at the first moment from the ask plus
-// that reading time at which the head faces that lane (at once when it already does). After
-// each shot, and when an ask ends unanswered, Child::onOutcome tells the child what happened,
-// so that a memory model can learn from it.
+// that reading time at which the head faces that lane (at once when it already does; the
+// script goes in steps of at most 20 ms). The game takes a key at its next pass, after moving
+// the head if its step falls there: a key pressed in the last milliseconds of a facing fires at
+// the next lane, as it would for a child at the keyboard (Outcome::aimed tells). After each
+// shot, and when an ask ends unanswered, Child::onOutcome tells the child what happened, so
+// that a memory model can learn from it.
 //
 // Usage:
 //   gq::real_games::Child child;
@@ -47,12 +50,12 @@ namespace gq::real_games {
 
 // What the screen shows when an answer is wanted.
 struct Ask {
-  int wanted = 0;                           // the answer the gorbel wants
+  int wanted = 0;                            // the answer the gorbel wants
   std::array<std::optional<Fact>, 4> lanes;  // lanes 1..3 (index 0 unused); empty: no ship
-  int tries = 0;       // wrong shots already fired at this answer (0 on a fresh ask)
-  double gameMs = 0;   // emulated milliseconds since the game began
-  double traceMs = 0;  // the trace's time of the ask (since the program started)
-  int game = 0;        // the game of the session, from 0
+  int tries = 0;          // wrong shots already fired at this answer (0 on a fresh ask)
+  double gameMs = 0;      // emulated milliseconds since the game began
+  double traceMs = 0;     // the trace's time of the ask (since the program started)
+  int game = 0;           // the game of the session, from 0
   std::string startedAt;  // the session's local date and time, "YYYY-MM-DD HH:MM:SS"
 };
 
@@ -70,13 +73,16 @@ enum class OutcomeKind {
                // the game ended, or the child chose no lane
 };
 
-// What one ask came to, once per fact concerned: for a hit, the hit ship's fact; for a miss,
-// the fact the child fired at (`asked` holds each ship that carried the answer); for a twin
-// ship, the twin's fact.
+// What one ask came to. A hit tells Hit (firedAt: the hit ship's fact; asked: every ship's fact
+// that carried the answer), and then Elsewhere once for each other ship that carried it (asked:
+// that ship's fact alone; firedAt: the hit one). A wrong shot tells Miss (firedAt: the fact
+// fired at; asked: the facts that carried the answer), and the child is asked again (Ask::tries
+// one more). An ask ended without a hit tells Unanswered (asked as for Miss).
 struct Outcome {
   OutcomeKind kind = OutcomeKind::Unanswered;
   int wanted = 0;
-  std::optional<Fact> firedAt;  // the fact on the ship fired at (Hit, Miss)
+  std::optional<Fact> firedAt;  // the fact on the ship fired at (Hit, Miss, Elsewhere)
+  bool aimed = true;            // the shot went to the lane the child chose (Hit, Miss)
   std::vector<Fact> asked;      // the facts whose ships carried the wanted answer
   double gameMs = 0;            // when it happened, emulated milliseconds since the game began
   double fromAskMs = 0;         // from the ask (or the wrong shot before) to the shot
@@ -96,16 +102,17 @@ struct SessionPlan {
   std::string data;                // its game files (--data), "" for the default
   std::string history;             // the practice record, a database file (--history)
   std::string player = "Child";    // --player
-  std::string startedAt = "2027-01-04 16:00:00";  // local time of the first game
+  // The first game's date and time; the runs' time zone is UTC, so it is their local time too.
+  std::string startedAt = "2027-01-04 16:00:00";
   int games = 1;
-  int minutes = 2;  // 1..5
-  int skill = 7;    // 1..9
-  int range = 9;    // 3, 6 or 9
+  int minutes = 2;               // 1..5
+  int skill = 7;                 // 1..9
+  int range = 9;                 // 3, 6 or 9
   std::string ops = "multiply";  // both, multiply or divide
   std::string tables;            // "" for all, "2,5"
   bool adaptive = false;
-  uint32_t seed = 1;       // --ticks of the first game (the next games: seed+1, ...)
-  std::string traceDir;    // when set, each game's trace is kept there as game-N.jsonl
+  uint32_t seed = 1;     // --ticks of the first game (the next games: seed+1, ...)
+  std::string traceDir;  // when set, each game's trace is kept there as game-N.jsonl
 };
 
 // What the session came to, as the child saw it.

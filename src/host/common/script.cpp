@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/keyboard.h"
 
@@ -223,8 +224,9 @@ constexpr std::size_t kReadSize = 64 * 1024;
 
 std::string NotARegularFile(mode_t mode) {
   if (S_ISDIR(mode)) return "is a folder, not a script";
-  if (S_ISFIFO(mode)) return "is a pipe; a script must be a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device; a script must be a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) {
+    return "is a device; a script must be a regular file or a pipe";
+  }
   return "is not a regular file";
 }
 
@@ -240,6 +242,15 @@ ScriptFile::ScriptFile(std::string path, const std::function<void(const ScriptEv
     const int error = errno;
     ::close(fd_);
     throw ScriptError(path_ + ": cannot read the script: " + std::strerror(error));
+  }
+  if (S_ISFIFO(st.st_mode)) {
+    try {
+      OpenPipe(check);
+    } catch (...) {
+      ::close(fd_);
+      throw;
+    }
+    return;
   }
   if (!S_ISREG(st.st_mode)) {
     ::close(fd_);
@@ -259,6 +270,24 @@ ScriptFile::ScriptFile(std::string path, const std::function<void(const ScriptEv
     ::close(fd_);
     throw;
   }
+}
+
+void ScriptFile::OpenPipe(const std::function<void(const ScriptEvent&)>& check) {
+  // Read as it grows: each read waits for the writer's next lines, and its end ends the script.
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags < 0 || ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    throw ScriptError(path_ + ": cannot read the script: " + std::strerror(errno));
+  }
+  pipe_ = true;
+  check_ = check;
+  std::string line;
+  while (!pending_ && ReadLine(line)) pending_ = parser_.Line(line);
+  // Nobody writing, or a writer gone before its first event: refused at once.
+  if (!pending_) throw ScriptError(path_ + ": is a pipe that ended before its first event");
+  if (check_) check_(*pending_);
+  ticks_ = parser_.ticks();
+  settings_ = parser_.settings();
+  adaptive_ = parser_.adaptive();
 }
 
 ScriptFile::~ScriptFile() {
@@ -310,9 +339,13 @@ bool ScriptFile::ReadLine(std::string& line) {
 }
 
 std::optional<ScriptEvent> ScriptFile::Next() {
+  if (pending_) return std::exchange(pending_, std::nullopt);
   std::string line;
   while (ReadLine(line)) {
-    if (std::optional<ScriptEvent> ev = parser_.Line(line)) return ev;
+    if (std::optional<ScriptEvent> ev = parser_.Line(line)) {
+      if (pipe_ && check_) check_(*ev);
+      return ev;
+    }
   }
   return std::nullopt;
 }

@@ -72,8 +72,12 @@ Script ParseScript(std::string_view text, std::string_view name = "script");
 
 // A script file read as a stream: opening it reads it through once to check every line (so a
 // bad script is refused before the run), keeping nothing but the tick count and the settings
-// lines' values; the events are then read again one at a time as the run takes them. A script
-// must be a regular file.
+// lines' values; the events are then read again one at a time as the run takes them.
+// A pipe is read as it grows instead, each line checked as it comes and read only when the run
+// needs its event (so a program writing the script can see the trace up to the last event it
+// wrote before it writes the next): the lines before its first event give the tick count, the
+// settings and the adaptive problems, and a pipe that ends before its first event is refused.
+// Any other file that is not a regular file is refused.
 class ScriptFile {
  public:
   // Throws ScriptError (the message names the file, and the line when one is wrong). check
@@ -88,10 +92,11 @@ class ScriptFile {
   const SettingsLayer& settings() const { return settings_; }
   const std::vector<adaptive::Problem>& adaptive() const { return adaptive_; }
   // The next event; nullopt at the end. Throws ScriptError when the file fails or was changed
-  // since it was checked.
+  // since it was checked (or, for a pipe, a line is wrong or check refuses it).
   std::optional<ScriptEvent> Next();
 
  private:
+  void OpenPipe(const std::function<void(const ScriptEvent&)>& check);
   // The next line without its end; false at the end of the file.
   bool ReadLine(std::string& line);
   void Rewind();
@@ -105,6 +110,9 @@ class ScriptFile {
   std::string buffer_;
   std::size_t start_ = 0;
   bool endOfFile_ = false;
+  bool pipe_ = false;
+  std::function<void(const ScriptEvent&)> check_;  // a pipe's lines are checked as they come
+  std::optional<ScriptEvent> pending_;             // a pipe's first event, read with its head
 };
 
 // Reads a whole script file into memory (for tools and tests with small scripts).
