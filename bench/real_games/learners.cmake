@@ -2,7 +2,7 @@
 # learner who plays sessions through the harness, for the bench's command and the suite's fast
 # test; included by both, defined once.
 include_guard(GLOBAL)
-include(${CMAKE_SOURCE_DIR}/bench/real_games/real_games.cmake OPTIONAL)
+include(${CMAKE_SOURCE_DIR}/bench/real_games/real_games.cmake)
 if(TARGET gorbel_real_games)
   set(_dir ${CMAKE_SOURCE_DIR}/bench/real_games)
   add_library(gorbel_real_learners_core STATIC ${_dir}/memory_model.cpp ${_dir}/learner_play.cpp
