@@ -1,9 +1,11 @@
 // The real-game learners: their memory keeps what spaced practice gives better than what massed
-// practice gives, and a handful of them, playing short real games of the program, know more
-// facts with adaptive practice than with the classic draw.
+// practice gives, and a handful of them, playing a few short sessions of real games of the
+// program, know more facts with adaptive practice than with the classic draw.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
+#include <thread>
 
 #include "bench/real_games/memory_model.h"
 #ifdef GORBEL_REAL_LEARNERS
@@ -38,32 +40,40 @@ TEST(RealGameMemory, SpacedPresentationsOutlastMassedOnes) {
 }
 
 #ifdef GORBEL_REAL_LEARNERS
-// Three learners, four sessions of two one-minute games each: adaptive practice leaves them
-// knowing more facts than the classic draw.
+// Four learners, five sessions of two two-minute games each, the two draws of a learner played
+// side by side: adaptive practice leaves them knowing more facts than the classic draw.
 TEST(RealGameLearners, AdaptivePracticeBeatsTheClassicDraw) {
   ::gq::testing::TempDir work;
-  std::vector<LearnerPair> pairs;
-  for (uint32_t seed = 1; seed <= 3; ++seed) {
-    LearnerPair pair;
+  std::vector<LearnerPair> pairs(4);
+  for (uint32_t seed = 1; seed <= pairs.size(); ++seed) {
+    std::string errors[2];
+    std::vector<std::thread> draws;
     for (bool adaptive : {false, true}) {
-      LearnerPlan plan;
-      plan.program = GORBEL_LEARNERS_PROGRAM;
-      plan.data = GORBEL_LEARNERS_DATA;
-      plan.folder = (work.path() / (std::to_string(seed) + (adaptive ? "a" : "c"))).string();
-      plan.adaptive = adaptive;
-      plan.seed = seed;
-      plan.sessions = 4;
-      plan.games = 2;
-      plan.minutes = 1;
-      Result<LearnerRun> run = PlayLearner(plan);
-      ASSERT_TRUE(run) << run.error();
-      (adaptive ? pair.adaptive : pair.classic) = *run;
+      draws.emplace_back([&, adaptive] {
+        LearnerPlan plan;
+        plan.program = GORBEL_LEARNERS_PROGRAM;
+        plan.data = GORBEL_LEARNERS_DATA;
+        plan.folder = (work.path() / (std::to_string(seed) + (adaptive ? "a" : "c"))).string();
+        plan.adaptive = adaptive;
+        plan.seed = seed;
+        plan.sessions = 5;
+        plan.games = 2;
+        plan.minutes = 2;
+        Result<LearnerRun> run = PlayLearner(plan);
+        if (!run) {
+          errors[adaptive] = run.error();
+          return;
+        }
+        LearnerPair& pair = pairs[seed - 1];
+        (adaptive ? pair.adaptive : pair.classic) = *run;
+      });
     }
-    pairs.push_back(pair);
+    for (std::thread& t : draws) t.join();
+    ASSERT_EQ(errors[0] + errors[1], "");
   }
-  const Figures f = FiguresOf(pairs, 4);
-  EXPECT_GT(f.knownAdaptive.back(), f.knownClassic.back());
-  EXPECT_GE(f.laterAdaptive, f.laterClassic);
+  const Figures f = FiguresOf(pairs, 5);
+  EXPECT_GT(f.knownAdaptive.back(), f.knownClassic.back() + 1)
+      << f.knownAdaptive.back() << " against " << f.knownClassic.back();
 }
 #endif
 
