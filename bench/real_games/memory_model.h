@@ -27,7 +27,7 @@ struct ActrNumbers {
   double betweenSessions = 0.025;  // h: a day away weighs like 36 minutes of practice
   double knownAt = 0.9;            // a fact is known when recalled at least nine times in ten
   // What a child brings and how fast practice sticks: set so that, with the classic draw, a
-  // child starts knowing about 60 of the 100 facts, about 80 after four sessions and 87 after
+  // child starts knowing about 60 of the 100 facts, about 80 after four sessions and 86 after
   // seven, the curve the classic game gave the first real-game learners.
   int priorMost = 6;            // presentations before the game of the easiest facts (x 0, x 1) ...
   int priorLeast = 0;           // ... and of the hardest (7 x 8)
