@@ -25,7 +25,7 @@ inline constexpr int kTopBoxDays = 30;
 // this child finds at once of the facts in the top boxes (a child who reads slowly misses some
 // first chances of facts it knows): 0.78 of the 95 % most children reach there is about 74 %,
 // the lower end of the 75 to 80 % that is hard enough to teach and easy enough to keep a child
-// playing (the benches master soonest there: 11 sessions against 12 at 0.8 and 13 at 0.86). While
+// playing (the benches do as well at 0.8 and 0.86: a lower target keeps more children playing). While
 // the estimate is at it or above, a ship gets a fact that may be missed (a probe, or the weakest
 // not asked yet); below it, one that should be found, though every due fact is still asked.
 inline constexpr double kTargetOfTopBoxes = 0.78;
@@ -50,7 +50,7 @@ inline constexpr double kAssumedWeight = 10;
 // Facts newly entering learning a session (probes missed, in today's games already in the record
 // and in this run): a child takes in a handful at a time.
 // The model bench masters soonest at eight, the most of the four to eight a child takes in:
-// median 11 sessions against 13 at four and six, which hold the late tables back.
+// median 11 sessions against 12.5 at six and 13 at four, which hold the late tables back.
 inline constexpr int kEnterLearningPerSession = 8;
 
 // No fact more than this many times in one game unless it was missed in it: more is drill, not
