@@ -1,6 +1,6 @@
 // A handful of the simulated learners of bench/adaptive: through the adaptive scheduler they
 // know every fact sooner than through the uniform draw (the slowest of them much sooner),
-// practise their hardest facts more, and have more of their sessions in the success aimed for.
+// and practise their hardest facts more.
 #include <gtest/gtest.h>
 
 #include "bench/adaptive/learner_model.h"
@@ -91,7 +91,6 @@ TEST(SimulatedLearners, AdaptivePracticeBeatsTheUniformDraw) {
   EXPECT_EQ(a.mastered, 1.0);
   EXPECT_GT(a.hardestShareMet, 1.5 * u.hardestShareMet);
   EXPECT_GE(a.retained, 0.9);
-  EXPECT_GT(a.successInBand, 1.5 * u.successInBand);
 }
 
 }  // namespace

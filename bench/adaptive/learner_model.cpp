@@ -37,7 +37,19 @@ Learner MakeLearner(const adaptive::Scope& scope, std::mt19937& random, const Le
     l.foundToday.push_back(false);
     l.relearnt.push_back(n.startStability);
   }
+  l.readSeconds = std::uniform_real_distribution<double>(n.readFastest, n.readSlowest)(random);
   return l;
+}
+
+double FirstChanceEnd(int lane, double phase, const LearnerNumbers& n) {
+  constexpr int kSweep[4] = {1, 2, 3, 2};
+  const double cycle = 4 * n.facingSeconds;
+  for (int round = 0;; ++round) {
+    for (int k = 0; k < 4; ++k) {
+      const double end = round * cycle + (k + 1) * n.facingSeconds - phase;
+      if (kSweep[k] == lane && end >= n.chanceFrom) return end;
+    }
+  }
 }
 
 double Recall(const Learner& l, std::size_t i, double now) {
@@ -126,8 +138,13 @@ LearnerResult Practise(const adaptive::Scope& scope, Draw draw, int maxSessions,
     r.possibleMisses.push_back(possible);
     double seconds = 0;
     int found = 0, dealt = 0;
+    double gameEnds = n.gameSeconds;
     while (seconds < n.sessionSeconds) {
       const double now = day + 0.4 + seconds / 86400.0;
+      if (seconds >= gameEnds) {
+        gameEnds += n.gameSeconds;
+        if (s) adaptive::StartGame(*s);
+      }
       Problem p;
       if (s) {
         p = adaptive::NextProblem(*s, dealt % 3 + 1);
@@ -135,14 +152,24 @@ LearnerResult Practise(const adaptive::Scope& scope, Draw draw, int maxSessions,
         p = l.facts[std::uniform_int_distribution<std::size_t>(0, l.facts.size() - 1)(uniform)];
       }
       const std::size_t i = index(p);
-      const bool atOnce = unit(chance) < Chance(l, i, now, session, n);
+      const bool recalled = unit(chance) < Chance(l, i, now, session, n);
+      // The ships read in turn until the asked one, then the answer; ready by the end of the
+      // first chance or not.
+      const int lane = dealt % 3 + 1;
+      const double ready =
+          (1 + std::uniform_int_distribution<int>(0, 2)(chance)) * l.readSeconds + n.recallSeconds;
+      const double phase = unit(chance) * 4 * n.facingSeconds;
+      const bool atOnce = recalled && (!n.timed || ready <= FirstChanceEnd(lane, phase, n));
       adaptive::Outcome& o = game.facts[p];
       ++o.asked;
       ++o.found;  // found at last: late, or after the answer was shown
       if (atOnce) {
         ++o.firstChance;
         ++found;
-        seconds += n.firstSeconds;
+        seconds += n.timed ? ready + n.shotSeconds : n.firstSeconds;
+      } else if (recalled) {
+        seconds +=
+            ready + n.shotSeconds + 4 * n.facingSeconds;  // the next facing, or the one after
       } else {
         if (unit(chance) >= n.lateShare) {
           ++o.confused;
@@ -150,7 +177,7 @@ LearnerResult Practise(const adaptive::Scope& scope, Draw draw, int maxSessions,
         }
         seconds += n.missedSeconds;
       }
-      Meet(l, i, now, session, atOnce, n);
+      Meet(l, i, now, session, recalled, n);
       met[i] = true;
       ++dealt;
       ++problems;
@@ -175,6 +202,7 @@ LearnerResult Practise(const adaptive::Scope& scope, Draw draw, int maxSessions,
       break;
     }
   }
+  r.readSeconds = l.readSeconds;
   r.hardestShare = problems > 0 ? static_cast<double>(toHardest) / problems : 0;
   r.hardestShareMet = problemsMet > 0 ? static_cast<double>(toHardestMet) / problemsMet : 0;
   return r;
@@ -212,7 +240,7 @@ Summary Summarise(const std::vector<LearnerResult>& results, int maxSessions) {
     }
     for (double x : r.success) {
       success.push_back(x);
-      inBand += x >= 0.80 && x <= 0.92 ? 1 : 0;
+      inBand += x >= 0.75 && x <= 0.90 ? 1 : 0;
     }
     hardest += r.hardestShare;
     s.hardestShareMet += r.hardestShareMet;

@@ -13,6 +13,14 @@
 // (a retrieval after days makes the fact last, the more so when it was hard), more for easy facts
 // than for hard ones; a find within the session adds only a small share of that (massed
 // repeats add little); a miss at the first meeting cuts S. Every number is in LearnerNumbers.
+//
+// The game's first chance: the three ships are read one by one (each learner takes its own time
+// a ship, 0.3 to 1.0 s) until the asked one, the answer comes to mind, and the shot must go while
+// the head faces that ship: a fact recalled counts as found at once only when the child is ready
+// by the end of the first chance the record allows (the first facing of its lane that ends at
+// least 2.5 s after the ask, the head sweeping lanes 1 2 3 2 at skill 7). A slow reader misses
+// first chances of facts it knows; the scheduler learns from that signal, the memory from the
+// retrieval.
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -25,6 +33,7 @@ struct LearnerNumbers {
   double firstSeconds = 3.5;   // a ship shot at the first chance: the game's pace for a known fact
   double missedSeconds = 8.0;  // a problem not found at once: the head sweeps the lanes again
   double sessionSeconds = 8 * 60;            // the eight-minute session the practice aims at
+  double gameSeconds = 4 * 60;               // in two games of four minutes
   std::vector<int> sessionDays = {0, 2, 4};  // Monday, Wednesday, Friday: three times a week
   double knownAt = 0.9;         // a fact is known when found at least nine times in ten
   double startStability = 1.0;  // days: one meeting with the answer is half gone in under a day
@@ -37,6 +46,13 @@ struct LearnerNumbers {
   double missKeeps = 0.7;     // of S on a miss at the first meeting: relearning beats learning
   double relearnGrowth = 0.25;  // each lapse relearnt leaves a longer least S: relearning speeds up
   double lateShare = 0.5;       // of misses found late (the others: a wrong shot)
+  // The first chance, as the game and its record give it.
+  double facingSeconds = 0.36;  // skill 7: 45 passes of 8 ms facing each lane in turn
+  double chanceFrom = 2.5;      // a facing is a chance once it ends this long after the ask
+  double readFastest = 0.3, readSlowest = 1.0;  // seconds a ship, by learner
+  double recallSeconds = 0.7;  // the answer coming to mind, once the asked ship is read
+  double shotSeconds = 1.5;    // waiting for the head and the shot, for a find at once
+  bool timed = true;           // false: found at once is recall alone (the bench before)
 };
 
 // A fact's difficulty 0 (x 0, x 1) .. 1 (7 x 8), as children find them.
@@ -51,7 +67,12 @@ struct Learner {
   std::vector<int> session;        // the session it was last met in; -1 before
   std::vector<bool> foundToday;    // found at its first meeting of that session
   std::vector<double> relearnt;    // days: the least S its next lapse leaves
+  double readSeconds = 0.5;        // a ship
 };
+
+// Seconds from the ask to the end of the first chance of the ship in lane (1..3), the head
+// being phase seconds into its sweep when the answer is asked.
+double FirstChanceEnd(int lane, double phase, const LearnerNumbers& n = {});
 
 Learner MakeLearner(const adaptive::Scope& scope, std::mt19937& random,
                     const LearnerNumbers& n = {});
@@ -82,6 +103,7 @@ struct LearnerResult {
   std::vector<double> possibleMisses;
   double hardestShare = 0;     // share of problems given to the learner's ten hardest facts
   double hardestShareMet = 0;  // the same, in the sessions after every fact had been met
+  double readSeconds = 0;
 };
 
 // Plays up to maxSessions sessions (stopping at mastery: every fact known at the start of the
@@ -96,7 +118,7 @@ struct Summary {
   double within20 = 0;                         // share mastered within 20 sessions
   double retained = 0;                         // mean share retained at 28 days (mastered only)
   double medianSuccess = 0;                    // over all sessions played
-  double successInBand = 0;                    // share of sessions with success in 80..92%
+  double successInBand = 0;                    // share of sessions with success in 75..90%
   double hardestShare = 0;                     // mean over learners
   double hardestShareMet = 0;                  // mean over learners
 };

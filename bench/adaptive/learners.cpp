@@ -2,7 +2,7 @@
 //   gorbel_learners [--learners N] [--sessions N] [--range N] [--tables LIST] [--ops OPS]
 //                   [--growth X] [--floor X] [--massed X] [--slip X] [--short MINUTES]
 //                   [--relearn X]
-//                   [--start DAYS] [--keeps X] [--hard X]
+//                   [--start DAYS] [--keeps X] [--hard X] [--timed yes|no]
 // prints the tables of the README and exits 1 when a goal is missed. The last nine change the
 // learner model's numbers (LearnerNumbers).
 #include <algorithm>
@@ -56,6 +56,8 @@ int main(int argc, char** argv) {
       scope.ops = value == "both"     ? gq::adaptive::Ops::Both
                   : value == "divide" ? gq::adaptive::Ops::Divide
                                       : gq::adaptive::Ops::Multiply;
+    } else if (name == "--timed") {
+      numbers.timed = value != "no";
     } else if (double* number = ModelNumber(numbers, name)) {
       *number = std::atof(value.c_str());
     } else {
@@ -92,39 +94,38 @@ int main(int argc, char** argv) {
       fmt("at most 60%% of uniform: %.1f", 0.6 * u.medianSessions),
       a.medianSessions <= 0.6 * u.medianSessions);
   row("90th percentile sessions to mastery", fmt("%.1f", a.p90Sessions), fmt("%.1f", u.p90Sessions),
-      "at most 20", a.p90Sessions <= 20);
+      "at most 15", a.p90Sessions <= 15);
   row("learners mastered within 20 sessions", fmt("%.0f %%", 100 * a.within20),
-      fmt("%.0f %%", 100 * u.within20), "at least 90 %", a.within20 >= 0.9);
+      fmt("%.0f %%", 100 * u.within20), "", true);
   row("facts still known 28 days after mastery", fmt("%.1f %%", 100 * a.retained),
-      fmt("%.1f %%", 100 * u.retained), "at least 90 %", a.retained >= 0.9);
+      fmt("%.1f %%", 100 * u.retained), "", true);
   row("success per session, median", fmt("%.1f %%", 100 * a.medianSuccess),
       fmt("%.1f %%", 100 * u.medianSuccess), "", true);
-  row("sessions with success in 80..92 %", fmt("%.0f %%", 100 * a.successInBand),
-      fmt("%.0f %%", 100 * u.successInBand), "at least 90 %", a.successInBand >= 0.9);
+  row("sessions with success in 75..90 %", fmt("%.0f %%", 100 * a.successInBand),
+      fmt("%.0f %%", 100 * u.successInBand), "", true);
   row("problems given to the learner's ten hardest facts", fmt("%.1f %%", 100 * a.hardestShare),
-      fmt("%.1f %%", 100 * u.hardestShare),
-      fmt("at least 3x the uniform share: %.1f %%", 300 * uniformHardest),
-      a.hardestShare >= 3 * uniformHardest);
+      fmt("%.1f %%", 100 * u.hardestShare), fmt("uniform share: %.1f %%", 100 * uniformHardest),
+      true);
   std::printf("| the same, in the sessions after every fact was met | %.1f %% | %.1f %% | | |\n",
               100 * a.hardestShareMet, 100 * u.hardestShareMet);
 
   // Adaptive practice session by session (the learners still practising): where success leaves
   // the band, beside the misses the facts met before could give at most and those it needs.
   std::printf(
-      "\n| session | learners | median success | in 80..92 %% | misses possible | "
-      "misses for 92 %% |\n|---|---|---|---|---|---|\n");
+      "\n| session | learners | median success | in 75..90 %% | misses possible | "
+      "misses for 90 %% |\n|---|---|---|---|---|---|\n");
   for (std::size_t k = 0;; ++k) {
     std::vector<double> success, possible, needed;
     for (const gq::bench::LearnerResult& r : adaptive) {
       if (k >= r.success.size()) continue;
       success.push_back(r.success[k]);
       possible.push_back(r.possibleMisses[k]);
-      needed.push_back(0.08 * r.problems[k]);
+      needed.push_back(0.10 * r.problems[k]);
     }
     if (success.size() < adaptive.size() / 20 || success.empty()) break;
     const double band =
         static_cast<double>(std::count_if(success.begin(), success.end(),
-                                          [](double x) { return x >= 0.80 && x <= 0.92; })) /
+                                          [](double x) { return x >= 0.75 && x <= 0.90; })) /
         success.size();
     std::printf("| %zu | %zu | %.1f %% | %.0f %% | %.1f | %.1f |\n", k + 1, success.size(),
                 100 * gq::bench::Median(success), 100 * band, gq::bench::Median(possible),

@@ -5,8 +5,15 @@
 namespace gq::adaptive {
 
 // Leitner boxes: 0 is a fact never asked; a fact found at its first chance in a session moves up
-// one box, up to the top box.
+// one box, up to the box below the top; the top box holds the mastered facts (mastery.h).
 inline constexpr int kTopBox = 5;
+// A fact never asked is a probe: found at once at its first ask it is placed here, for spaced
+// review, not taught again; found late or missed it starts learning in box 1.
+inline constexpr int kPlacedBox = 3;
+// Mastered: found at once in this many separate sessions since the last miss,
+inline constexpr int kMasterySessions = 3;
+// spanning at least a week (a fact that lasts over a week of days lasts).
+inline constexpr int kMasterySpanDays = 7;
 
 // Sessions between two sessions that ask a fact of box 1..4: each box doubles the spacing, the
 // classic Leitner schedule (retrieval spread out over sessions is what makes facts last).
@@ -14,29 +21,44 @@ inline constexpr std::array<int, kTopBox> kSessionsBetween = {0, 1, 2, 4, 8};
 // The top box comes back once a month, counted in days: a known fact is checked now and then.
 inline constexpr int kTopBoxDays = 30;
 
-// The share of problems a session aims to have found at the first chance: the middle of the 80
-// to 92 % in which practice is hard enough to teach and easy enough to keep a child playing.
-// While the estimate is at it or above, a ship gets a fact that may be missed (a new one, or the
-// weakest not asked yet); below it, one that should be found (asked already, or known).
-inline constexpr double kSuccessTarget = 0.86;
+// The share of problems a session aims to have found at the first chance, as a share of what
+// this child finds at once of the facts in the top boxes (a child who reads slowly misses some
+// first chances of facts it knows): 0.78 of the 95 % most children reach there is about 74 %,
+// the lower end of the 75 to 80 % that is hard enough to teach and easy enough to keep a child
+// playing (the benches do as well at 0.8 and 0.86: a lower target keeps more children playing). While
+// the estimate is at it or above, a ship gets a fact that may be missed (a probe, or the weakest
+// not asked yet); below it, one that should be found, though every due fact is still asked.
+inline constexpr double kTargetOfTopBoxes = 0.78;
+// The boxes whose facts tell what the child reaches on facts it knows.
+inline constexpr int kTopBoxesFrom = 4;
+// Before the record tells, what a child reaches on the facts of the top boxes.
+inline constexpr double kAssumedTopSuccess = 0.95;
 // The chance to find a fact asked again in the same session: it was just found, or its answer
 // was just shown.
 inline constexpr double kAgainSuccess = 0.97;
 // Before the record says otherwise, the chance to find at every first chance in a session a
-// fact of box 0 (new), 1 (being learnt) .. 5: what a box means.
+// fact of box 0 (a probe beyond the first tables), 1 (being learnt) .. 5: what a box means.
 inline constexpr std::array<double, kTopBox + 1> kAssumedSuccess = {0.4,  0.6, 0.75,
                                                                     0.85, 0.9, 0.95};
-// The same for a fact of the first tables of the teaching order the first time it is asked: a
-// beginner is expected to know most of them.
+// The same for a probe of the first tables of the teaching order: a beginner is expected to know
+// most of them.
 inline constexpr double kAssumedOpening = 0.85;
 // The record's own share takes over from the assumed one as it gathers this many sessions of
 // facts in a box: a few sessions do not tell much.
 inline constexpr double kAssumedWeight = 10;
 
-// New facts a session: about four is what a child takes in at a time.
-inline constexpr int kNewPerSession = 4;
-// And at most one new fact in this many problems: new facts stay a tenth of the problems at most.
-inline constexpr int kNewOneIn = 10;
+// Facts newly entering learning a session (probes missed, in today's games already in the record
+// and in this run): a child takes in a handful at a time.
+// The model bench masters soonest at eight, the most of the four to eight a child takes in:
+// median 11 sessions against 12.5 at six and 13 at four, which hold the late tables back.
+inline constexpr int kEnterLearningPerSession = 8;
+
+// No fact more than this many times in one game unless it was missed in it: more is drill, not
+// practice, and leaves too few ships for the other facts.
+inline constexpr int kMostInAGame = 3;
+// Below the target, a due fact not asked yet comes at the latest after this many other ships:
+// a session shows at least a good share of the facts that are due or being learnt.
+inline constexpr int kDueAtLeastOneIn = 3;
 
 // A fact is not dealt again until this many other problems came after it, so that it is
 // recalled, not just read off the ship before.
@@ -65,9 +87,7 @@ inline constexpr std::array<int, 10> kTableOrder = {0, 1, 2, 5, 9, 3, 4, 6, 7, 8
 // The squares of the later tables (6 x 6, 7 x 7, 8 x 8) are taught after this table.
 inline constexpr int kSquaresAfterTable = 4;
 // The first tables of the teaching order (0, 1, 2 and 5: every fact with one of them as a
-// factor) are what a beginner is expected to know: a player with no record starts by playing
-// them (as known facts, to be confirmed; a miss makes one a fact to learn), not by learning them
-// four at a time.
+// factor) are what a beginner is expected to know: their probes are expected to be found.
 inline constexpr int kOpeningTables = 4;
 
 }  // namespace gq::adaptive

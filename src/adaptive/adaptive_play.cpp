@@ -1,7 +1,5 @@
 #include "adaptive/adaptive_play.h"
 
-#include <algorithm>
-
 #include "platform/trace_names.h"
 #include "trace_reader/trace_record.h"
 
@@ -55,31 +53,15 @@ void FollowTrace(AdaptivePlay& a, std::string_view line) {
     const int64_t range = ev->Int(trace_field::kValue);
     if (a.scheduler && ev->Str(trace_field::kName) == trace_setting::kProblemRange && range >= 1 &&
         range <= 9 && range != a.scheduler->scope.range) {
-      Scheduler& was = *a.scheduler;
-      Scope scope = was.scope;
+      Scope scope = a.scheduler->scope;
       scope.range = static_cast<int>(range);
-      Scheduler now = StartSession(scope, a.record, was.today);
-      // What this session already did stays done.
-      now.newDealt = was.newDealt;
-      now.newHere = was.newHere;
-      now.dealt = was.dealt;
-      now.expectedFound = was.expectedFound;
-      now.lastDealt = was.lastDealt;
-      now.timesDealt = was.timesDealt;
-      now.comebacks = was.comebacks;
-      now.field = was.field;
-      for (const Problem& p : was.learning) {
-        auto fresh = std::find(now.fresh.begin(), now.fresh.end(), p);
-        if (fresh != now.fresh.end()) {
-          now.fresh.erase(fresh);
-          now.learning.push_back(p);
-        }
-      }
+      Scheduler now = Rescope(*a.scheduler, scope, a.record);
       a.scheduler = std::move(now);
     }
   } else if (ev->ev == trace_event::kGame) {
     a.lanes = {};
     a.wanted.reset();
+    if (a.scheduler) StartGame(*a.scheduler);
   } else if (ev->ev == trace_event::kProblem) {
     const int64_t lane = ev->Int(trace_field::kLane);
     if (lane < 1 || lane > 3) return;

@@ -1,12 +1,15 @@
 #include "adaptive/from_record.h"
 
+#include <algorithm>
+
 namespace gq::adaptive {
 
 Outcome OutcomeOf(const FactTally& t) {
+  // Only the judged asks: one whose answer was found on another ship tells nothing of this fact.
   Outcome o;
-  o.asked = t.asked;
-  o.found = t.found;
-  o.firstChance = t.firstChance;
+  o.asked = std::max(0, JudgedAsks(t));
+  o.found = std::min(t.found, o.asked);
+  o.firstChance = std::min(t.firstChance, o.found);
   for (const auto& [fact, times] : t.takenFor) o.confused += times;
   return o;
 }

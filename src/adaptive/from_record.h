@@ -1,8 +1,8 @@
 #pragma once
 // The practice record's games as the scheduler reads them. The only place that knows the
-// record's counts: what the scheduler needs of a fact is how often it was asked, found, found at
-// the first chance and taken for another (games recorded before the record kept asks give
-// nothing).
+// record's counts: what the scheduler needs of a fact is how often it was asked (the judged asks:
+// an ask whose answer was found on a twin ship tells nothing of it), found, found at the first
+// chance and taken for another (games recorded before the record kept asks give nothing).
 #include <vector>
 
 #include "adaptive/leitner.h"

@@ -7,11 +7,24 @@
 
 namespace gq::adaptive {
 
-int NextBox(int box, const Outcome& s) {
+SessionResult ResultOf(const Outcome& s) {
+  if (s.found < s.asked || s.confused > 0) return SessionResult::Missed;
+  return s.firstChance >= s.asked ? SessionResult::AtOnce : SessionResult::Late;
+}
+
+int NextBox(int box, const Outcome& s, bool masteredAfter) {
   if (s.asked <= 0) return box;
-  if (s.found < s.asked || s.confused > 0) return 1;
-  if (s.firstChance >= s.asked) return std::min(box + 1, kTopBox);
-  return std::max(box, 1);
+  switch (ResultOf(s)) {
+    case SessionResult::Missed:
+      return 1;
+    case SessionResult::Late:
+      return std::max(box, 1);
+    case SessionResult::AtOnce:
+      break;
+  }
+  if (masteredAfter) return kTopBox;
+  if (box == 0) return kPlacedBox;
+  return std::max(box, std::min(box + 1, kTopBox - 1));
 }
 
 Boxes BoxesFromHistory(const std::vector<PlayedGame>& games, int64_t today) {
@@ -28,19 +41,21 @@ Boxes BoxesFromHistory(const std::vector<PlayedGame>& games, int64_t today) {
     for (const auto& [p, o] : facts) {
       if (o.asked <= 0) continue;
       FactBox& f = b.facts[p];
-      if (f.lastSession < 0) {
-        f.firstDay = day;
-        if (day == today) ++b.newToday;
-      }
-      const bool atOnce = o.firstChance >= o.asked && o.confused == 0;
-      BoxRate& rate = f.box == 0 && IsOpeningProblem(p) ? b.openingFirst
-                                                        : b.byBox[static_cast<std::size_t>(f.box)];
+      const bool probe = f.lastSession < 0;
+      if (probe) f.firstDay = day;
+      const SessionResult result = ResultOf(o);
+      const bool atOnce = result == SessionResult::AtOnce;
+      BoxRate& rate =
+          probe && IsOpeningProblem(p) ? b.openingFirst : b.byBox[static_cast<std::size_t>(f.box)];
       ++rate.sessions;
       rate.atOnce += atOnce ? 1 : 0;
       ++f.sessions;
-      f.lapses += atOnce ? 0 : 1;
-      f.box = NextBox(f.box, o);
-      f.missed = o.found < o.asked || o.confused > 0;
+      f.lapses += atOnce || (probe && result == SessionResult::Late) ? 0 : 1;
+      f.atOnce = AfterSession(f.atOnce, result, day);
+      f.box = NextBox(f.box, o, IsMastered(f.atOnce));
+      if (probe && day == today && result == SessionResult::Missed) ++b.enteredToday;
+      if (day == today) b.askedToday[p] += o.asked;
+      f.missed = result == SessionResult::Missed;
       f.lastSession = session;
       f.lastDay = day;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "adaptive/adaptive_numbers.h"
+#include "adaptive/mastery.h"
 #include "adaptive/problem.h"
 
 namespace gq::adaptive {
@@ -40,7 +41,9 @@ struct FactBox {
   int64_t firstDay = 0;  // the day it was first asked
   bool missed = false;   // not found, or taken for another, in its last session
   int sessions = 0;      // sessions in which it was asked
-  int lapses = 0;        // of them, those in which it was not found at every first chance
+  int lapses = 0;        // of them, those in which it was not found at every first chance (its
+                         // first, the probe, only when missed)
+  AtOnceRun atOnce;      // the sessions found at once since it was last missed
 };
 
 // How often the facts of one box were found at every first chance in a session.
@@ -51,16 +54,20 @@ struct BoxRate {
 
 struct Boxes {
   std::map<Problem, FactBox> facts;
-  int session = 0;   // the session of today: sessions before it are 0..session-1
-  int newToday = 0;  // facts first asked today (in games already in the record)
+  int session = 0;       // the session of today: sessions before it are 0..session-1
+  int enteredToday = 0;  // facts first asked today and missed (in games already in the record)
+  std::map<Problem, int> askedToday;       // asks of each fact in today's games in the record
   std::array<BoxRate, kTopBox + 1> byBox;  // the boxes the facts were in when asked
   BoxRate openingFirst;  // facts of the opening tables the first time they were asked
 };
 
-// The box after a session in which the fact had these outcomes: up one when every ask was found
-// at the first chance, back to 1 when one was not found or another fact was taken for it, else
-// unchanged (but out of box 0).
-int NextBox(int box, const Outcome& session);
+SessionResult ResultOf(const Outcome& session);
+
+// The box after a session in which the fact had these outcomes (asked at least once): a probe
+// (box 0) found at once is placed in kPlacedBox, else it starts learning in box 1; a fact found
+// at once at every ask goes up one box, to the top only once mastered; one not found, or taken
+// for another, goes back to box 1; one found late stays.
+int NextBox(int box, const Outcome& session, bool masteredAfter);
 
 // Every fact's box from the record's games (any order), for a session on day today.
 Boxes BoxesFromHistory(const std::vector<PlayedGame>& games, int64_t today);

@@ -29,9 +29,12 @@ bool OnField(const Scheduler& s, const Problem& p) {
   return false;
 }
 
-// May be dealt now: not on the field, and not among the last few problems dealt.
+// May be dealt now: not on the field, not among the last few problems dealt, and not dealt its
+// most in this game unless it was missed in it.
 bool Free(const Scheduler& s, const Problem& p) {
-  return !OnField(s, p) && s.dealt - LastDealt(s, p) > kNoRepeatWithin;
+  if (OnField(s, p) || s.dealt - LastDealt(s, p) <= kNoRepeatWithin) return false;
+  auto it = s.inGame.find(p);
+  return it == s.inGame.end() || it->second < kMostInAGame || s.missedInGame.count(p) > 0;
 }
 
 int Box(const Scheduler& s, const Problem& p) {
@@ -53,9 +56,29 @@ bool WasMissed(const Scheduler& s, const Problem& p) {
   return it != s.boxes.facts.end() && it->second.missed;
 }
 
+// The day the fact was last asked: today once dealt in this session.
+int64_t LastDay(const Scheduler& s, const Problem& p) {
+  if (s.timesDealt.count(p) > 0) return s.today;
+  auto it = s.boxes.facts.find(p);
+  return it == s.boxes.facts.end() ? 0 : it->second.lastDay;
+}
+
 int TimesDealt(const Scheduler& s, const Problem& p) {
   auto it = s.timesDealt.find(p);
   return it == s.timesDealt.end() ? 0 : it->second;
+}
+
+// Asked today: in this run, or in today's games already in the record (a day of several runs
+// is one session).
+int AskedToday(const Scheduler& s, const Problem& p) {
+  auto it = s.boxes.askedToday.find(p);
+  return TimesDealt(s, p) + (it == s.boxes.askedToday.end() ? 0 : it->second);
+}
+
+// Asked today and not missed since: a fact missed in this morning's games is still to be asked
+// this afternoon.
+bool DoneToday(const Scheduler& s, const Problem& p) {
+  return TimesDealt(s, p) > 0 || (AskedToday(s, p) > 0 && !WasMissed(s, p));
 }
 
 int Lapses(const Scheduler& s, const Problem& p) {
@@ -88,6 +111,18 @@ double Estimate(const Scheduler& s, const Problem& p) {
   return Rate(s.boxes.byBox[b], kAssumedSuccess[b]);
 }
 
+// What this child finds at once of the facts it knows (the top boxes, and the first asks of the
+// first tables, which a beginner knows: the record of a new player tells of them first): the
+// target is measured against it.
+double TargetOf(const Boxes& b) {
+  BoxRate known = b.openingFirst;
+  for (int box = kTopBoxesFrom; box <= kTopBox; ++box) {
+    known.sessions += b.byBox[static_cast<std::size_t>(box)].sessions;
+    known.atOnce += b.byBox[static_cast<std::size_t>(box)].atOnce;
+  }
+  return kTargetOfTopBoxes * Rate(known, kAssumedTopSuccess);
+}
+
 // How many more turns than the others the fact is owed: the more it was missed, the more.
 int ExtraTurns(const Scheduler& s, const Problem& p) {
   return static_cast<int>(kTurnsWhenAlwaysMissed * LapseShare(s, p) + 0.5) +
@@ -114,7 +149,7 @@ std::optional<Problem> PickHard(const Scheduler& s) {
   std::optional<Problem> best;
   std::tuple<bool, double, int> bestKey{};
   auto key = [&](const Problem& p) -> std::optional<std::tuple<bool, double, int>> {
-    if (TimesDealt(s, p) > 0) return std::nullopt;
+    if (DoneToday(s, p)) return std::nullopt;
     return std::tuple<bool, double, int>{SharesAnswer(s, p), Estimate(s, p), -Lapses(s, p)};
   };
   Consider(s, s.learning, best, bestKey, key);
@@ -122,43 +157,80 @@ std::optional<Problem> PickHard(const Scheduler& s) {
   return best;
 }
 
-// A fact that should be found: of those asked already this session and the known ones, the one
-// dealt the fewest times counting its extra turns (so the most missed facts come most), in the
-// lowest box, then the one dealt longest ago (the teaching order breaks ties).
+// A due or learning fact not asked yet this session, the likeliest to be found first: below the
+// target these still come, only in the easiest order.
+std::optional<Problem> PickDue(const Scheduler& s) {
+  std::optional<Problem> best;
+  std::tuple<bool, double> bestKey{};
+  auto key = [&](const Problem& p) -> std::optional<std::tuple<bool, double>> {
+    if (DoneToday(s, p)) return std::nullopt;
+    return std::tuple<bool, double>{SharesAnswer(s, p), -Estimate(s, p)};
+  };
+  Consider(s, s.learning, best, bestKey, key);
+  return best;
+}
+
+// A fact that should be found: of the known ones and those asked already this session, one
+// likely to be found at once before one that is not, then the one dealt the fewest times
+// counting its extra turns (so the most missed facts come most), then the one asked the longest
+// ago (so that spare ships go round the known facts, the mastered ones too), the teaching order
+// breaking ties.
 std::optional<Problem> PickSure(const Scheduler& s) {
   std::optional<Problem> best;
-  std::tuple<bool, int, int, int> bestKey{};
-  auto key = [&](const Problem& p) -> std::optional<std::tuple<bool, int, int, int>> {
-    if (Estimate(s, p) < kSuccessTarget) return std::nullopt;
-    return std::tuple<bool, int, int, int>{SharesAnswer(s, p), TimesDealt(s, p) - ExtraTurns(s, p),
-                                           Box(s, p), LastDealt(s, p)};
+  using Key = std::tuple<bool, bool, int, int64_t, int>;
+  Key bestKey{};
+  auto key = [&](const Problem& p) -> std::optional<Key> {
+    return Key{SharesAnswer(s, p), Estimate(s, p) < s.target, AskedToday(s, p) - ExtraTurns(s, p),
+               LastDay(s, p), LastDealt(s, p)};
   };
   Consider(s, s.learning, best, bestKey, key);
   Consider(s, s.known, best, bestKey, key);
   return best;
 }
 
-// The next new fact in the teaching order, a division only once its multiplication was met
-// (when the scope has it); at most kNewPerSession a session and one in kNewOneIn problems.
-std::optional<Problem> PickNew(const Scheduler& s) {
-  if (s.newDealt >= kNewPerSession || (s.newHere + 1) * kNewOneIn > s.dealt + 1)
-    return std::nullopt;
-  for (const Problem& p : s.fresh) {
-    if (!Free(s, p)) continue;
-    if (p.divide) {
-      const Problem m = MultiplicationOf(p);
-      if (Contains(s.fresh, m)) continue;
+// The next probe in the teaching order, a division only once its multiplication was met (when
+// the scope has it), while fewer than kEnterLearningPerSession facts entered learning today. One
+// whose answer a ship on the field has waits while another can go.
+std::optional<Problem> PickProbe(const Scheduler& s) {
+  if (EnteredLearning(s) >= kEnterLearningPerSession) return std::nullopt;
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const Problem& p : s.fresh) {
+      if (!Free(s, p) || (pass == 0 && SharesAnswer(s, p))) continue;
+      if (p.divide && Contains(s.fresh, MultiplicationOf(p))) continue;
+      return p;
     }
-    return p;
   }
   return std::nullopt;
 }
 
+// A probe dealt: among the known facts until it is missed.
 void BringIn(Scheduler& s, const Problem& p) {
   Remove(s.fresh, p);
-  s.learning.push_back(p);
-  ++s.newDealt;
-  ++s.newHere;
+  s.probed.insert(p);
+  s.known.push_back(p);
+}
+
+// Everything free was dealt too recently (a small scope): the one dealt longest ago that is
+// not on the field, or at worst any.
+Problem AnyProblem(Scheduler& s) {
+  std::vector<Problem> all = s.learning;
+  all.insert(all.end(), s.known.begin(), s.known.end());
+  std::optional<Problem> p;
+  int oldest = std::numeric_limits<int>::max();
+  for (int pass = 0; pass < 2 && !p; ++pass) {
+    for (const Problem& q : all) {
+      if (pass == 0 && OnField(s, q)) continue;
+      if (LastDealt(s, q) < oldest) {
+        oldest = LastDealt(s, q);
+        p = q;
+      }
+    }
+  }
+  if (!p && !s.fresh.empty()) {
+    p = s.fresh.front();
+    BringIn(s, *p);
+  }
+  return p ? *p : s.problems.empty() ? Problem{} : s.problems.front();
 }
 
 }  // namespace
@@ -169,11 +241,11 @@ Scheduler StartSession(const Scope& scope, const std::vector<PlayedGame>& record
   s.today = today;
   s.problems = ScopeProblems(scope);
   s.boxes = BoxesFromHistory(record, today);
-  s.newDealt = s.boxes.newToday;
+  s.target = TargetOf(s.boxes);
   for (const Problem& p : s.problems) {
     auto it = s.boxes.facts.find(p);
     if (it == s.boxes.facts.end() || it->second.box == 0) {
-      (IsOpeningProblem(p) ? s.known : s.fresh).push_back(p);
+      s.fresh.push_back(p);
     } else if (it->second.box == 1 || IsDue(it->second, s.boxes.session, today)) {
       s.learning.push_back(p);
     } else {
@@ -181,6 +253,46 @@ Scheduler StartSession(const Scope& scope, const std::vector<PlayedGame>& record
     }
   }
   return s;
+}
+
+Scheduler Rescope(const Scheduler& was, const Scope& scope, const std::vector<PlayedGame>& record) {
+  Scheduler now = StartSession(scope, record, was.today);
+  now.probed = was.probed;
+  now.probesMissed = was.probesMissed;
+  now.dealt = was.dealt;
+  now.sinceDue = was.sinceDue;
+  now.expectedFound = was.expectedFound;
+  now.lastDealt = was.lastDealt;
+  now.timesDealt = was.timesDealt;
+  now.inGame = was.inGame;
+  now.missedInGame = was.missedInGame;
+  now.comebacks = was.comebacks;
+  now.field = was.field;
+  for (const Problem& p : was.probed) {
+    if (!Contains(now.fresh, p)) continue;
+    Remove(now.fresh, p);
+    (Contains(was.learning, p) ? now.learning : now.known).push_back(p);
+  }
+  for (const Problem& p : was.learning) {
+    if (Contains(now.known, p)) {
+      Remove(now.known, p);
+      now.learning.push_back(p);
+    }
+  }
+  for (const auto& [p, f] : was.boxes.facts) {
+    if (f.missed && now.boxes.facts.count(p) > 0) now.boxes.facts[p] = f;
+  }
+  return now;
+}
+
+void StartGame(Scheduler& s) {
+  s.inGame.clear();
+  s.missedInGame.clear();
+  s.field = {};
+}
+
+int EnteredLearning(const Scheduler& s) {
+  return s.boxes.enteredToday + s.probesMissed;
 }
 
 Problem NextProblem(Scheduler& s, int lane) {
@@ -195,39 +307,34 @@ Problem NextProblem(Scheduler& s, int lane) {
       break;
     }
   }
-  // At the target or above: a new fact, else one that may be missed; below it, one that should
-  // be found. Either way the other kind when this one has nothing free.
-  const bool hard = s.expectedFound >= kSuccessTarget * s.dealt;
+  // At the target or above: a probe, else one that may be missed; below it, one that should be
+  // found, but a due fact still every few ships. Either way the other kind when this one has
+  // nothing free, and a probe when nothing else is.
+  const bool hard = s.expectedFound >= s.target * s.dealt;
   if (!p && hard) {
-    p = PickNew(s);
+    p = PickProbe(s);
+    if (p) BringIn(s, *p);
+  }
+  if (!p && !hard && s.sinceDue + 1 >= kDueAtLeastOneIn) p = PickDue(s);
+  if (!p && !hard) {
+    // A probe likely to be found is a sure ship too.
+    p = PickProbe(s);
+    if (p && Estimate(s, *p) < s.target) p.reset();
     if (p) BringIn(s, *p);
   }
   if (!p) p = hard ? PickHard(s) : PickSure(s);
   if (!p) p = hard ? PickSure(s) : PickHard(s);
   if (!p) {
-    // Everything free was dealt too recently (a small scope): the one dealt longest ago that is
-    // not on the field, or at worst any.
-    std::vector<Problem> all = s.learning;
-    all.insert(all.end(), s.known.begin(), s.known.end());
-    int oldest = std::numeric_limits<int>::max();
-    for (int pass = 0; pass < 2 && !p; ++pass) {
-      for (const Problem& q : all) {
-        if (pass == 0 && OnField(s, q)) continue;
-        if (LastDealt(s, q) < oldest) {
-          oldest = LastDealt(s, q);
-          p = q;
-        }
-      }
-    }
-    if (!p && !s.fresh.empty()) {
-      p = s.fresh.front();
-      BringIn(s, *p);
-    }
-    if (!p) p = s.problems.empty() ? Problem{} : s.problems.front();
+    p = PickProbe(s);
+    if (p) BringIn(s, *p);
   }
+  if (!p) p = AnyProblem(s);
+  const bool dueFirstAsk = !DoneToday(s, *p) && Contains(s.learning, *p);
+  s.sinceDue = dueFirstAsk ? 0 : s.sinceDue + 1;
   s.expectedFound += Estimate(s, *p);
   s.lastDealt[*p] = s.dealt;
   ++s.timesDealt[*p];
+  ++s.inGame[*p];
   ++s.dealt;
   if (lane >= 1 && lane <= 3) s.field[static_cast<std::size_t>(lane)] = *p;
   return *p;
@@ -237,13 +344,12 @@ void Missed(Scheduler& s, const Problem& p) {
   if (!Contains(s.problems, p)) return;
   Remove(s.known, p);
   if (!Contains(s.learning, p)) s.learning.push_back(p);
-  if (Contains(s.fresh, p)) {
-    Remove(s.fresh, p);
-    ++s.newDealt;
-  }
+  if (Contains(s.fresh, p)) Remove(s.fresh, p);
   FactBox& f = s.boxes.facts[p];
+  if (s.probed.count(p) > 0 && !f.missed) ++s.probesMissed;
   f.box = 1;
   f.missed = true;
+  s.missedInGame.insert(p);
   for (const Scheduler::Comeback& c : s.comebacks) {
     if (c.problem == p) return;
   }

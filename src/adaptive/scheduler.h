@@ -1,15 +1,18 @@
 #pragma once
 // The adaptive scheduler: which problem each new ship carries. At the start of a session it
 // sorts the scope's facts by their Leitner boxes into those due or being learnt, those known and
-// those new. Then each ship gets, while the session's success (estimated from the record) is at
-// its target or above, a fact that may be missed: a new one, else the weakest fact not yet asked
-// this session; and below the target one that should be found: the weakest facts again, or known
-// ones. A missed fact comes back a few problems later, and no fact comes again right after
-// itself. The numbers are in adaptive_numbers.h.
+// the probes (never asked anywhere in the record, in the teaching order). Then each ship gets,
+// while the session's success (estimated from the record) is at its target or above, a fact that
+// may be missed: a probe while few facts entered learning today, else the weakest fact not yet
+// asked this session; below the target one that should be found: a known fact or one found
+// already, the weakest most often, with a due fact still every few ships. A missed fact comes
+// back a few problems later, no fact comes again right after itself, and none more than a few
+// times a game unless it was missed in it. The numbers are in adaptive_numbers.h.
 #include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "adaptive/leitner.h"
@@ -22,17 +25,21 @@ struct Scheduler {
   std::vector<Problem> problems;  // the scope, in the teaching order
   Boxes boxes;
   int64_t today = 0;
+  double target = 0;  // the share of problems to find at once this child can reach
 
   // The session so far.
-  std::vector<Problem> learning;  // due or being learnt (missed and new facts join it)
+  std::vector<Problem> learning;  // due or being learnt (missed probes join it)
   std::vector<Problem> known;
-  std::vector<Problem> fresh;  // never asked, in the teaching order
-  int newDealt = 0;            // new facts brought in this session, with those of the record
-  int newHere = 0;             // new facts brought in by this scheduler
+  std::vector<Problem> fresh;  // the probes not dealt yet, in the teaching order
+  std::set<Problem> probed;    // the probes dealt this session
+  int probesMissed = 0;        // of them, those missed
   int dealt = 0;               // problems dealt this session
+  int sinceDue = 0;            // problems since the last due or learning fact asked first
   double expectedFound = 0;    // of them, how many should have been found at the first chance
   std::map<Problem, int> lastDealt;
   std::map<Problem, int> timesDealt;  // this session
+  std::map<Problem, int> inGame;      // this game
+  std::set<Problem> missedInGame;
   struct Comeback {
     Problem problem;
     int at = 0;  // dealt again once this many problems were dealt
@@ -44,6 +51,18 @@ struct Scheduler {
 // A session on day today (days since 1970) for the scope, from the player's record (empty for
 // a new player).
 Scheduler StartSession(const Scope& scope, const std::vector<PlayedGame>& record, int64_t today);
+
+// The same session over another scope (the range changed in the options menu): what it dealt
+// and learnt so far stays.
+Scheduler Rescope(const Scheduler& was, const Scope& scope, const std::vector<PlayedGame>& record);
+
+// A new game of the session begins: the counts of a game start again.
+void StartGame(Scheduler& s);
+
+// Facts that entered learning today: the probes missed today, in the games of the record and in
+// this run. A probe found late starts learning too but is not counted: for a child who reads
+// slowly a late find is mostly its reading, not a fact to teach.
+int EnteredLearning(const Scheduler& s);
 
 // The problem for the new ship of lane (1..3).
 Problem NextProblem(Scheduler& s, int lane);

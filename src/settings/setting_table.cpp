@@ -116,8 +116,9 @@ constexpr SettingDescriptor kSettings[] = {
      [](const StartingValues& s) { return std::string(OpsName(s.practice.ops)); }},
     {"adaptive", "yes or no", "", InSettingsLine::WhenChanged, AsOption::Flag, "",
      N_("adaptive practice: the player's record chooses the problems\n"
-        "(due and missed facts come back, known ones now and then, four\n"
-        "new ones a day); the answer shows after a miss\n"),
+        "(facts never asked are placed by a first ask, due and missed\n"
+        "facts come back, known ones now and then, at most eight a day\n"
+        "start learning); the answer shows after a miss\n"),
      "", "",
      [](SettingsLayer& l, std::string_view v, std::string&) { return Store(l.adaptive, YesNo(v)); },
      [](StartingValues& s, const SettingsLayer& l) {
