@@ -35,8 +35,8 @@ struct ProgramRun {
 // The program in dir with the arguments (a shell word list), at most 20 s.
 ProgramRun RunIn(const fs::path& dir, const std::string& args,
                  const fs::path& binary = GORBEL_BINARY) {
-  const std::string command = "cd '" + dir.string() + "' && timeout 20 '" + binary.string() +
-                              "' " + args + " 2> stderr.txt </dev/null";
+  const std::string command = "cd '" + dir.string() + "' && timeout 20 '" + binary.string() + "' " +
+                              args + " 2> stderr.txt </dev/null";
   const int raw = std::system(command.c_str());
   ProgramRun r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
