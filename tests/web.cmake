@@ -1,11 +1,13 @@
 # The browser build: built with Emscripten by ./web, played in headless Chromium, and its game
 # core run on node against the native program.
+set(GORBEL_TEST_LABEL web)
 set(GORBEL_WEB_OUT ${CMAKE_BINARY_DIR}/web)
 
 add_test(NAME web.build
   COMMAND ${CMAKE_SOURCE_DIR}/web --out ${GORBEL_WEB_OUT} --data ${CMAKE_SOURCE_DIR}/data --werror
           build)
-set_tests_properties(web.build PROPERTIES FIXTURES_SETUP gorbel_web TIMEOUT 1800)
+# ./web builds with two jobs unless JOBS says otherwise.
+set_tests_properties(web.build PROPERTIES FIXTURES_SETUP gorbel_web TIMEOUT 1800 PROCESSORS 2)
 
 add_test(NAME web.core_matches_native
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/web/core_trace.sh 4242 $<TARGET_FILE:gorbel>
@@ -31,7 +33,7 @@ foreach(part page play bundle settings adaptive controls roster)
     COMMAND ${CMAKE_CURRENT_LIST_DIR}/web/e2e.sh ${_file} ${GORBEL_WEB_OUT} $<TARGET_FILE:gorbel>
             ${CMAKE_SOURCE_DIR}/data)
   set_tests_properties(${_name} PROPERTIES FIXTURES_REQUIRED gorbel_web TIMEOUT 600
-    SKIP_REGULAR_EXPRESSION "chromium cannot start" PROCESSORS 2)
+    SKIP_REGULAR_EXPRESSION "chromium cannot start" LABELS "web;browser")
 endforeach()
 
 # The golden runs (tests/golden/) replayed by the node core, compared with the same frozen files.
