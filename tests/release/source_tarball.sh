@@ -51,8 +51,12 @@ LC_ALL=C comm -3 "$work/tracked.txt" "$work/packed.txt" >"$work/differ.txt"
 # What the build read of the source tree: the compiler's dependency files of every object and
 # CMake's list of the files its configuration read. A file there that is not tracked (a new
 # source not yet added to git, a header left in the tree) builds here and not from the tarball.
-find "$build_dir" -name '*.o.d' -exec cat {} + | tr ' \\' '\n\n' | grep '^/' >"$work/read.txt" || true
-[ -s "$work/read.txt" ] || fail "no dependency files (*.o.d) in $build_dir: is it built?"
+if [ -f "$build_dir/build.ninja" ]; then
+  ninja -C "$build_dir" -t deps | sed -n 's/^ *\(\/.*\)$/\1/p' >"$work/read.txt" || true
+else
+  find "$build_dir" -name '*.o.d' -exec cat {} + | tr ' \\' '\n\n' | grep '^/' >"$work/read.txt" || true
+fi
+[ -s "$work/read.txt" ] || fail "no dependency lists of the compiler in $build_dir: is it built?"
 if [ -f "$build_dir/CMakeFiles/Makefile.cmake" ]; then
   sed -n 's/^ *"\(\/[^"]*\)"$/\1/p' "$build_dir/CMakeFiles/Makefile.cmake" >>"$work/read.txt"
 fi
