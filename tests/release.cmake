@@ -28,18 +28,11 @@ if(NOT GORBEL_SANITIZE AND GORBEL_DPKG)
     set_tests_properties(release.source_tarball PROPERTIES FIXTURES_SETUP gorbel_tarball
                          TIMEOUT 300 SKIP_RETURN_CODE 77)
   endif()
-  # Four jobs where there are processors to spare, else two.
-  include(ProcessorCount)
-  ProcessorCount(_gorbel_processors)
-  set(_gorbel_deb_jobs 2)
-  if(_gorbel_processors GREATER_EQUAL 8)
-    set(_gorbel_deb_jobs 4)
-  endif()
   add_test(NAME release.deb
            COMMAND ${CMAKE_SOURCE_DIR}/tools/release/make_deb.sh ${_gorbel_deb_source}
                    ${_gorbel_release_work}/build ${_gorbel_release_work}/out)
   set_tests_properties(release.deb PROPERTIES FIXTURES_SETUP gorbel_deb
-                       ENVIRONMENT JOBS=${_gorbel_deb_jobs} PROCESSORS ${_gorbel_deb_jobs}
+                       ENVIRONMENT JOBS=${GORBEL_TEST_BUILD_JOBS} PROCESSORS ${GORBEL_TEST_BUILD_JOBS}
                        TIMEOUT 900)
   if(EXISTS ${CMAKE_SOURCE_DIR}/.git)
     set_tests_properties(release.deb PROPERTIES FIXTURES_REQUIRED gorbel_tarball)

@@ -6,8 +6,8 @@ set(GORBEL_WEB_OUT ${CMAKE_BINARY_DIR}/web)
 add_test(NAME web.build
   COMMAND ${CMAKE_SOURCE_DIR}/web --out ${GORBEL_WEB_OUT} --data ${CMAKE_SOURCE_DIR}/data --werror
           build)
-set_tests_properties(web.build PROPERTIES FIXTURES_SETUP gorbel_web TIMEOUT 1800 PROCESSORS 2
-                     ENVIRONMENT JOBS=2)
+set_tests_properties(web.build PROPERTIES FIXTURES_SETUP gorbel_web TIMEOUT 1800
+                     PROCESSORS ${GORBEL_TEST_BUILD_JOBS} ENVIRONMENT JOBS=${GORBEL_TEST_BUILD_JOBS})
 
 add_test(NAME web.core_matches_native
   COMMAND ${CMAKE_CURRENT_LIST_DIR}/web/core_trace.sh 4242 $<TARGET_FILE:gorbel>
