@@ -33,8 +33,9 @@ struct ProgramRun {
 };
 
 // The program in dir with the arguments (a shell word list), at most 20 s.
-ProgramRun RunIn(const fs::path& dir, const std::string& args) {
-  const std::string command = "cd '" + dir.string() + "' && timeout 20 '" GORBEL_BINARY "' " +
+ProgramRun RunIn(const fs::path& dir, const std::string& args,
+                 const fs::path& binary = GORBEL_BINARY) {
+  const std::string command = "cd '" + dir.string() + "' && timeout 20 '" + binary.string() + "' " +
                               args + " 2> stderr.txt </dev/null";
   const int raw = std::system(command.c_str());
   ProgramRun r;
@@ -336,19 +337,25 @@ TEST(ScriptInputs, AFileReadAsAStreamGivesTheSameEvents) {
   EXPECT_EQ(n, whole.events.size());
 }
 
-// Without --data the installed files are taken only for a folder with none of the four.
+// Without --data the installed files are taken only for a folder with none of the four. The
+// program is copied into a tree of the test's own, with the game files in data/ beside its
+// folder, so that what it finds does not hang on where the build folder is.
 TEST(DataFolder, AFolderWithSomeGameFilesIsTheGamesFolder) {
-  TempDir some, none;
+  TempDir some, none, tree;
+  fs::create_directories(tree.path() / "bin");
+  const fs::path binary = tree.path() / "bin" / "gorbel";
+  fs::copy_file(GORBEL_BINARY, binary);
+  CopyGameFiles(tree.path() / "data");
   for (int i = 0; i < 3; ++i) {
     fs::copy_file(fs::path(GORBEL_DATA_DIR) / kGameFiles[i], some.path() / kGameFiles[i]);
   }
   for (const TempDir* d : {&some, &none}) {
     std::ofstream(d->path() / "script.txt") << "1000 key space\n3000 end\n";
   }
-  const ProgramRun partial = RunIn(some.path(), "--headless --script script.txt");
+  const ProgramRun partial = RunIn(some.path(), "--headless --script script.txt", binary);
   EXPECT_EQ(partial.status, 1);
   EXPECT_NE(partial.errors.find("File not found"), std::string::npos) << partial.errors;
-  const ProgramRun empty = RunIn(none.path(), "--headless --script script.txt");
+  const ProgramRun empty = RunIn(none.path(), "--headless --script script.txt", binary);
   EXPECT_EQ(empty.status, 0) << empty.errors;
 }
 

@@ -1,5 +1,6 @@
 # The window host's endings under signals, in every state, and when its display goes away
 # (tests/robust_signals_test.sh).
+set(GORBEL_TEST_LABEL signals)
 if(TARGET gorbel_sdl AND UNIX AND NOT APPLE)
   foreach(part HUP INT TERM other display)
     add_test(NAME robust_signals.${part}

@@ -1,5 +1,6 @@
 # Robustness: the soak bot (tools/bot), the fuzz targets (tests/fuzz) and the tests that replay
 # their inputs. Included by tests/CMakeLists.txt.
+set(GORBEL_TEST_LABEL robust)
 
 set(GORBEL_BOT_DIR ${CMAKE_SOURCE_DIR}/tools/bot)
 file(GLOB GORBEL_BOT_SOURCES CONFIGURE_DEPENDS ${GORBEL_BOT_DIR}/*.cpp)

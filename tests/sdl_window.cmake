@@ -1,11 +1,12 @@
 # The desktop host: unit tests of its SDL-free parts, and a run of the game in a real window
 # under Xvfb, driven with real key events.
+set(GORBEL_TEST_LABEL window)
 if(TARGET gorbel_sdl)
   file(GLOB SDL_HOST_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/sdl/*_test.cpp)
   if(SDL_HOST_TEST_SOURCES)
     add_executable(gorbel_sdl_tests ${SDL_HOST_TEST_SOURCES})
     target_link_libraries(gorbel_sdl_tests PRIVATE gorbel_sdl GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(gorbel_sdl_tests DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(gorbel_sdl_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS unit)
   endif()
 
   if(UNIX AND NOT APPLE)

@@ -1,4 +1,5 @@
 # Starting values and remembered settings in the desktop window (under its own Xvfb).
+set(GORBEL_TEST_LABEL window)
 if(TARGET gorbel_sdl AND UNIX AND NOT APPLE)
   add_test(NAME settings_window
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/settings/window_test.sh $<TARGET_FILE:gorbel>

@@ -1,11 +1,13 @@
-// Adaptive practice on the page, in headless Chromium: ?adaptive=1 deals the problems, from the
-// player's games the page keeps (a table missed in them comes more often), or as for a new
-// player when there are none or the record cannot be reached, and says so; shows the asked
+// Adaptive practice on the page, in headless Chromium: ?adaptive=1 deals the problems from the
+// player's games the page keeps, the same as the desktop program deals from the same games (what
+// it chooses is the native tests' to check), or as for a new player when there are none or the
+// record cannot be reached, and says so; shows the asked
 // problem's answer over the picture after a miss for two seconds; and gorbel.script() lists the
 // problems dealt so that the desktop program replays the run exactly without any record.
 //
 // Environment: GORBEL_WEB_SITE (the served folder of the bundle), GORBEL_BINARY (native gorbel),
-// GORBEL_DATA_DIR; GORBEL_SHOTS (optional): a folder for screenshots of the page.
+// GORBEL_DATA_DIR, GORBEL_GAMES_TO_RECORD (gorbel_games_to_record, which writes the page's
+// games into a desktop record); GORBEL_SHOTS (optional): a folder for screenshots of the page.
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync} from 'node:fs';
@@ -37,50 +39,58 @@ after(async () => {
 
 const Length = (page) => page.evaluate(() => gorbel.trace.length);
 
-// Six days of games of every fact in the page's store, as the page keeps them: each fact asked
-// twice a game and found at once, but those of the table `weak`, missed every day.
-async function StoreGames(page, player, weak) {
-  await page.evaluate(([player, weak]) => new Promise((resolve, reject) => {
+// Six days of games of every fact, as the page keeps them: each fact asked twice a game and
+// found at once, but those of the table `weak`, missed every day.
+function Games(player, weak) {
+  const games = [];
+  const two = (n) => String(n).padStart(2, '0');
+  for (let day = 6; day >= 1; --day) {
+    const d = new Date(Date.now() - day * 86400000);
+    d.setHours(10, 0, 0, 0);
+    const facts = {};
+    const tally = (known) => ({shown: 2, hit: known ? 2 : 1, firedAtWrongly: 0,
+                               reachedBuilding: known ? 0 : 1, asked: 2, found: known ? 2 : 1,
+                               firstChance: known ? 2 : 0, foundElsewhere: 0, foundMs: [],
+                               takenFor: {}});
+    for (let b = 0; b <= 9; ++b) {
+      for (let a = 0; a <= 9; ++a) {
+        facts[`multiply ${a} ${b}`] = tally(b !== weak);
+        if (b > 0) facts[`divide ${a * b} ${b}`] = tally(b !== weak);
+      }
+    }
+    games.push({
+      id: `seed-${player}-${day}`, uid: `seed-${player}-${day}`, player,
+      startedUnix: Math.floor(d.getTime() / 1000),
+      startedAt: `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} 10:00:00`,
+      settings: {skill: 7, range: 9, minutes: 1, joystick: false, tables: '', ops: 'both'},
+      ending: 'time', hits: 0, misses: 0, rounds: 1, playedMs: 60000, asksCounted: true, facts,
+    });
+  }
+  return games;
+}
+
+// The games into the page's store, as the page keeps them.
+async function StoreGames(page, games) {
+  await page.evaluate((games) => new Promise((resolve, reject) => {
     const open = indexedDB.open('gorbel-qex-record', 1);
     open.onupgradeneeded = () => open.result.createObjectStore('games', {keyPath: 'id'}).createIndex('player', 'player');
     open.onerror = () => reject(open.error);
     open.onsuccess = () => {
       const tx = open.result.transaction('games', 'readwrite');
-      const two = (n) => String(n).padStart(2, '0');
-      for (let day = 6; day >= 1; --day) {
-        const d = new Date(Date.now() - day * 86400000);
-        d.setHours(10, 0, 0, 0);
-        const facts = {};
-        const tally = (known) => ({shown: 2, hit: known ? 2 : 1, firedAtWrongly: 0,
-                                   reachedBuilding: known ? 0 : 1, asked: 2, found: known ? 2 : 1,
-                                   firstChance: known ? 2 : 0, foundElsewhere: 0, foundMs: [],
-                                   takenFor: {}});
-        for (let b = 0; b <= 9; ++b) {
-          for (let a = 0; a <= 9; ++a) {
-            facts[`multiply ${a} ${b}`] = tally(b !== weak);
-            if (b > 0) facts[`divide ${a * b} ${b}`] = tally(b !== weak);
-          }
-        }
-        tx.objectStore('games').put({
-          id: `seed-${player}-${day}`, uid: `seed-${player}-${day}`, player,
-          startedUnix: Math.floor(d.getTime() / 1000),
-          startedAt: `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} 10:00:00`,
-          settings: {skill: 7, range: 9, minutes: 1, joystick: false, tables: '', ops: 'both'},
-          ending: 'time', hits: 0, misses: 0, rounds: 1, playedMs: 60000, asksCounted: true, facts,
-        });
-      }
+      for (const game of games) tx.objectStore('games').put(game);
       tx.oncomplete = () => {
         open.result.close();
         resolve();
       };
       tx.onerror = () => reject(tx.error);
     };
-  }), [player, weak]);
+  }), games);
 }
 
 // Starts the program and a game as player, fires now and then, and returns the problems dealt,
-// once there are `count`, with the notes shown meanwhile.
-async function ProblemsDealt(query, player, count, {weak = null, init = null} = {}) {
+// once there are `count`, with the notes shown meanwhile and the run's script (the program told
+// to quit first).
+async function ProblemsDealt(query, player, count, {games = null, init = null} = {}) {
   const context = await IsolatedContext(started.browser, started.url,
                                         {viewport: {width: 1000, height: 800}});
   await context.addInitScript((name) => localStorage.setItem('gorbel-qex-player', name), player);
@@ -90,7 +100,7 @@ async function ProblemsDealt(query, player, count, {weak = null, init = null} = 
   page.on('pageerror', (err) => errors.push(err.message));
   await page.goto(`${started.url}${query}`);
   await page.waitForFunction(() => window.gorbel && gorbel.ready, null, {timeout: 30000});
-  if (weak !== null) await StoreGames(page, player, weak);
+  if (games !== null) await StoreGames(page, games);
   await page.keyboard.press('Enter');
   await WaitForEvent(page, 0, 'screen', {name: 'title'}, 30000);
   const notes = await page.evaluate(() => GorbelQex.notes.list());
@@ -105,23 +115,47 @@ async function ProblemsDealt(query, player, count, {weak = null, init = null} = 
   }
   const problems = (await Dealt()).slice(0, count);
   assert.equal(problems.length, count, 'problems dealt');
+  const from = await Length(page);
+  await page.keyboard.press('Control+c');
+  await WaitForEvent(page, from, 'exit', {status: 0});
+  const script = await page.evaluate(() => gorbel.script());
   assert.deepEqual(errors, []);
   await context.close();
-  return {problems, notes};
+  return {problems, notes, script};
 }
 
+// The "# adaptive" lines of a script.
+const AdaptiveLines = (script) => script.split('\n').filter((l) => l.startsWith('# adaptive '));
+
 describe('adaptive practice on the page', {concurrency: false}, () => {
-  test('the stored games choose: a table missed in them comes back more often', async (t) => {
+  // The wiring, not the rules (the native tests check what the scheduler chooses): the same
+  // stored games deal the same problems on the page as in the desktop program.
+  test('the page deals what the desktop program deals from the same stored games', async (t) => {
     if (started.skip) return t.skip(started.skip);
-    const query = '?ticks=4660&adaptive=1&minutes=2';
-    const ana = await ProblemsDealt(query, 'Ana', 15, {weak: 7});
-    const bo = await ProblemsDealt(query, 'Bo', 15, {weak: -1});
-    const Sevens = (r) => r.problems.filter((p) => p.second === 7).length;
-    // The 7s are a tenth of the facts: missed, they fill most of a wave's due places.
-    assert.ok(Sevens(ana) >= 5, `Ana: ${Sevens(ana)} of 15 problems of the 7s`);
-    assert.ok(Sevens(bo) <= 3, `Bo: ${Sevens(bo)} of 15 problems of the 7s`);
+    assert.ok(process.env.GORBEL_GAMES_TO_RECORD, 'GORBEL_GAMES_TO_RECORD');
+    const games = Games('Ana', 7);
+    const ana = await ProblemsDealt('?ticks=4660&adaptive=1&minutes=2', 'Ana', 12, {games});
     // With games of her own, nothing says she plays as a new player.
     assert.equal(ana.notes.adaptive, undefined);
+    const page = AdaptiveLines(ana.script);
+    assert.ok(page.length >= 12, ana.script);
+
+    // The same games in a desktop record, and the page's run played from it without its
+    // "# adaptive" lines: the desktop program deals from the record.
+    const gamesFile = join(workDir, 'games.json');
+    const record = join(workDir, 'history.sqlite');
+    const scriptFile = join(workDir, 'dealt.txt');
+    const traceFile = join(workDir, 'dealt.jsonl');
+    writeFileSync(gamesFile, JSON.stringify(games));
+    execFileSync(process.env.GORBEL_GAMES_TO_RECORD, [gamesFile, record]);
+    writeFileSync(scriptFile, ana.script.split('\n').filter((l) => !l.startsWith('# adaptive '))
+                                  .join('\n'));
+    execFileSync(kBinary, ['--headless', '--script', scriptFile, '--trace', traceFile, '--data',
+                           kDataDir, '--history', record, '--player', 'Ana']);
+    const native = readFileSync(traceFile, 'utf8').trim().split('\n').map((l) => JSON.parse(l))
+                       .filter((e) => e.ev === 'problem')
+                       .map((p) => `# adaptive ${p.first}${p.op === 'x' ? 'x' : '%'}${p.second}`);
+    assert.deepEqual(page, native);
   });
 
   test('a record that cannot be reached plays as for a new player, and says so once', async (t) => {
