@@ -20,21 +20,32 @@ namespace {
 
 // ---- Reading: a small JSON reader, enough for the page's stored games ---------------------
 
+struct JsonMember;
+
 struct Json {
   enum class Kind { Null, Bool, Number, String, Array, Object } kind = Kind::Null;
   bool flag = false;
   double number = 0;
   std::string text;
   std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  // A vector of a type declared here and defined below, as a pair holding Json itself would be
+  // an incomplete type for some standard libraries.
+  std::vector<JsonMember> members;
 
-  const Json* Find(std::string_view key) const {
-    for (const auto& [k, v] : members) {
-      if (k == key) return &v;
-    }
-    return nullptr;
-  }
+  const Json* Find(std::string_view key) const;
 };
+
+struct JsonMember {
+  std::string key;
+  Json value;
+};
+
+const Json* Json::Find(std::string_view key) const {
+  for (const auto& [k, v] : members) {
+    if (k == key) return &v;
+  }
+  return nullptr;
+}
 
 // Deeper than this is no stored game: the reader stops rather than run out of stack.
 constexpr int kMaxDepth = 32;
@@ -90,7 +101,7 @@ class Reader {
         if (i_ >= s_.size() || s_[i_++] != ':') return Fail("a member without ':'");
         Json v;
         if (!Value(v, depth + 1)) return false;
-        out.members.emplace_back(std::move(key), std::move(v));
+        out.members.push_back(JsonMember{std::move(key), std::move(v)});
         Blanks();
         if (i_ < s_.size() && s_[i_] == ',') {
           ++i_;
