@@ -59,7 +59,8 @@ constexpr GroupText kGroups[] = {
      "(/etc/xdg by default), then $XDG_CONFIG_HOME/gorbel-qex/settings.conf (~/.config by\n"
      "default), where the options menu saves the values chosen in it (not when the file for\n"
      "every user says lock = yes; players = Ana, Ben and new_players = yes|no hold a class's\n"
-     "roster, and the window asks who is playing). Headless runs read only the script's\n"
+     "roster, and the window asks who is playing, again after each game unless\n"
+     "ask_each_game = no). Headless runs read only the script's\n"
      "\"# settings\" line and --settings-file, and save only into --settings-file.\n"
      "\n",
      false},

@@ -23,6 +23,7 @@
 #include "platform/errors.h"
 #include "platform/sound_input.h"
 #include "platform/time_constants.h"
+#include "record/name_key.h"
 #include "screens/game_cycle.h"
 #include "settings/menu_choices.h"
 #include "settings/starting_settings.h"
@@ -341,8 +342,9 @@ int RunGorbel(const CommandLine& c) {
     ShowRunOnWindow(*window, player, start);
   }
 #endif
+  std::string recordedPlayer = player;
 #ifdef GORBEL_HAVE_HISTORY
-  const std::string recordedPlayer = player.empty() ? DefaultPlayerName() : player;
+  if (recordedPlayer.empty()) recordedPlayer = DefaultPlayerName();
   const std::string historyPath = c.history.empty() ? DefaultHistoryPath() : historyFile;
   // Window runs add to the player's record unless told not to; headless runs only when asked.
   if (!c.noHistory && (!c.headless || !c.history.empty())) {
@@ -366,24 +368,31 @@ int RunGorbel(const CommandLine& c) {
   // player's record; without a record it plays as for a new player, and says so.
   std::unique_ptr<adaptive::AdaptivePlay> adaptivePlay;
   std::string adaptiveNotice;
+  // The player's games for adaptive practice; when there are none, why says so.
+  const auto playedGames = [&](const std::string& whose, std::string& why) {
+    std::vector<adaptive::PlayedGame> games;
+    why = "no practice record is kept in this run";
+#ifdef GORBEL_HAVE_HISTORY
+    if (recording && recording->recording()) {
+      const Result<std::vector<GameRecord>> loaded = adaptive::LoadPlayerGames(historyPath, whose);
+      if (loaded) {
+        games = adaptive::PlayedGames(*loaded);
+        why = "no games of " + whose + " in the practice record yet";
+      } else {
+        why = "cannot read the practice record (" + loaded.error() + ")";
+      }
+    }
+#else
+    (void)whose;
+#endif
+    return games;
+  };
   if (start.values.adaptive) {
     if (!replayedProblems.empty()) {
       adaptivePlay = ReplayAdaptive(replayedProblems);
     } else {
-      std::vector<adaptive::PlayedGame> games;
-      std::string why = "no practice record is kept in this run";
-#ifdef GORBEL_HAVE_HISTORY
-      if (recording && recording->recording()) {
-        const Result<std::vector<GameRecord>> loaded =
-            adaptive::LoadPlayerGames(historyPath, recordedPlayer);
-        if (loaded) {
-          games = adaptive::PlayedGames(*loaded);
-          why = "no games of " + recordedPlayer + " in the practice record yet";
-        } else {
-          why = "cannot read the practice record (" + loaded.error() + ")";
-        }
-      }
-#endif
+      std::string why;
+      const std::vector<adaptive::PlayedGame> games = playedGames(recordedPlayer, why);
       if (games.empty()) {
         adaptiveNotice = "Adaptive practice: " + why + "; playing as for a new player";
         std::cerr << "gorbel: " << adaptiveNotice << "\n";
@@ -391,6 +400,30 @@ int RunGorbel(const CommandLine& c) {
       adaptivePlay = ScheduleAdaptive(start.values, games);
     }
   }
+#ifdef GORBEL_SDL_HOST
+  // A class's roster asks again after each game: the next game is the next child's, recorded
+  // under their name and, in adaptive practice, dealt from their games.
+  if (window != nullptr && c.player.empty() && !start.players.empty() && start.askEachGame) {
+    window->AskAfterEachGame(start.players, start.newPlayers, player, [&](const std::string& next) {
+      if (SameName(next, player)) return;
+      player = next;
+      ShowRunOnWindow(*window, player, start);
+#ifdef GORBEL_HAVE_HISTORY
+      if (recording) {
+        recording->SetPlayer(next);
+        recording->SaveEnded();  // their games of this run are read back too
+      }
+#endif
+      if (adaptivePlay && replayedProblems.empty()) {
+        std::string why;
+        const std::vector<adaptive::PlayedGame> games = playedGames(next, why);
+        if (games.empty())
+          host->Notify("Adaptive practice: " + why + "; playing as for a new player");
+        RescheduleAdaptive(*adaptivePlay, start.values, games);
+      }
+    });
+  }
+#endif
   pc.host = host.get();
   ProblemSource problems;
   if (adaptivePlay) {

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"new_players", "", "bad value '' for new_players; accepted: yes or no"},
         Refused{"speed", "3",
                 "unknown setting 'speed'; the settings are skill, range, minutes, joystick, "
-                "tables, ops, adaptive, players, new_players and lock"}));
+                "tables, ops, adaptive, players, new_players, ask_each_game and lock"}));
 
 TEST(RosterTest, NamesAreTrimmedKeptAsWrittenAndCountedInCharacters) {
   SettingsLayer layer;

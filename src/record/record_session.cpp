@@ -133,9 +133,13 @@ void PracticeRecording::OnLine(std::string_view line) {
   if (recorder_.InGame()) return;
   std::vector<GameRecord> games = recorder_.TakeFinished();
   if (games.empty()) return;
+  Hand(std::move(games));
+}
+
+void PracticeRecording::Hand(std::vector<GameRecord> games) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    for (GameRecord& g : games) pending_.push_back(std::move(g));
+    for (GameRecord& g : games) pending_.push_back({player_, std::move(g)});
   }
   wake_.notify_all();
 }
@@ -145,7 +149,7 @@ bool PracticeRecording::Finish() {
   std::vector<GameRecord> games = recorder_.TakeFinished();
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    for (GameRecord& g : games) pending_.push_back(std::move(g));
+    for (GameRecord& g : games) pending_.push_back({player_, std::move(g)});
     finishing_ = true;
   }
   wake_.notify_all();
@@ -154,11 +158,18 @@ bool PracticeRecording::Finish() {
   return !savesFailed_;
 }
 
+bool PracticeRecording::SaveEnded() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!start_) return pending_.empty();
+  saved_.wait_for(lock, kFinishWait, [&] { return pending_.empty() || failed_; });
+  return pending_.empty() && !failed_;
+}
+
 bool PracticeRecording::SavePending(std::unique_lock<std::mutex>& lock) {
   while (!pending_.empty()) {
-    const GameRecord game = pending_.front();
+    const Ended ended = pending_.front();
     lock.unlock();
-    const Status saved = store_->SaveGame(player_, game);
+    const Status saved = store_->SaveGame(ended.player, ended.game);
     lock.lock();
     if (!saved) {
       const std::string& error = saved.error();
@@ -172,6 +183,7 @@ bool PracticeRecording::SavePending(std::unique_lock<std::mutex>& lock) {
       return false;
     }
     pending_.erase(pending_.begin());
+    saved_.notify_all();
     if (!lastFailure_.empty()) savedLate_ = true;
   }
   return true;
@@ -218,6 +230,7 @@ void PracticeRecording::Work() {
         Say(error + "; the games of this run are not recorded",
             "The practice record cannot be used: the games are not recorded.");
         pending_.clear();
+        saved_.notify_all();
       }
     }
     if (store_ && !pending_.empty()) SavePending(lock);

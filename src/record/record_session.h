@@ -50,6 +50,12 @@ class PracticeRecording {
 
   // A record is being kept: the database opened, or not yet tried (false once it failed).
   bool recording() const;
+  // The games that end from now on are this player's (a class's next child, asked between
+  // games); the games already ended stay with whoever played them.
+  void SetPlayer(std::string player) { player_ = std::move(player); }
+  // Waits (a few seconds at most) until the games already ended are saved, so that what is read
+  // from the record next holds them. False when they are not.
+  bool SaveEnded();
 
  private:
   void OnLine(std::string_view line);
@@ -57,8 +63,14 @@ class PracticeRecording {
   bool SavePending(std::unique_lock<std::mutex>& lock);
   void Say(const std::string& message, const std::string& notice);
 
+  struct Ended {
+    std::string player;
+    GameRecord game;
+  };
+  void Hand(std::vector<GameRecord> games);
+
   const std::string path_;
-  const std::string player_;
+  std::string player_;  // the game's thread only
   const HistoryOpening how_;
   std::ostream& messages_;
   std::function<void(const std::string&)> notice_;
@@ -68,13 +80,14 @@ class PracticeRecording {
 
   mutable std::mutex mutex_;  // guards what follows
   std::condition_variable wake_;
+  std::condition_variable saved_;  // a game saved, or no record to be had
   bool start_ = false;      // open the record now
   bool finishing_ = false;  // the program ends: last saves, then the thread ends
   bool failed_ = false;     // no record can be had
   bool savesFailed_ = false;
   bool savedLate_ = false;  // a game saved after the record was kept busy
   std::unique_ptr<HistoryStore> store_;  // the worker's only
-  std::vector<GameRecord> pending_;      // finished games not saved yet
+  std::vector<Ended> pending_;           // finished games not saved yet
   std::vector<std::string> notices_;     // for the window, passed on on the game's thread
   std::string lastFailure_;              // said once until it changes
   std::thread worker_;

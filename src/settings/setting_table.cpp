@@ -136,6 +136,11 @@ constexpr SettingDescriptor kSettings[] = {
        return Store(l.newPlayers, YesNo(v));
      },
      nullptr, nullptr},
+    {"ask_each_game", "yes or no", "", InSettingsLine::Never, AsOption::None, "", "", "", "",
+     [](SettingsLayer& l, std::string_view v, std::string&) {
+       return Store(l.askEachGame, YesNo(v));
+     },
+     nullptr, nullptr},
     {"lock", "yes or no", "", InSettingsLine::Never, AsOption::None, "", "", "", "",
      [](SettingsLayer& l, std::string_view v, std::string&) { return Store(l.lock, YesNo(v)); },
      nullptr, nullptr},

@@ -23,9 +23,12 @@ struct SettingsLayer {
   std::optional<bool> adaptive;  // "adaptive": yes or no (not one of the six: see SettingsLine)
   // A class's settings, only in settings files (and the page's address): the roster
   // ("players = Ana, Ben, Cai"), whether a name not on it may be typed ("new_players = yes"),
-  // and "lock = yes" (in the file for every user): the menu's choices are kept to the run.
+  // whether the roster's question comes back after each game ("ask_each_game = no": only
+  // before the first), and "lock = yes" (in the file for every user): the menu's choices are
+  // kept to the run.
   std::optional<std::vector<std::string>> players;
   std::optional<bool> newPlayers;
+  std::optional<bool> askEachGame;
   std::optional<bool> lock;
 };
 

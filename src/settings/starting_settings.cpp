@@ -64,6 +64,7 @@ StartingSettings ChooseStartingSettings(const SettingsRequest& request, const En
     Overlay(s.values, layer);
     if (layer.players) s.players = *layer.players;
     if (layer.newPlayers) s.newPlayers = *layer.newPlayers;
+    if (layer.askEachGame) s.askEachGame = *layer.askEachGame;
     if (layer.lock && file == usersFile) {
       s.refusals.push_back(file +
                            ": lock counts only in the settings file for every user of the "

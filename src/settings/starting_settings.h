@@ -34,6 +34,7 @@ struct StartingSettings {
   // typed, and the lock (the menu's choices are then kept to the run: saveTo is empty).
   std::vector<std::string> players;
   bool newPlayers = true;
+  bool askEachGame = true;  // the question comes back after each game's end
   bool locked = false;
 };
 

@@ -122,6 +122,10 @@ class SdlHost final : public SdlWindowHost {
   void Notify(const std::string& text) override { Notice(text); }
   void RecordComment(const std::string& text) override { gq::RecordComment(recorder_, text); }
   std::string AskWhoIsPlaying(std::vector<std::string> names, bool newPlayers) override;
+  void AskAfterEachGame(std::vector<std::string> names, bool newPlayers, std::string player,
+                        std::function<void(const std::string&)> chosen) override {
+    next_ = {std::move(names), newPlayers, std::move(player), std::move(chosen)};
+  }
   void SetScreenLines(const std::string& screen, ScreenLines lines) override {
     session_.screenLines[screen] = std::move(lines);
   }
@@ -132,6 +136,10 @@ class SdlHost final : public SdlWindowHost {
  private:
   // A key of the question.
   void AskKeyDown(WhoIsPlaying& q, const SDL_KeyboardEvent& k);
+  // Asks until answered; the game's clock starts again from the answer.
+  std::string Ask(WhoIsPlaying q);
+  // The question after a game, once it is due.
+  void AskNextIfDue();
   void Pump();
   // Throws ProgramEnd once a signal has come.
   void EndOnSignal();
@@ -192,6 +200,15 @@ class SdlHost final : public SdlWindowHost {
   bool buttonAsked_ = false;   // since the last wait returned
   std::string errorDetail_;
 
+  // Who plays next, asked after each game's end (AskAfterEachGame).
+  struct NextPlayer {
+    std::vector<std::string> names;
+    bool newPlayers = true;
+    std::string last;
+    std::function<void(const std::string&)> chosen;
+  } next_;
+  bool nextDue_ = false;  // a score screen is up and its key not yet asked for
+
   uint64_t shownVersion_ = 0;
   bool redraw_ = true;
   Nanos nextPresent_ = 0;
@@ -243,7 +260,10 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
   // Emulated time 0 is now.
   schedule_.base = RealNow() - pc_.clock.now;
   // Which screen of the game is up, for the lines shown over it.
-  pc_.trace.listeners.push_back([this](std::string_view line) { TraceLineSeen(session_, line); });
+  pc_.trace.listeners.push_back([this](std::string_view line) {
+    TraceLineSeen(session_, line);
+    if (next_.chosen && ScreenOfTraceLine(line) == "score") nextDue_ = true;
+  });
 }
 
 void SdlHost::AskKeyDown(WhoIsPlaying& q, const SDL_KeyboardEvent& k) {
@@ -262,7 +282,22 @@ void SdlHost::AskKeyDown(WhoIsPlaying& q, const SDL_KeyboardEvent& k) {
 }
 
 std::string SdlHost::AskWhoIsPlaying(std::vector<std::string> names, bool newPlayers) {
-  WhoIsPlaying q = gq::AskWhoIsPlaying(std::move(names), newPlayers);
+  return Ask(gq::AskWhoIsPlaying(std::move(names), newPlayers));
+}
+
+void SdlHost::AskNextIfDue() {
+  if (!nextDue_) return;
+  nextDue_ = false;
+  StopRepeat(typematic_);
+  FlushTrace(RealNow(), true);  // the trace up to the score screen can be read meanwhile
+  next_.last = Ask(AskNextPlayer(next_.names, next_.newPlayers, next_.last));
+  next_.chosen(next_.last);
+  stamp_ = EmulatedAt(schedule_, RealNow(), pc_.clock.now);
+  // The answer is the key that starts the next game, recorded like any key.
+  Push(" ");
+}
+
+std::string SdlHost::Ask(WhoIsPlaying q) {
   q.columns = QuestionColumns(q);
   for (;;) {
     std::vector<Panel> panels = {MakeQuestionPanel(q)};
@@ -738,6 +773,7 @@ Nanos SdlHost::WaitForInput() {
   // The game read the button before it came to wait: it is in joystick mode all the while.
   const bool joystickWait = buttonAsked_;
   buttonAsked_ = false;
+  AskNextIfDue();
   for (;;) {
     if (joystickWait) ReadButton(session_, RealNow());
     UpdatePanels();
