@@ -179,6 +179,7 @@ Nanos WebHost::WaitForInput() {
     gq_web_wait_input(ToMillis(kInputPoll));
     lastTurn_ = WebRealNow();
   }
+  if (onNextPlayer && gq_web_next_player() != 0) onNextPlayer();
   const Nanos arrived = std::max(pc_.clock.now + (again ? 1 : 0), WebRealNow() - schedule_.base);
   drawnAt_ = arrived;
   TakeInput(arrived);

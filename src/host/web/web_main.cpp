@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "adaptive/from_record.h"
 #include "adaptive_run.h"
 #include "host/web/trace_sink.h"
 #include "host/web/web_bridge.h"
@@ -40,6 +41,12 @@ std::vector<gq::GameRecord> StoredGames(std::string& why) {
   for (const gq::StoredGame& g : record.games) games.push_back(g.game);
   why = "no games of " + player + " in this browser's practice record yet";
   return games;
+}
+
+void NewPlayerNotice(gq::WebHost& host, const std::string& why) {
+  const std::string notice = "Adaptive practice: " + why + "; playing as for a new player.";
+  std::fprintf(stderr, "gorbel: %s\n", notice.c_str());  // in the browser's console
+  host.Notify(notice);
 }
 
 }  // namespace
@@ -76,11 +83,14 @@ int main() {
       const std::vector<gq::GameRecord> games = StoredGames(why);
       adaptive = gq::ScheduleAdaptiveFromRecord(start, games);
       problems = gq::AttachAdaptive(*adaptive, *pc, host);
-      if (games.empty()) {
-        const std::string notice = "Adaptive practice: " + why + "; playing as for a new player.";
-        std::fprintf(stderr, "gorbel: %s\n", notice.c_str());  // in the browser's console
-        host.Notify(notice);
-      }
+      if (games.empty()) NewPlayerNotice(host, why);
+      // A class's next child, chosen after a game: the next game is dealt from their games.
+      host.onNextPlayer = [&] {
+        std::string whyNot;
+        const std::vector<gq::GameRecord> theirs = StoredGames(whyNot);
+        gq::RescheduleAdaptive(*adaptive, start, gq::adaptive::PlayedGames(theirs));
+        if (theirs.empty()) NewPlayerNotice(host, whyNot);
+      };
     }
     try {
       gq::RunOnHost(*pc, host, start, std::move(problems));

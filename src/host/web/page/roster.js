@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Who is playing, for a class: with a roster in the address (?players=Ana,Ben,Cai) the page asks
-// for the player before the game starts, and again before it starts once more after its end:
+// for the player before the game starts, again after each game's end (at the score screen, the
+// last player lit, unless ?ask_each_game=no) and before it starts once more after its end:
 // a large button a name (a tap or a click; the arrow keys and Enter, or the first letters typed),
 // and "Someone else" to type a new name unless ?new_players=no. ?player=NAME names the player
 // instead (nothing is asked); ?classic asks nothing. The games go into the record under that
@@ -62,6 +63,14 @@
     if (why) Refused('players', why);
     else roster.names = names;
   }
+  // After each game's end the question comes back, unless ?ask_each_game=no.
+  let askEachGame = true;
+  if (!classic && params.has('ask_each_game')) {
+    const v = params.get('ask_each_game').toLowerCase();
+    if (['yes', 'y', '1'].includes(v)) askEachGame = true;
+    else if (['no', 'n', '0'].includes(v)) askEachGame = false;
+    else Refused('ask_each_game', `'${v}'; accepted: yes or no`);
+  }
   if (!classic && params.has('new_players')) {
     const v = params.get('new_players').toLowerCase();
     if (['yes', 'y', '1'].includes(v)) roster.newPlayers = true;
@@ -70,9 +79,12 @@
   }
 
   // The player of the games from now on.
+  let changed = false;  // another child chosen after a game, not yet told to the program
   function Named(name) {
     const place = roster.names.findIndex((n) => Key(n) === Key(name));
+    const before = roster.player;
     roster.player = place >= 0 ? roster.names[place] : name;
+    if (before && Key(before) !== Key(roster.player)) changed = true;
     if (view.record) view.record.player = roster.player;
     Update();
   }
@@ -106,9 +118,16 @@
     answered = false;
   }
 
-  function ShowNames() {
+  // The names, the last player's lit (a name typed before, not on the roster, first).
+  function ShowNames(last = '') {
     const list = El('div', {class: 'names', role: 'group', 'aria-label': 'Names'});
-    for (const name of roster.names) {
+    const names = roster.names.slice();
+    let lit = last ? names.findIndex((n) => Key(n) === Key(last)) : 0;
+    if (lit < 0) {
+      names.unshift(last);
+      lit = 0;
+    }
+    for (const name of names) {
       const b = El('button', {type: 'button', text: name});
       b.addEventListener('click', () => Choose(name));
       list.appendChild(b);
@@ -124,7 +143,7 @@
             'Click your name, or choose it with the arrow keys (or type its first letters) ' +
             'and press Enter.'}),
         list);
-    Buttons()[0].focus();
+    Buttons()[lit].focus();
   }
 
   function ShowTyping() {
@@ -160,18 +179,34 @@
     input.focus();
   }
 
-  // Asks, then runs go; true when it asks (a roster, nobody named).
-  function Ask(go) {
+  // Asks, then runs go; true when it asks (a roster, nobody named). last: the button lit.
+  function Ask(go, last = '') {
     if (!roster.names.length || classic) return false;
     then = go;
     if (roster.asking) return true;
     roster.asking = true;
     search = '';
     sheet.hidden = false;
-    ShowNames();
+    ShowNames(last);
     GQ.tell('asking');
     return true;
   }
+
+  // At the score screen, when the game waits for the key that starts the next game: who plays
+  // next, the last player lit (Enter or a tap plays on); the answer is that key.
+  let nextDue = false;
+  GQ.on('screen', (name) => void (nextDue = name === 'score'));
+  roster.AskNext = function() {
+    if (!nextDue || view.screen !== 'score') return;
+    nextDue = false;
+    if (namedByAddress || !askEachGame) return;
+    Ask(() => GQ.Press(32), roster.player);
+  };
+  roster.TakeChanged = function() {
+    const was = changed;
+    changed = false;
+    return was;
+  };
 
   // The keyboard on the names: arrows move between them (up and down by a row as they are laid
   // out), letters light the first name that starts with them.
@@ -264,6 +299,7 @@
 
   // The record (record.js) keeps the games of each run under the player named here.
   GQ.on('run', () => {
+    changed = false;  // a new run reads the player's games itself
     if (roster.player && view.record) view.record.player = roster.player;
   });
 
