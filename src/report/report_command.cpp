@@ -321,7 +321,8 @@ int RunReport(const ReportRequest& c) {
   std::vector<std::pair<std::string, std::string>> files;
   ClassInput classInput{{}, c.since, LocalTime(6, "%Y-%m-%d"), source, madeAt};
   std::vector<StoredGame> all;
-  std::vector<Fact> suggestWeak;  // the single player's weakest facts, for what to practise next
+  std::vector<WeakFact>
+      suggestWeak;  // the single player's weakest facts, for what to practise next
   for (const Child& child : children) {
     const std::string page = single ? "report.html" : "report-" + child.stem + ".html";
     classInput.children.push_back(
@@ -344,7 +345,7 @@ int RunReport(const ReportRequest& c) {
               << in.games.back().game.startedAt.substr(0, 10) << "\n";
     if (single) {
       PrintWeakest(facts, "");
-      for (const auto& [f, summary] : WeakestFacts(facts)) suggestWeak.push_back(f);
+      suggestWeak = Weigh(WeakestFacts(facts));
     }
   }
   if (all.empty()) {

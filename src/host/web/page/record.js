@@ -225,7 +225,10 @@
   function CoreView(games) {
     const M = LoadedCore();
     Put(M, JSON.stringify(games));
-    const shown = JSON.parse(M.UTF8ToString(M._gq_record_view(buffer)));
+    // What to practise next names this page's whole address.
+    const page = window.location.href.split('#')[0];
+    const shown =
+        JSON.parse(WithText(M, page, (p) => M.UTF8ToString(M._gq_record_view(buffer, p))));
     if (shown.error) throw new Error(shown.error);
     return shown;
   }
