@@ -51,6 +51,11 @@ void RescheduleAdaptive(adaptive::AdaptivePlay& a, const StartingValues& start,
   a.wanted.reset();
 }
 
+void RescheduleAdaptiveFromRecord(adaptive::AdaptivePlay& a, const StartingValues& start,
+                                  const std::vector<GameRecord>& games) {
+  RescheduleAdaptive(a, start, adaptive::PlayedGames(games));
+}
+
 ProblemSource AttachAdaptive(adaptive::AdaptivePlay& a, Pc& pc, Host& host) {
   a.onDealt = [&host](const adaptive::Problem& p) {
     host.RecordComment("adaptive " + adaptive::ScriptText(p));

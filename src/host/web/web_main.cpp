@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "adaptive/from_record.h"
 #include "adaptive_run.h"
 #include "host/web/trace_sink.h"
 #include "host/web/web_bridge.h"
@@ -88,7 +87,7 @@ int main() {
       host.onNextPlayer = [&] {
         std::string whyNot;
         const std::vector<gq::GameRecord> theirs = StoredGames(whyNot);
-        gq::RescheduleAdaptive(*adaptive, start, gq::adaptive::PlayedGames(theirs));
+        gq::RescheduleAdaptiveFromRecord(*adaptive, start, theirs);
         if (theirs.empty()) NewPlayerNotice(host, whyNot);
       };
     }
