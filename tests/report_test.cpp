@@ -12,6 +12,7 @@
 #include "report/grid_picture.h"
 #include "report/record_csv.h"
 #include "report/record_json.h"
+#include "report/report_files.h"
 #include "succeeded.h"
 
 namespace gq::testing {
@@ -343,6 +344,9 @@ TEST(ReportTest, ThePageIsOneSelfContainedFileWithTheGridsAndTheWeakestFacts) {
   for (const char* outside : {"http:", "https:", "src=", "<link", "@import", "url("}) {
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
   }
+  // What to do next comes first; made from one computer's record, the footer says so.
+  EXPECT_LT(html.find("What to practise next"), html.find("<caption>Multiplication"));
+  EXPECT_NE(html.find("The record is kept on this computer only."), std::string::npos);
 }
 
 // Adds one game of "Zoë" (one letter for the ë) to the record.
@@ -622,6 +626,10 @@ TEST(ReportTest, ThePagesExportsAreRecordsOfAFolderAndOfTheirOwn) {
   ASSERT_EQ(one.status, 0) << one.out;
   const std::string oneGames = ReadText(f.dir.path() / "one" / "games.csv");
   EXPECT_EQ(std::count(oneGames.begin(), oneGames.end(), '\n'), 1 + 5) << oneGames;
+  // A tablet's games: the page no longer says they are kept on this computer only.
+  const std::string page = ReadText(f.dir.path() / "one" / "report.html");
+  EXPECT_EQ(page.find("on this computer only"), std::string::npos);
+  EXPECT_NE(page.find(": games of more than this computer."), std::string::npos);
   const Shell bad = Gorbel("report --history '" + (folder / "damaged.jsonl").string() +
                            "' --player Ann --out '" + (f.dir.path() / "bad").string() + "'");
   EXPECT_EQ(bad.status, 1);
@@ -629,6 +637,22 @@ TEST(ReportTest, ThePagesExportsAreRecordsOfAFolderAndOfTheirOwn) {
                          ": line 2: damaged: "),
             std::string::npos)
       << bad.out;
+}
+
+// A fact asked three times, one of them found on another ship, is too few: the legend says
+// so in the same terms, not "asked fewer than 3 times" beside a cell that shows 3.
+TEST(ReportTest, TheLegendsTooFewMatchesTheStanding) {
+  FactSummary s;
+  s.total.asked = 3;
+  s.total.foundElsewhere = 1;
+  s.recentAsked = 2;
+  EXPECT_EQ(StandingOf(s), Standing::TooFew);
+  EXPECT_EQ(CellNumber(s), 3);
+  const std::string rules = StandingRulesText();
+  EXPECT_NE(rules.find("Too few: fewer than 3 asks counted, once those found on another ship are "
+                       "left out"),
+            std::string::npos)
+      << rules;
 }
 
 }  // namespace

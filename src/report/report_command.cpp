@@ -335,6 +335,7 @@ int RunReport(const ReportRequest& c) {
     }
     ReportInput in{child.player->name, c.since, source, madeAt, child.games, ""};
     if (c.classReport) in.backLink = "class.html";
+    in.severalDevices = RecordCount(sources) > 1 || !sources.lines.empty();
     const std::map<Fact, FactSummary> facts = SummariseFacts(in.games);
     files.emplace_back(page, ReportHtml(in));
     files.emplace_back(single ? "grids.png" : "grids-" + child.stem + ".png",

@@ -234,8 +234,11 @@ std::string StandingRulesText() {
          "at most " +
          std::to_string(kNotKnownUpToPercent) +
          "% of them. Learning: in "
-         "between. Too few: asked fewer than " +
-         std::to_string(kJudgedAfter) + " times.";
+         "between. Too few: fewer than " +
+         std::to_string(kJudgedAfter) +
+         " asks counted, once those found on another ship are left out (the cell's number "
+         "counts every ask, so a fact asked " +
+         std::to_string(kJudgedAfter) + " times or more can still be too few).";
 }
 
 std::string GridNoteText(bool oldGamesOnly) {
@@ -330,8 +333,10 @@ std::string ReportHtml(const ReportInput& in) {
          std::to_string(r.misses) + "</td></tr>\n";
   }
   h += "</table></div>\n";
-  h += "<footer>Made by gorbel report on " + Html(in.madeAt) + " from " +
-       Html(in.source) + ". The record is kept on this computer only.</footer>\n</body>\n</html>\n";
+  h += "<footer>Made by gorbel report on " + Html(in.madeAt) + " from " + Html(in.source) +
+       (in.severalDevices ? ": games of more than this computer."
+                          : ". The record is kept on this computer only.") +
+       "</footer>\n</body>\n</html>\n";
   return h;
 }
 
