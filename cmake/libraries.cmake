@@ -124,7 +124,8 @@ target_link_libraries(gorbel_runner PUBLIC gorbel_game gorbel_headless)
 add_library(gorbel_record_core STATIC
   ${GORBEL_SRC}/record/game_record.cpp ${GORBEL_SRC}/record/game_recorder.cpp
   ${GORBEL_SRC}/record/name_key.cpp ${GORBEL_SRC}/report/fact_standing.cpp
-  ${GORBEL_SRC}/report/record_csv.cpp ${GORBEL_SRC}/report/class_summary.cpp)
+  ${GORBEL_SRC}/report/record_csv.cpp ${GORBEL_SRC}/report/class_summary.cpp
+  ${GORBEL_SRC}/report/spreadsheet_csv.cpp)
 gorbel_layer(gorbel_record_core FOLDERS record report)
 target_link_libraries(gorbel_record_core PUBLIC gorbel_platform gorbel_trace_reader gorbel_values
                                                 gorbel_result)

@@ -73,7 +73,7 @@ constexpr const char* kUsageHead =
 constexpr const char* kReportUsage =
     "\n"
     "Usage: gorbel report [--player NAME]... [--class] [--since YYYY-MM-DD] [--out DIR]\n"
-    "                     [--history FILE|DIR]...\n"
+    "                     [--history FILE|DIR]... [--csv-separator ,|;]\n"
     "       gorbel report --forget [--yes] --player NAME [--history FILE]\n"
     "Writes report.html, grids.png, facts.csv and games.csv of a player's record into DIR\n"
     "(default: the current folder) and prints the five weakest facts. With several --player,\n"
@@ -81,7 +81,9 @@ constexpr const char* kReportUsage =
     "them all; --class does so for every player (or those given) and adds class.html and\n"
     "class.csv. --history may be given several times and may name a folder: every record in\n"
     "it (a database, or a page's .jsonl export) is read (never changed), players joined by\n"
-    "name, a game copied twice counted once.\n"
+    "name, a game copied twice counted once. The CSV files begin with a UTF-8 byte-order\n"
+    "mark (a spreadsheet then reads accents as written); --csv-separator ';' separates\n"
+    "their fields with semicolons, for spreadsheets that split on them.\n"
     "Names match without regard to case. --forget deletes the player's record instead,\n"
     "after asking (--yes: without asking). A fact is asked when the wanted answer is on its\n"
     "ship; it is known when found at the first chance (the first shot, while the head first\n"
@@ -224,6 +226,12 @@ const OptionDescriptor kOptions[] = {
     {"--forget", "", Scope::Report, Group::None, "", Flag<&CommandLine::forget>},
     {"--yes", "", Scope::Report, Group::None, "", Flag<&CommandLine::yes>},
     {"--class", "", Scope::Report, Group::None, "", Flag<&CommandLine::classReport>},
+    {"--csv-separator", ",|;", Scope::Report, Group::None, "",
+     [](CommandLine& c, const std::string& n, const std::string& v) {
+       if (v != "," && v != ";") return Bad(n, v) + "; a comma or a semicolon";
+       c.csvSeparator = v[0];
+       return std::string();
+     }},
 };
 
 const OptionDescriptor* FindOption(std::string_view name) {

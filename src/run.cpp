@@ -186,7 +186,7 @@ int RunGorbel(const CommandLine& c) {
 #ifdef GORBEL_HAVE_HISTORY
   if (c.report) {
     return RunReport({c.player, c.history, c.players, c.histories, c.classReport, c.forget, c.yes,
-                      c.since, c.out});
+                      c.since, c.out, c.csvSeparator});
   }
 #else
   if (c.report || !c.history.empty()) {

@@ -267,7 +267,9 @@ TEST(ReportTest, CsvFilesHoldTheFactsAndGamesOfThePeriod) {
   Fixture f;
   Shell r = Gorbel(f.Report("--player Ann"));
   ASSERT_EQ(r.status, 0) << r.out;
+  // Each file begins with the byte-order mark, so that a spreadsheet reads accents as written.
   EXPECT_EQ(ReadFile(f.Out("facts.csv")),
+            "\xEF\xBB\xBF"
             "fact,operation,first,second,shown,hit,fired_at_wrongly,reached_building,player,asked,"
             "found,first_chance,median_ms,standing,confused_with\n"
             "1 x 1,multiply,1,1,1,0,0,1,Ann,1,0,0,,too few,\n"
@@ -281,12 +283,31 @@ TEST(ReportTest, CsvFilesHoldTheFactsAndGamesOfThePeriod) {
             "48 / 6,divide,48,6,1,0,1,0,Ann,0,0,0,,not asked,\n"
             "56 / 7,divide,56,7,4,2,0,0,Ann,4,2,2,1000,learning,48 / 6 (1)\n");
   EXPECT_EQ(ReadFile(f.Out("games.csv")),
+            "\xEF\xBB\xBF"
             "started_at,player,skill,range,minutes,joystick,tables,ops,ending,rounds,hits,misses,"
             "played_seconds\n"
             "2026-12-01 15:00:00,Ann,7,9,2,n,,both,time,0,6,1,119.5\n"
             "2026-12-10 16:00:00,Ann,7,9,2,n,,both,time,0,8,3,119.5\n"
             "2026-12-16 17:30:00,Ann,3,6,1,y,\"2,5\",multiply,rounds,0,4,2,119.5\n"
             "2026-12-18 08:00:00,Ann,3,6,1,y,\"2,5\",multiply,rounds,0,0,0,119.5\n");
+  // Semicolons for the spreadsheets that split on them: a field holding one is quoted, a quoted
+  // one stays so, an empty one stays empty.
+  r = Gorbel(f.Report("--player Ann --csv-separator ';'"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string games = ReadFile(f.Out("games.csv"));
+  EXPECT_NE(games.find("\xEF\xBB\xBFstarted_at;player;skill;"), std::string::npos) << games;
+  EXPECT_NE(games.find("\n2026-12-01 15:00:00;Ann;7;9;2;n;;both;time;0;6;1;119.5\n"),
+            std::string::npos)
+      << games;
+  EXPECT_NE(games.find("\n2026-12-16 17:30:00;Ann;3;6;1;y;\"2,5\";multiply;"), std::string::npos)
+      << games;
+  EXPECT_NE(ReadFile(f.Out("facts.csv"))
+                .find("\n7 x 8;multiply;7;8;6;1;0;1;Ann;5;1;0;2400;not known;\"6 x 8 (3); 5 x 8 "
+                      "(1)\"\n"),
+            std::string::npos);
+  r = Gorbel(f.Report("--player Ann --csv-separator tab"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("--csv-separator"), std::string::npos) << r.out;
 
   r = Gorbel(f.Report("--player Ann --since 2026-12-16"));
   ASSERT_EQ(r.status, 0) << r.out;
@@ -503,6 +524,7 @@ TEST(ReportTest, TheClassHasARowAChildWithTheirTablesAndLinksToTheirOwnPages) {
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string csv = ReadText(f.Out("class.csv"));
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
+            "\xEF\xBB\xBF"
             "player,games,minutes,games_last_7_days,minutes_last_7_days,last_played,facts_asked,"
             "facts_known,table_1,table_2,table_3,table_4,table_5,table_6,table_7,table_8,table_9");
   // Cy: table 1 known, table 2 and 8 not (the last seven days follow the clock, so they are

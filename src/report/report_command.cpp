@@ -22,6 +22,7 @@
 #include "report/practise_next.h"
 #include "report/record_sources.h"
 #include "report/report_files.h"
+#include "report/spreadsheet_csv.h"
 
 namespace gq {
 namespace {
@@ -354,10 +355,10 @@ int RunReport(const ReportRequest& c) {
               << source << "\n";
     return 1;
   }
-  files.emplace_back("facts.csv", FactsCsv(all));
-  files.emplace_back("games.csv", GamesCsv(all));
+  files.emplace_back("facts.csv", ForSpreadsheet(FactsCsv(all), c.csvSeparator));
+  files.emplace_back("games.csv", ForSpreadsheet(GamesCsv(all), c.csvSeparator));
   if (c.classReport) {
-    files.emplace(files.begin(), "class.csv", ClassCsv(classInput));
+    files.emplace(files.begin(), "class.csv", ForSpreadsheet(ClassCsv(classInput), c.csvSeparator));
     files.emplace(files.begin(), "class.html", ClassHtml(classInput));
     const std::vector<HardFact> hardest = HardestFacts(classInput);
     if (!hardest.empty()) {

@@ -43,8 +43,11 @@
     }
     return table;
   }
+  // A CSV file begins with the UTF-8 byte-order mark, so that a spreadsheet reads accents as
+  // written (as gorbel report writes them).
   function Download(name, text, type = 'text/csv') {
-    const a = El('a', {href: URL.createObjectURL(new Blob([text], {type})), download: name});
+    const body = type === 'text/csv' ? '\ufeff' + text : text;
+    const a = El('a', {href: URL.createObjectURL(new Blob([body], {type})), download: name});
     document.body.append(a);
     a.click();
     a.remove();
