@@ -114,7 +114,7 @@ target_link_libraries(gorbel_headless PUBLIC gorbel_host_common)
 # The command line and RunOnHost, which the program, the tests and the tools share.
 add_library(gorbel_runner STATIC ${GORBEL_SRC}/cli.cpp ${GORBEL_SRC}/run.cpp
                                  ${GORBEL_SRC}/adaptive_run.cpp)
-gorbel_layer(gorbel_runner FILES cli.h run.h adaptive_run.h)
+gorbel_layer(gorbel_runner FILES cli.h run.h adaptive_run.h class_folder.h)
 target_link_libraries(gorbel_runner PUBLIC gorbel_game gorbel_headless)
 
 # The practice record's pure core, in every edition (no database, no files): games and facts
@@ -161,6 +161,7 @@ if(GORBEL_NATIVE)
   target_link_libraries(gorbel_report PUBLIC gorbel_history gorbel_record_text gorbel_files
                                              gorbel_platform PNG::PNG)
 
+  target_sources(gorbel_runner PRIVATE ${GORBEL_SRC}/class_folder.cpp)
   target_link_libraries(gorbel_runner PUBLIC gorbel_report gorbel_adaptive_record)
   target_compile_definitions(gorbel_runner PRIVATE GORBEL_HAVE_HISTORY=1)
   if(TARGET gorbel_sdl)

@@ -60,7 +60,8 @@ constexpr GroupText kGroups[] = {
      "default), where the options menu saves the values chosen in it (not when the file for\n"
      "every user says lock = yes; players = Ana, Ben and new_players = yes|no hold a class's\n"
      "roster, and the window asks who is playing, again after each game unless\n"
-     "ask_each_game = no). Headless runs read only the script's\n"
+     "ask_each_game = no; records = FOLDER is the class record folder every device shares,\n"
+     "device = NAME this computer's file there). Headless runs read only the script's\n"
      "\"# settings\" line and --settings-file, and save only into --settings-file.\n"
      "\n",
      false},

@@ -31,6 +31,7 @@
 
 #ifdef GORBEL_HAVE_HISTORY
 #include "adaptive/from_record.h"
+#include "class_folder.h"
 #include "record/record_session.h"
 #include "report/report_command.h"
 #endif
@@ -185,8 +186,22 @@ int RunOnHost(Pc& pc, Host& host, const StartingValues& start, ProblemSource pro
 int RunGorbel(const CommandLine& c) {
 #ifdef GORBEL_HAVE_HISTORY
   if (c.report) {
-    return RunReport({c.player, c.history, c.players, c.histories, c.classReport, c.forget, c.yes,
-                      c.since, c.out, c.csvSeparator});
+    ReportRequest request{c.player, c.history, c.players, c.histories, c.classReport,
+                          c.forget, c.yes,     c.since,   c.out,       c.csvSeparator};
+    // Without --history, a machine with a class record folder reports from its own record and
+    // every device's file in the folder.
+    if (!c.forget && c.histories.empty()) {
+      const StartingSettings machine =
+          ChooseStartingSettings(SettingsRequest{}, ProcessEnvironment());
+      if (!machine.records.empty()) {
+        std::error_code ec;
+        if (std::filesystem::exists(DefaultHistoryPath(), ec)) {
+          request.histories.push_back(DefaultHistoryPath());
+        }
+        request.histories.push_back(machine.records);
+      }
+    }
+    return RunReport(request);
   }
 #else
   if (c.report || !c.history.empty()) {
@@ -354,6 +369,16 @@ int RunGorbel(const CommandLine& c) {
         historyPath, recordedPlayer, std::cerr,
         c.history.empty() ? HistoryOpening{} : HistoryOpening::NamedByThePlayer());
   }
+  if (recording && !start.records.empty()) {
+    // After each game this computer's games go into the class record folder, as its own file.
+    recording->AfterSaves(
+        [folder = start.records,
+         device = start.device.empty() ? ThisDeviceName() : start.device](HistoryStore& store) {
+          if (const Status written = WriteDeviceFile(store, folder, device); !written) {
+            std::cerr << "gorbel: the class record folder: " << written.error() << "\n";
+          }
+        });
+  }
   if (recording) {
     recording->Listen(pc.trace);
     recording->OnNotice([&host](const std::string& text) {
@@ -374,7 +399,22 @@ int RunGorbel(const CommandLine& c) {
     why = "no practice record is kept in this run";
 #ifdef GORBEL_HAVE_HISTORY
     if (recording && recording->recording()) {
-      const Result<std::vector<GameRecord>> loaded = adaptive::LoadPlayerGames(historyPath, whose);
+      Result<std::vector<GameRecord>> loaded = adaptive::LoadPlayerGames(historyPath, whose);
+      std::error_code noFile;
+      if (!loaded && !std::filesystem::exists(historyPath, noFile)) {
+        loaded = std::vector<GameRecord>{};  // a record not started yet
+      }
+      if (loaded && !start.records.empty()) {
+        // The class record folder: the child's games on every device, each once.
+        Result<std::vector<GameRecord>> everywhere =
+            GamesWithFolder(historyPath, start.records, whose);
+        if (everywhere) {
+          loaded = std::move(everywhere);
+        } else {
+          std::cerr << "gorbel: " << everywhere.error() << "; adaptive practice reads this "
+                    << "computer's games alone\n";
+        }
+      }
       if (loaded) {
         games = adaptive::PlayedGames(*loaded);
         why = "no games of " + whose + " in the practice record yet";

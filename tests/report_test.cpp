@@ -27,8 +27,9 @@ struct Shell {
   std::string out;  // standard output and error
 };
 
-Shell Gorbel(const std::string& args) {
-  const std::string command = "'" GORBEL_BINARY "' " + args + " 2>&1";
+// env: variables set for the run ("NAME='value' ...").
+Shell Gorbel(const std::string& args, const std::string& env = "") {
+  const std::string command = env + "'" GORBEL_BINARY "' " + args + " 2>&1";
   Shell r;
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return r;
@@ -659,6 +660,39 @@ TEST(ReportTest, ThePagesExportsAreRecordsOfAFolderAndOfTheirOwn) {
                          ": line 2: damaged: "),
             std::string::npos)
       << bad.out;
+}
+
+// A machine whose settings name a class record folder reports, without --history, from its own
+// record and every device's file in the folder, each game once.
+TEST(ReportTest, WithAClassRecordFolderTheReportReadsEveryDevicesFile) {
+  Fixture f;
+  const fs::path home = f.dir.path() / "home";
+  fs::create_directories(home / "data/gorbel-qex");
+  fs::create_directories(home / "config/gorbel-qex");
+  fs::copy_file(f.db, home / "data/gorbel-qex/history.sqlite");
+  const fs::path folder = f.dir.path() / "class records";
+  fs::create_directories(folder);
+  std::ofstream(home / "config/gorbel-qex/settings.conf")
+      << "records = " << folder.string() << "\n";
+  std::vector<StoredGame> tablet;
+  {
+    Result<HistoryStore> store = HistoryStore::OpenToRead(f.db.string());
+    ASSERT_TRUE(Succeeded(store));
+    tablet = *store->LoadGames("Ann", "");
+  }
+  StoredGame more = tablet.back();
+  more.uid = "0123456789abcdef0123456789abcdef";
+  more.game.startedAt = "2026-12-20 09:00:00";
+  tablet.push_back(more);
+  std::ofstream(folder / "gorbel-qex-record-tablet.jsonl")
+      << RecordLinesText(tablet, "tablet", "2026-12-21 10:00:00");
+  const std::string env = "XDG_DATA_HOME='" + (home / "data").string() + "' XDG_CONFIG_HOME='" +
+                          (home / "config").string() + "' XDG_CONFIG_DIRS=/nonexistent ";
+  const Shell r = Gorbel("report --player Ann --out '" + f.Out("").string() + "'", env);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Practice record of Ann: 5 games"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("4 games found in more than one record counted once."), std::string::npos)
+      << r.out;
 }
 
 // A fact asked three times, one of them found on another ship, is too few: the legend says

@@ -166,6 +166,7 @@ bool PracticeRecording::SaveEnded() {
 }
 
 bool PracticeRecording::SavePending(std::unique_lock<std::mutex>& lock) {
+  bool any = false;
   while (!pending_.empty()) {
     const Ended ended = pending_.front();
     lock.unlock();
@@ -183,9 +184,15 @@ bool PracticeRecording::SavePending(std::unique_lock<std::mutex>& lock) {
       return false;
     }
     pending_.erase(pending_.begin());
-    saved_.notify_all();
+    any = true;
     if (!lastFailure_.empty()) savedLate_ = true;
   }
+  if (any && afterSaves_) {
+    lock.unlock();
+    afterSaves_(*store_);
+    lock.lock();
+  }
+  saved_.notify_all();
   return true;
 }
 

@@ -50,6 +50,9 @@ class PracticeRecording {
 
   // A record is being kept: the database opened, or not yet tried (false once it failed).
   bool recording() const;
+  // Called on the record's own thread, with the record, after the games ended so far are saved
+  // (the class record folder's file is written from it). Set before the game starts.
+  void AfterSaves(std::function<void(HistoryStore&)> then) { afterSaves_ = std::move(then); }
   // The games that end from now on are this player's (a class's next child, asked between
   // games); the games already ended stay with whoever played them.
   void SetPlayer(std::string player) { player_ = std::move(player); }
@@ -74,6 +77,7 @@ class PracticeRecording {
   const HistoryOpening how_;
   std::ostream& messages_;
   std::function<void(const std::string&)> notice_;
+  std::function<void(HistoryStore&)> afterSaves_;
   GameRecorder recorder_;  // the game's thread only
   bool screenSeen_ = false;
   std::atomic<bool> hasNotices_{false};

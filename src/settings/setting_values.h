@@ -29,6 +29,11 @@ struct SettingsLayer {
   std::optional<std::vector<std::string>> players;
   std::optional<bool> newPlayers;
   std::optional<bool> askEachGame;
+  // The class record folder ("records = /srv/class/records"): a folder every device of the class
+  // shares (a school share, a synced folder, a stick), where each writes its own games as a file
+  // and reads the others'.
+  std::optional<std::string> records;
+  std::optional<std::string> device;  // this device's name there (the computer's host name)
   std::optional<bool> lock;
 };
 

@@ -65,6 +65,8 @@ StartingSettings ChooseStartingSettings(const SettingsRequest& request, const En
     if (layer.players) s.players = *layer.players;
     if (layer.newPlayers) s.newPlayers = *layer.newPlayers;
     if (layer.askEachGame) s.askEachGame = *layer.askEachGame;
+    if (layer.records) s.records = *layer.records;
+    if (layer.device) s.device = *layer.device;
     if (layer.lock && file == usersFile) {
       s.refusals.push_back(file +
                            ": lock counts only in the settings file for every user of the "

@@ -35,6 +35,8 @@ struct StartingSettings {
   std::vector<std::string> players;
   bool newPlayers = true;
   bool askEachGame = true;  // the question comes back after each game's end
+  std::string records;      // the class record folder; "" for none
+  std::string device;       // this device's name in it; "" for the host name
   bool locked = false;
 };
 
