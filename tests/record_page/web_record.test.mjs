@@ -285,7 +285,50 @@ test('the record exported is read by gorbel report, alone and in a folder, and i
   assert.equal(await other.page.locator('#record-summary').textContent(),
                await page.locator('#record-summary').textContent());
   assert.deepEqual(await other.page.evaluate(() => gorbel.record.csv()), csv);
-  assert.deepEqual([...errors, ...other.errors], []);
+
+  // A third device joins through the class record folder (a folder the browser can write, here
+  // one in memory): its own file written there, the other device's file read, a note left alone.
+  const third = await NewPage({width: 390, height: 844});
+  await third.page.goto(`${serverUrl}?ticks=7`);
+  await third.page.waitForFunction(() => gorbel.ready, null, {timeout: 30000});
+  await third.page.evaluate((text) => {
+    const files = new Map([['gorbel-qex-record-computer.jsonl', text], ['notes.txt', 'x']]);
+    window.classFolder = files;
+    const Handle = (name) => ({
+      kind: 'file', name,
+      getFile: async () => new File([files.get(name)], name),
+      createWritable: async () => {
+        let written = '';
+        return {write: async (d) => void (written += d), close: async () => void files.set(name, written)};
+      },
+    });
+    window.showDirectoryPicker = async () => ({
+      getFileHandle: async (name) => Handle(name),
+      entries: async function* () {
+        for (const name of [...files.keys()]) yield [name, Handle(name)];
+      },
+    });
+  }, readFileSync(file, 'utf8'));
+  await OpenView(third.page);
+  await third.page.fill('#record-device', 'tablet 2');
+  await third.page.locator('#record-device').press('Enter');
+  await third.page.click('#record-folder');
+  await third.page.waitForFunction(() => /class folder/.test(
+      (document.getElementById('record-transfer') || {}).textContent || ''));
+  assert.equal(await third.page.locator('#record-transfer').textContent(),
+               `Saved 0 games as gorbel-qex-record-tablet_2.jsonl in the class folder; read 1 ` +
+               `other device's file, ${played} games added.`);
+  const written = await third.page.evaluate(() => window.classFolder.get('gorbel-qex-record-tablet_2.jsonl'));
+  assert.equal(JSON.parse(written.split('\n')[0]).device, 'tablet 2');
+  assert.equal(await third.page.evaluate(() => window.classFolder.get('notes.txt')), 'x');
+  assert.deepEqual(await third.page.evaluate(() => gorbel.record.csv()), csv);
+  // Where the browser cannot write a folder, the file to put there, named for the device.
+  await third.page.evaluate(() => void (window.showDirectoryPicker = undefined));
+  download = third.page.waitForEvent('download');
+  await third.page.click('#record-folder');
+  assert.equal((await download).suggestedFilename(), 'gorbel-qex-record-tablet_2.jsonl');
+  assert.deepEqual([...errors, ...other.errors, ...third.errors], []);
+  await third.context.close();
   await other.context.close();
   await context.close();
 });

@@ -480,7 +480,9 @@
         WithText(M, exported, (at) => M.UTF8ToString(M._gq_record_export(buffer, device, at))));
     if (!text) throw new Error('the record\'s games could not be written out');
     const forFile = status.device.replace(/[^A-Za-z0-9_-]+/g, '_');
+    // folderName: the device's own file in a class record folder, replaced at each save.
     return {name: 'gorbel-qex-record-' + forFile + '-' + exported.slice(0, 10) + '.jsonl', text,
+            folderName: 'gorbel-qex-record-' + forFile + '.jsonl',
             games: games.length, players: new Set(games.map((g) => g.player)).size};
   }
 
