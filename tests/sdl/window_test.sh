@@ -15,7 +15,8 @@
 #   fullscreen  fullscreen and back without a window manager, the joystick notice
 #   openbox     fullscreen and back and minimised under a window manager
 #   roster      a class's roster: the name asked before the game starts (nothing reaches the
-#               game meanwhile), chosen with its first letter and Enter, in the title bar, the
+#               game meanwhile; F1 shows its keys), chosen with its first letter and Enter, in
+#               the title bar, the
 #               games recorded under it, asked again after each game (the next child's game
 #               under their name, Enter playing on), the refused settings line at the title, the lock said
 #               in the menu; --player and --classic ask nothing
@@ -560,6 +561,15 @@ part_roster() {
   # Nothing of the game has begun while it asks: no picture of its own, no trace.
   still "while asking who is playing"
   [ "$(trace_count '"ev"')" = 0 ] || fail "the game began before the name was chosen"
+  # F1 shows the keys below the question, and hides them again.
+  local below
+  below=$(panel_in bottom)
+  key F1
+  until_true "$SHOW_LIMIT" eval '[ "$(panel_in bottom)" -gt $((below + 1000)) ]' ||
+    fail "F1 shows nothing at the question"
+  key F1
+  until_true "$SHOW_LIMIT" eval '[ "$(panel_in bottom)" = "$below" ]' ||
+    fail "F1 again does not hide the keys"
   key b
   key Return
   wait_for '"name":"title"'

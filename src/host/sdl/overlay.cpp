@@ -373,6 +373,15 @@ std::vector<PanelLine> PausedText() {
           {"F1: help and keys", true}};
 }
 
+std::vector<PanelLine> AskHelpText(bool newPlayers) {
+  std::vector<PanelLine> lines = {{"KEYS", true}};
+  if (newPlayers) lines.push_back({"Not on the list? Someone else."});
+  lines.push_back({"F11, Alt+Enter  full screen"});
+  lines.push_back({"Ctrl+C          quit"});
+  lines.push_back({"F1              hide this help"});
+  return lines;
+}
+
 std::vector<PanelLine> HelpText() {
   return {{"HOW TO PLAY", true},
           {"Each ship has a problem. The gorbel"},

@@ -136,8 +136,9 @@ class SdlHost final : public SdlWindowHost {
  private:
   // A key of the question.
   void AskKeyDown(WhoIsPlaying& q, const SDL_KeyboardEvent& k);
-  // Asks until answered; the game's clock starts again from the answer.
-  std::string Ask(WhoIsPlaying q);
+  // Asks until answered, the question placed at place; the game's clock starts again from the
+  // answer.
+  std::string Ask(WhoIsPlaying q, PanelPlace place = PanelPlace::Centre);
   // The question after a game, once it is due.
   void AskNextIfDue();
   void Pump();
@@ -208,6 +209,7 @@ class SdlHost final : public SdlWindowHost {
     std::function<void(const std::string&)> chosen;
   } next_;
   bool nextDue_ = false;  // a score screen is up and its key not yet asked for
+  bool askHelp_ = false;  // F1 at the question: its help shown
 
   uint64_t shownVersion_ = 0;
   bool redraw_ = true;
@@ -268,6 +270,10 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
 
 void SdlHost::AskKeyDown(WhoIsPlaying& q, const SDL_KeyboardEvent& k) {
   const KeyMeaning m = MeaningOfKey(k.keysym);
+  if (m.role == KeyRole::Help) {
+    if (k.repeat == 0) askHelp_ = !askHelp_;
+    return;
+  }
   const bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
   if (m.role == KeyRole::Break || (ctrl && k.keysym.sym == SDLK_c)) {
     // The game's own way out, before the game as in it.
@@ -290,18 +296,29 @@ void SdlHost::AskNextIfDue() {
   nextDue_ = false;
   StopRepeat(typematic_);
   FlushTrace(RealNow(), true);  // the trace up to the score screen can be read meanwhile
-  next_.last = Ask(AskNextPlayer(next_.names, next_.newPlayers, next_.last));
+  // At the top, the hits and misses of the score screen stay in view below it.
+  next_.last = Ask(AskNextPlayer(next_.names, next_.newPlayers, next_.last), PanelPlace::Top);
   next_.chosen(next_.last);
   stamp_ = EmulatedAt(schedule_, RealNow(), pc_.clock.now);
   // The answer is the key that starts the next game, recorded like any key.
   Push(" ");
 }
 
-std::string SdlHost::Ask(WhoIsPlaying q) {
+std::string SdlHost::Ask(WhoIsPlaying q, PanelPlace place) {
   q.columns = QuestionColumns(q);
   for (;;) {
     std::vector<Panel> panels = {MakeQuestionPanel(q)};
+    panels[0].place = place;
+    if (askHelp_) panels.push_back(MakePanel(AskHelpText(q.newPlayers), PanelPlace::Bottom));
     const SessionPanels want = PanelsOf(session_, RealNow(), false);
+    if (place != PanelPlace::Centre && !want.screen.heading.empty() && !askHelp_) {
+      // Over a game's screen: who played it, where the screen says it.
+      std::vector<PanelLine> lines;
+      for (std::string& l : SplitAtDots(want.screen.heading)) lines.push_back({std::move(l), true});
+      Panel heading = MakePanel(lines, PanelPlace::AtRow);
+      heading.row = RowOfScreenLines(session_.screen);
+      panels.push_back(std::move(heading));
+    }
     if (!want.notice.empty()) panels.push_back(MakePanel({{want.notice}}, PanelPlace::Bottom));
     SetPanels(video_, std::move(panels));
     redraw_ = true;
