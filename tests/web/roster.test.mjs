@@ -173,6 +173,24 @@ describe('who is playing', {skip: !kSite}, () => {
     await context.close();
   });
 
+  test('Escape closes the question, and "For grown-ups" under it opens the record', async (t) => {
+    if (started.skip) return t.skip(started.skip);
+    const {context, page, errors} = await Open(kLaptop, '?ticks=3000&players=Ana,Ben');
+    await page.locator('#who').waitFor({state: 'visible'});
+    await page.keyboard.press('Escape');
+    await page.locator('#who').waitFor({state: 'hidden'});
+    assert.equal(await page.evaluate(() => gorbel.state), 'waiting');
+    await page.keyboard.press('Space');  // asked again before the game starts
+    await page.locator('#who').waitFor({state: 'visible'});
+    assert.equal(await Length(page), 0);
+    await page.locator('#who button', {hasText: 'For grown-ups'}).click();
+    await PassGate(page);
+    await page.locator('#record').waitFor({state: 'visible'});
+    assert.ok(!(await page.locator('#who').isVisible()));
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('?player, ?classic, ?new_players=no and a refused roster', async (t) => {
     if (started.skip) return t.skip(started.skip);
     for (const [query, asks, names, note] of [

@@ -119,6 +119,16 @@
   }
 
   // The names, the last player's lit (a name typed before, not on the roster, first).
+  // Closes the question unanswered (Escape, or "For grown-ups" under it): before the first game
+  // the next key or tap asks again; after a game the next key plays on as the last player.
+  function Close() {
+    if (!roster.asking) return;
+    roster.asking = false;
+    sheet.hidden = true;
+    then = null;
+    GQ.tell('asking');
+  }
+
   function ShowNames(last = '') {
     const list = El('div', {class: 'names', role: 'group', 'aria-label': 'Names'});
     const names = roster.names.slice();
@@ -137,12 +147,19 @@
       b.addEventListener('click', ShowTyping);
       list.appendChild(b);
     }
+    // The grown-ups' view (the record, its export) is reached from the question too.
+    const grownUps = El('button', {type: 'button', class: 'grown-ups', text: 'For grown-ups'});
+    grownUps.addEventListener('click', () => {
+      Close();
+      const gate = document.getElementById('record-gate');
+      if (gate) gate.click();
+    });
     sheet.replaceChildren(
         El('h2', {id: 'who-title', text: 'Who is playing?'}),
         El('p', {class: 'hint', text: GQ.touch ? 'Tap your name.' :
             'Click your name, or choose it with the arrow keys (or type its first letters) ' +
-            'and press Enter.'}),
-        list);
+            'and press Enter. Esc closes this.'}),
+        list, El('p', {class: 'actions'}, grownUps));
     Buttons()[lit].focus();
   }
 
@@ -212,6 +229,12 @@
   // out), letters light the first name that starts with them.
   window.addEventListener('keydown', function(e) {
     if (!roster.asking || e.target.id === 'who-name' || e.ctrlKey || e.altKey || e.metaKey) return;
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      Close();
+      return;
+    }
     const buttons = Buttons();
     if (!buttons.length) return;
     const at = Math.max(0, buttons.indexOf(document.activeElement));
