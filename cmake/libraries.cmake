@@ -156,7 +156,8 @@ if(GORBEL_NATIVE)
   add_library(gorbel_report STATIC ${GORBEL_SRC}/report/grid_picture.cpp
                                    ${GORBEL_SRC}/report/report_command.cpp
                                    ${GORBEL_SRC}/report/class_page.cpp
-                                   ${GORBEL_SRC}/report/record_sources.cpp)
+                                   ${GORBEL_SRC}/report/record_sources.cpp
+                                   ${GORBEL_SRC}/report/forgotten_children.cpp)
   find_package(PNG REQUIRED)
   target_link_libraries(gorbel_report PUBLIC gorbel_history gorbel_record_text gorbel_files
                                              gorbel_platform PNG::PNG)

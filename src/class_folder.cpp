@@ -10,6 +10,7 @@
 #include "files/atomic_file.h"
 #include "record/name_key.h"
 #include "record/store_sqlite.h"
+#include "report/forgotten_children.h"
 #include "report/record_json.h"
 #include "report/record_sources.h"
 
@@ -61,9 +62,13 @@ Result<std::vector<GameRecord>> GamesWithFolder(const std::string& historyPath,
   if (!std::filesystem::is_directory(folder, ec)) {
     return Error{"cannot read the class record folder " + folder + ": it is not a folder"};
   }
+  const Result<std::vector<std::string>> forgotten = ForgottenChildren(folder);
+  if (!forgotten) return Error{forgotten.error()};
   std::vector<std::string> paths;
   if (std::filesystem::exists(historyPath, ec)) paths.push_back(historyPath);
-  paths.push_back(folder);
+  // A child the folder forgets: old copies of their games there are not read.
+  if (!IsForgotten(*forgotten, player)) paths.push_back(folder);
+  if (paths.empty()) return std::vector<GameRecord>{};
   const RecordSources sources = OpenRecordSources(paths);
   if (!sources.opened && RecordCount(sources) == 0) return std::vector<GameRecord>{};
   Result<std::vector<RecordPlayer>> players = PlayersOf(sources);

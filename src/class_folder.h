@@ -25,8 +25,8 @@ std::string DeviceFileIn(const std::string& folder, const std::string& device);
 // Writes every game of the record as the device's file in the folder, replacing it whole.
 Status WriteDeviceFile(HistoryStore& store, const std::string& folder, const std::string& device);
 // The player's games in the record at historyPath (when it exists) and in every record of the
-// folder, each game once however often copied, oldest first. A folder that cannot be read is an
-// error, with why.
+// folder, each game once however often copied, oldest first; the folder's games left out for a
+// child its gorbel-qex-class.conf forgets. A folder that cannot be read is an error, with why.
 Result<std::vector<GameRecord>> GamesWithFolder(const std::string& historyPath,
                                                 const std::string& folder,
                                                 const std::string& player);

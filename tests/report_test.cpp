@@ -9,6 +9,7 @@
 
 #include "game_fixture.h"
 #include "record/store_sqlite.h"
+#include "report/forgotten_children.h"
 #include "report/grid_picture.h"
 #include "report/record_csv.h"
 #include "report/record_json.h"
@@ -693,6 +694,46 @@ TEST(ReportTest, WithAClassRecordFolderTheReportReadsEveryDevicesFile) {
   EXPECT_NE(r.out.find("Practice record of Ann: 5 games"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("4 games found in more than one record counted once."), std::string::npos)
       << r.out;
+
+  // Ann forgotten in the folder: old copies of her games do not bring her back.
+  std::ofstream(folder / kClassFolderFile) << "# left in June\nforgotten = ann \n";
+  const Shell gone = Gorbel("report --class --out '" + f.Out("").string() + "'", env);
+  EXPECT_EQ(ReadText(f.Out("class.csv")).find("\nAnn,"), std::string::npos);
+  EXPECT_NE(gone.out.find("gorbel: left out Ann, forgotten in " + folder.string() + "/" +
+                          kClassFolderFile),
+            std::string::npos)
+      << gone.out;
+  EXPECT_EQ(gone.out.find("no database"), std::string::npos) << gone.out;
+}
+
+// The class folder's list of forgotten children: names separated by commas on any number of
+// lines, comments left out; any other line refused with its place.
+TEST(ReportTest, TheClassFolderNamesTheForgottenChildren) {
+  TempDir dir;
+  struct Case {
+    std::string text;
+    std::vector<std::string> names;
+    std::string error;  // the end of the refusal, "" for none
+  };
+  for (const Case& c :
+       {Case{"", {}, ""},
+        Case{"forgotten = Ben\n# Cai stays\nforgotten=Dee, Zo\u00eb ,\n",
+             {"Ben", "Dee", "Zo\u00eb"},
+             ""},
+        Case{"forgotten = Ben\nplayers = Ana\n", {}, ":2: not a line of forgotten = NAMES"}}) {
+    std::ofstream(dir.path() / kClassFolderFile) << c.text;
+    const Result<std::vector<std::string>> names = ForgottenChildren(dir.path().string());
+    if (c.error.empty()) {
+      ASSERT_TRUE(names) << names.error();
+      EXPECT_EQ(*names, c.names) << c.text;
+    } else {
+      ASSERT_FALSE(names);
+      EXPECT_TRUE(names.error().ends_with(c.error)) << names.error();
+    }
+  }
+  EXPECT_TRUE(IsForgotten({"Ben"}, " bEN"));
+  fs::remove(dir.path() / kClassFolderFile);
+  EXPECT_TRUE(ForgottenChildren(dir.path().string())->empty());
 }
 
 // A fact asked three times, one of them found on another ship, is too few: the legend says

@@ -18,6 +18,7 @@
 #include "report/class_page.h"
 #include "report/class_summary.h"
 #include "report/fact_standing.h"
+#include "report/forgotten_children.h"
 #include "report/grid_picture.h"
 #include "report/practise_next.h"
 #include "report/record_sources.h"
@@ -234,10 +235,26 @@ int RunReport(const ReportRequest& c) {
     std::cerr << "gorbel: " << sources.opened.error() << "\n";
     return 1;
   }
-  const Result<std::vector<RecordPlayer>> players = PlayersOf(sources);
+  Result<std::vector<RecordPlayer>> players = PlayersOf(sources);
   if (!players) {
     std::cerr << "gorbel: " << players.error() << "\n";
     return 1;
+  }
+  // The children a class folder forgets stay out, whatever old copies of their games hold.
+  for (const std::string& p : paths) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(p, ec)) continue;
+    const Result<std::vector<std::string>> forgotten = ForgottenChildren(p);
+    if (!forgotten) {
+      std::cerr << "gorbel: " << forgotten.error() << "\n";
+      return 1;
+    }
+    std::erase_if(*players, [&](const RecordPlayer& player) {
+      if (!IsForgotten(*forgotten, player.name)) return false;
+      std::cerr << "gorbel: left out " << player.name << ", forgotten in " << p << "/"
+                << kClassFolderFile << "\n";
+      return true;
+    });
   }
   const bool oneRecord = RecordCount(sources) == 1;
 

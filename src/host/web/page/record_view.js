@@ -175,9 +175,12 @@
     const forget = El('button', {type: 'button', id: 'record-forget', text: 'Delete this record'});
     forget.disabled = !reached;
     forget.addEventListener('click', async () => {
-      if (!window.confirm('Delete every game of ' + Named(status.player) + ' in this browser? ' +
-                          'A game of ' + Named(status.player) + ' being played in a tab now is ' +
-                          'not recorded either.')) {
+      if (!window.confirm(
+              'Delete every game of ' + Named(status.player) + ' in this browser? ' +
+              'A game of ' + Named(status.player) + ' being played in a tab now is ' +
+              'not recorded either. Copies elsewhere (an export on a USB stick, ' +
+              'another device, the class folder) are not reached: name the child ' +
+              'in the class folder\'s gorbel-qex-class.conf (forgotten = NAME).')) {
         return;
       }
       try {
