@@ -151,8 +151,8 @@ std::string PractiseNextHtml(const PractiseNext& p) {
                   "</code>; in a settings file, a line each:</p>\n<pre class=\"next\">";
   for (const std::string& line : p.settingsLines) h += Html(line) + "\n";
   h += "</pre>\n<p class=\"next\">On the page: <code>" + Html(p.pageAddress) + "</code>" +
-       (p.pageAddress.starts_with("?") ? " after the page's address (with &amp; for ? when it "
-                                         "has a ? already)"
+       (p.pageAddress.starts_with("?") ? " after the page's address (joined with &amp; instead "
+                                         "of ? when the address has a ? already)"
                                        : "") +
        ".</p>\n";
   return h;
