@@ -142,7 +142,7 @@ target_link_libraries(gorbel_headless PUBLIC gorbel_host_common)
 # The command line and RunOnHost, which the program, the tests and the tools share.
 add_library(gorbel_runner STATIC ${GORBEL_SRC}/cli.cpp ${GORBEL_SRC}/run.cpp
                                  ${GORBEL_SRC}/adaptive_run.cpp)
-gorbel_layer(gorbel_runner FILES cli.h run.h adaptive_run.h)
+gorbel_layer(gorbel_runner FILES cli.h run.h adaptive_run.h class_folder.h)
 target_link_libraries(gorbel_runner PUBLIC gorbel_game gorbel_headless)
 
 # The practice record's pure core, in every edition (no database, no files): games and facts
@@ -152,7 +152,8 @@ target_link_libraries(gorbel_runner PUBLIC gorbel_game gorbel_headless)
 add_library(gorbel_record_core STATIC
   ${GORBEL_SRC}/record/game_record.cpp ${GORBEL_SRC}/record/game_recorder.cpp
   ${GORBEL_SRC}/report/fact_standing.cpp
-  ${GORBEL_SRC}/report/record_csv.cpp ${GORBEL_SRC}/report/class_summary.cpp)
+  ${GORBEL_SRC}/report/record_csv.cpp ${GORBEL_SRC}/report/class_summary.cpp
+  ${GORBEL_SRC}/report/spreadsheet_csv.cpp)
 gorbel_layer(gorbel_record_core FOLDERS record report)
 target_link_libraries(gorbel_record_core PUBLIC gorbel_platform gorbel_trace_reader gorbel_values
                                                 gorbel_result gorbel_names)
@@ -183,11 +184,13 @@ if(GORBEL_NATIVE)
   add_library(gorbel_report STATIC ${GORBEL_SRC}/report/grid_picture.cpp
                                    ${GORBEL_SRC}/report/report_command.cpp
                                    ${GORBEL_SRC}/report/class_page.cpp
-                                   ${GORBEL_SRC}/report/record_sources.cpp)
+                                   ${GORBEL_SRC}/report/record_sources.cpp
+                                   ${GORBEL_SRC}/report/forgotten_children.cpp)
   find_package(PNG REQUIRED)
   target_link_libraries(gorbel_report PUBLIC gorbel_history gorbel_record_text gorbel_files
                                              gorbel_platform PNG::PNG)
 
+  target_sources(gorbel_runner PRIVATE ${GORBEL_SRC}/class_folder.cpp)
   target_link_libraries(gorbel_runner PUBLIC gorbel_report gorbel_adaptive_record)
   target_compile_definitions(gorbel_runner PRIVATE GORBEL_HAVE_HISTORY=1)
   if(TARGET gorbel_sdl)

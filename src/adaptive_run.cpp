@@ -37,6 +37,20 @@ std::unique_ptr<adaptive::AdaptivePlay> ScheduleAdaptiveFromRecord(
   return ScheduleAdaptive(start, adaptive::PlayedGames(games));
 }
 
+void RescheduleAdaptive(adaptive::AdaptivePlay& a, const StartingValues& start,
+                        const std::vector<adaptive::PlayedGame>& record) {
+  std::unique_ptr<adaptive::AdaptivePlay> fresh = ScheduleAdaptive(start, record);
+  a.record = std::move(fresh->record);
+  a.scheduler = std::move(fresh->scheduler);
+  a.lanes = {};
+  a.wanted.reset();
+}
+
+void RescheduleAdaptiveFromRecord(adaptive::AdaptivePlay& a, const StartingValues& start,
+                                  const std::vector<GameRecord>& games) {
+  RescheduleAdaptive(a, start, adaptive::PlayedGames(games));
+}
+
 ProblemSource AttachAdaptive(adaptive::AdaptivePlay& a, Pc& pc, Host& host) {
   a.onDealt = [&host](const adaptive::Problem& p) {
     host.RecordComment("adaptive " + adaptive::ScriptText(p));

@@ -30,6 +30,14 @@ std::unique_ptr<adaptive::AdaptivePlay> ScheduleAdaptive(
 std::unique_ptr<adaptive::AdaptivePlay> ScheduleAdaptiveFromRecord(
     const StartingValues& start, const std::vector<GameRecord>& games);
 
+// Adaptive practice for another player from the next game on (a class's next child): the
+// scheduler starts afresh from their games; what it tells the host stays as it was.
+void RescheduleAdaptive(adaptive::AdaptivePlay& a, const StartingValues& start,
+                        const std::vector<adaptive::PlayedGame>& record);
+// The same from the games as the practice record keeps them (the page's).
+void RescheduleAdaptiveFromRecord(adaptive::AdaptivePlay& a, const StartingValues& start,
+                                  const std::vector<GameRecord>& games);
+
 // Listens to pc's trace and talks to host; the returned source goes into the game. Both must
 // outlive the run.
 ProblemSource AttachAdaptive(adaptive::AdaptivePlay& a, Pc& pc, Host& host);

@@ -62,7 +62,9 @@ constexpr GroupText kGroups[] = {
         "(/etc/xdg by default), then $XDG_CONFIG_HOME/gorbel-qex/settings.conf (~/.config by\n"
         "default), where the options menu saves the values chosen in it (not when the file for\n"
         "every user says lock = yes; players = Ana, Ben and new_players = yes|no hold a class's\n"
-        "roster, and the window asks who is playing; language = fr speaks French in the window).\n"
+        "roster, and the window asks who is playing, again after each game unless\n"
+        "ask_each_game = no; records = FOLDER is the class record folder every device shares,\n"
+        "device = NAME this computer's file there; language = fr speaks French in the window).\n"
         "Headless runs read only the script's \"# settings\" line and --settings-file, and save\n"
         "only into --settings-file.\n"
         "\n"),
@@ -84,7 +86,9 @@ constexpr const char* kReportUsage =
        "them all; --class does so for every player (or those given) and adds class.html and\n"
        "class.csv. --history may be given several times and may name a folder: every record in\n"
        "it (a database, or a page's .jsonl export) is read (never changed), players joined by\n"
-       "name, a game copied twice counted once.\n"
+       "name, a game copied twice counted once. The CSV files begin with a UTF-8 byte-order\n"
+       "mark (a spreadsheet then reads accents as written); --csv-separator ';' separates\n"
+       "their fields with semicolons, for spreadsheets that split on them.\n"
        "Names match without regard to case, accents written either way or spaces (Zoe and an\n"
        "accent, Zo\u00EB and ZO\u00CB are one child; so are Stra\u00DFe and STRASSE). --forget\n"
        "deletes that child's record instead, after asking (--yes: without asking). A fact is\n"
@@ -239,6 +243,12 @@ const OptionDescriptor kOptions[] = {
     {"--forget", "", Scope::Report, Group::None, "", Flag<&CommandLine::forget>},
     {"--yes", "", Scope::Report, Group::None, "", Flag<&CommandLine::yes>},
     {"--class", "", Scope::Report, Group::None, "", Flag<&CommandLine::classReport>},
+    {"--csv-separator", ",|;", Scope::Report, Group::None, "",
+     [](CommandLine& c, const std::string& n, const std::string& v) {
+       if (v != "," && v != ";") return Bad(n, v) + "; a comma or a semicolon";
+       c.csvSeparator = v[0];
+       return std::string();
+     }},
 };
 
 const OptionDescriptor* FindOption(std::string_view name) {

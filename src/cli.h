@@ -34,13 +34,14 @@ struct CommandLine {
   std::vector<std::string> histories;
   bool noHistory = false;  // --no-history
   // gorbel report [--player NAME]... [--class] [--since DATE] [--out DIR] [--history FILE|DIR]...
-  //               [--forget [--yes]]
+  //               [--csv-separator ,|;] [--forget [--yes]]
   bool report = false;
   bool classReport = false;  // --class
   bool forget = false;
   bool yes = false;   // --yes: --forget asks nothing
   std::string since;  // YYYY-MM-DD
   std::string out;
+  char csvSeparator = ',';   // --csv-separator: ',' or ';'
   SettingsLayer settings;    // --skill, --range, --minutes, --joystick, --tables, --ops
   bool classic = false;      // the original's starting values; no settings read or saved
   std::string settingsFile;  // read instead of the settings files; the menu's choices go there

@@ -25,6 +25,7 @@
 #include "platform/errors.h"
 #include "platform/sound_input.h"
 #include "platform/time_constants.h"
+#include "names/player_key.h"
 #include "screens/game_cycle.h"
 #include "settings/menu_choices.h"
 #include "settings/starting_settings.h"
@@ -32,6 +33,7 @@
 
 #ifdef GORBEL_HAVE_HISTORY
 #include "adaptive/from_record.h"
+#include "class_folder.h"
 #include "record/record_session.h"
 #include "report/report_command.h"
 #endif
@@ -200,8 +202,22 @@ int RunOnHost(Pc& pc, Host& host, const StartingValues& start, ProblemSource pro
 int RunGorbel(const CommandLine& c) {
 #ifdef GORBEL_HAVE_HISTORY
   if (c.report) {
-    return RunReport({c.player, c.history, c.players, c.histories, c.classReport, c.forget, c.yes,
-                      c.since, c.out});
+    ReportRequest request{c.player, c.history, c.players, c.histories, c.classReport,
+                          c.forget, c.yes,     c.since,   c.out,       c.csvSeparator};
+    // Without --history, a machine with a class record folder reports from its own record and
+    // every device's file in the folder.
+    if (!c.forget && c.histories.empty()) {
+      const StartingSettings machine =
+          ChooseStartingSettings(SettingsRequest{}, ProcessEnvironment());
+      if (!machine.records.empty()) {
+        std::error_code ec;
+        if (std::filesystem::exists(DefaultHistoryPath(), ec)) {
+          request.histories.push_back(DefaultHistoryPath());
+        }
+        request.histories.push_back(machine.records);
+      }
+    }
+    return RunReport(request);
   }
 #else
   if (c.report || !c.history.empty()) {
@@ -377,8 +393,9 @@ int RunGorbel(const CommandLine& c) {
     ShowRunOnWindow(*window, player, start);
   }
 #endif
+  std::string recordedPlayer = player;
 #ifdef GORBEL_HAVE_HISTORY
-  const std::string recordedPlayer = player.empty() ? DefaultPlayerName() : player;
+  if (recordedPlayer.empty()) recordedPlayer = DefaultPlayerName();
   const std::string historyPath = c.history.empty() ? DefaultHistoryPath() : historyFile;
   // Window runs add to the player's record unless told not to; headless runs only when asked.
   if (!c.noHistory && (!c.headless || !c.history.empty())) {
@@ -387,6 +404,16 @@ int RunGorbel(const CommandLine& c) {
     recording = std::make_unique<PracticeRecording>(
         historyPath, recordedPlayer, std::cerr,
         c.history.empty() ? HistoryOpening{} : HistoryOpening::NamedByThePlayer());
+  }
+  if (recording && !start.records.empty()) {
+    // After each game this computer's games go into the class record folder, as its own file.
+    recording->AfterSaves(
+        [folder = start.records,
+         device = start.device.empty() ? ThisDeviceName() : start.device](HistoryStore& store) {
+          if (const Status written = WriteDeviceFile(store, folder, device); !written) {
+            std::cerr << "gorbel: the class record folder: " << written.error() << "\n";
+          }
+        });
   }
   if (recording) {
     recording->Listen(pc.trace);
@@ -402,24 +429,46 @@ int RunGorbel(const CommandLine& c) {
   // player's record; without a record it plays as for a new player, and says so.
   std::unique_ptr<adaptive::AdaptivePlay> adaptivePlay;
   std::string adaptiveNotice;
+  // The player's games for adaptive practice; when there are none, why says so.
+  const auto playedGames = [&](const std::string& whose, std::string& why) {
+    std::vector<adaptive::PlayedGame> games;
+    why = "no practice record is kept in this run";
+#ifdef GORBEL_HAVE_HISTORY
+    if (recording && recording->recording()) {
+      Result<std::vector<GameRecord>> loaded = adaptive::LoadPlayerGames(historyPath, whose);
+      std::error_code noFile;
+      if (!loaded && !std::filesystem::exists(historyPath, noFile)) {
+        loaded = std::vector<GameRecord>{};  // a record not started yet
+      }
+      if (loaded && !start.records.empty()) {
+        // The class record folder: the child's games on every device, each once.
+        Result<std::vector<GameRecord>> everywhere =
+            GamesWithFolder(historyPath, start.records, whose);
+        if (everywhere) {
+          loaded = std::move(everywhere);
+        } else {
+          std::cerr << "gorbel: " << everywhere.error() << "; adaptive practice reads this "
+                    << "computer's games alone\n";
+        }
+      }
+      if (loaded) {
+        games = adaptive::PlayedGames(*loaded);
+        why = "no games of " + whose + " in the practice record yet";
+      } else {
+        why = "cannot read the practice record (" + loaded.error() + ")";
+      }
+    }
+#else
+    (void)whose;
+#endif
+    return games;
+  };
   if (start.values.adaptive) {
     if (!replayedProblems.empty()) {
       adaptivePlay = ReplayAdaptive(replayedProblems);
     } else {
-      std::vector<adaptive::PlayedGame> games;
-      std::string why = "no practice record is kept in this run";
-#ifdef GORBEL_HAVE_HISTORY
-      if (recording && recording->recording()) {
-        const Result<std::vector<GameRecord>> loaded =
-            adaptive::LoadPlayerGames(historyPath, recordedPlayer);
-        if (loaded) {
-          games = adaptive::PlayedGames(*loaded);
-          why = "no games of " + recordedPlayer + " in the practice record yet";
-        } else {
-          why = "cannot read the practice record (" + loaded.error() + ")";
-        }
-      }
-#endif
+      std::string why;
+      const std::vector<adaptive::PlayedGame> games = playedGames(recordedPlayer, why);
       if (games.empty()) {
         adaptiveNotice = "Adaptive practice: " + why + "; playing as for a new player";
         std::cerr << "gorbel: " << adaptiveNotice << "\n";
@@ -427,6 +476,30 @@ int RunGorbel(const CommandLine& c) {
       adaptivePlay = ScheduleAdaptive(start.values, games);
     }
   }
+#ifdef GORBEL_SDL_HOST
+  // A class's roster asks again after each game: the next game is the next child's, recorded
+  // under their name and, in adaptive practice, dealt from their games.
+  if (window != nullptr && c.player.empty() && !start.players.empty() && start.askEachGame) {
+    window->AskAfterEachGame(start.players, start.newPlayers, player, [&](const std::string& next) {
+      if (SamePlayer(next, player)) return;
+      player = next;
+      ShowRunOnWindow(*window, player, start);
+#ifdef GORBEL_HAVE_HISTORY
+      if (recording) {
+        recording->SetPlayer(next);
+        recording->SaveEnded();  // their games of this run are read back too
+      }
+#endif
+      if (adaptivePlay && replayedProblems.empty()) {
+        std::string why;
+        const std::vector<adaptive::PlayedGame> games = playedGames(next, why);
+        if (games.empty())
+          host->Notify("Adaptive practice: " + why + "; playing as for a new player");
+        RescheduleAdaptive(*adaptivePlay, start.values, games);
+      }
+    });
+  }
+#endif
   pc.host = host.get();
   ProblemSource problems;
   if (adaptivePlay) {

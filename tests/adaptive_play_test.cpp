@@ -14,6 +14,7 @@
 #include "game_fixture.h"
 #include "record/game_recorder.h"
 #include "record/store_sqlite.h"
+#include "report/record_json.h"
 #include "settings/setting_values.h"
 #include "succeeded.h"
 
@@ -213,6 +214,81 @@ std::string AdaptiveLines(const std::vector<TraceLine>& events) {
              std::to_string(p.Int("second")) + "\n";
   }
   return lines;
+}
+
+// Every game of the record as a device's file of the class record folder (a page's export).
+void ExportInto(const std::filesystem::path& db, const std::filesystem::path& file,
+                const std::string& device) {
+  Result<HistoryStore> store = HistoryStore::OpenToRead(db.string());
+  ASSERT_TRUE(store) << store.error();
+  Result<std::vector<StoredGame>> games = store->LoadGames("Ben", "");
+  ASSERT_TRUE(games) << games.error();
+  std::ofstream(file) << RecordLinesText(*games, device, DaysAgo(0));
+}
+
+int FilesIn(const std::filesystem::path& folder) {
+  int n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    n += entry.is_regular_file();
+  return n;
+}
+
+// Ben's games on a tablet and on a computer, joined through the class record folder: the next
+// adaptive game on either is dealt from both. Each device writes only its own file there.
+TEST(AdaptivePlay, TheClassRecordFolderJoinsAChildsGamesOnEveryDevice) {
+  SyntheticData data;
+  TempDir work;
+  const std::filesystem::path folder = work.path() / "class records";
+  std::filesystem::create_directory(folder);
+  // The tablet: six days of games, the eights missed on each.
+  WriteRecord(work.path() / "tablet.sqlite", "Ben", 8);
+  ExportInto(work.path() / "tablet.sqlite", folder / "gorbel-qex-record-tablet.jsonl", "tablet");
+  for (const char* name : {"computer", "tablet"}) {
+    std::ofstream(work.path() / (std::string(name) + ".conf"))
+        << "records = " << folder.string() << "\ndevice = " << name << "\n";
+  }
+  const auto Play = [&](const std::string& db, const std::string& device) {
+    std::filesystem::path copy = work.path() / (db + "-" + device + ".sqlite");
+    if (std::filesystem::exists(work.path() / (db + ".sqlite"))) {
+      std::filesystem::copy_file(work.path() / (db + ".sqlite"), copy);
+    }
+    const BinaryRun run = RunBinary(
+        work.path(), PlayScript(), 4660, data.path(),
+        "--adaptive --player Ben --history '" + copy.string() + "'" +
+            (device.empty()
+                 ? ""
+                 : " --settings-file '" + (work.path() / (device + ".conf")).string() + "'"));
+    EXPECT_EQ(run.status, 0) << run.errors;
+    return ParseTrace(run.trace);
+  };
+  // On the computer, which has no game of Ben's: alone, as for a new player; with the folder,
+  // the eights come back.
+  const std::vector<TraceLine> alone = Play("computer", "");
+  EXPECT_EQ(FilesIn(folder), 1) << "a run without the folder wrote into it";
+  const std::vector<TraceLine> joined = Play("computer", "computer");
+  EXPECT_NE(AdaptiveLines(joined), AdaptiveLines(alone));
+  EXPECT_GT(CountTable(joined, 8), CountTable(alone, 8));
+  // The computer wrote its own file, a plain export of its games, and left the tablet's alone.
+  ASSERT_TRUE(std::filesystem::exists(folder / "gorbel-qex-record-computer.jsonl"));
+  const Result<RecordLines> computer =
+      RecordLinesFromText(ReadFile(folder / "gorbel-qex-record-computer.jsonl"));
+  ASSERT_TRUE(computer) << computer.error();
+  EXPECT_EQ(computer->device, "computer");
+  Result<HistoryStore> computerDb =
+      HistoryStore::OpenToRead((work.path() / "computer-computer.sqlite").string());
+  ASSERT_TRUE(computerDb) << computerDb.error();
+  EXPECT_EQ(computer->games.size(), computerDb->LoadGames("Ben", "")->size());
+  EXPECT_GE(computer->games.size(), 2u);
+  const Result<RecordLines> tablet =
+      RecordLinesFromText(ReadFile(folder / "gorbel-qex-record-tablet.jsonl"));
+  ASSERT_TRUE(tablet) << tablet.error();
+  EXPECT_EQ(tablet->games.size(), 6u);
+  EXPECT_EQ(FilesIn(folder), 2);
+  // On the tablet, the computer's games change the next deal too (its own six, found again
+  // in its file in the folder, counted once).
+  const std::vector<TraceLine> tabletAlone = Play("tablet", "");
+  const std::vector<TraceLine> tabletJoined = Play("tablet", "tablet");
+  EXPECT_NE(AdaptiveLines(tabletJoined), AdaptiveLines(tabletAlone));
 }
 
 TEST(AdaptivePlay, ARecordingsProblemsReplayExactlyWithoutTheRecord) {

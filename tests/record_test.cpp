@@ -770,6 +770,7 @@ TEST(RecordGamesTest, FactsCsvOfRecordedHeadlessRunsMatchesTheirTraces) {
   std::string line;
   std::getline(csv, line);
   EXPECT_EQ(line,
+            "\xEF\xBB\xBF"
             "fact,operation,first,second,shown,hit,fired_at_wrongly,reached_building,player,asked,"
             "found,first_chance,median_ms,standing,confused_with");
   Tallies fromCsv;

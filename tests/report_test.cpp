@@ -9,9 +9,11 @@
 
 #include "game_fixture.h"
 #include "record/store_sqlite.h"
+#include "report/forgotten_children.h"
 #include "report/grid_picture.h"
 #include "report/record_csv.h"
 #include "report/record_json.h"
+#include "report/report_files.h"
 #include "succeeded.h"
 
 namespace gq::testing {
@@ -26,8 +28,9 @@ struct Shell {
   std::string out;  // standard output and error
 };
 
-Shell Gorbel(const std::string& args) {
-  const std::string command = "'" GORBEL_BINARY "' " + args + " 2>&1";
+// env: variables set for the run ("NAME='value' ...").
+Shell Gorbel(const std::string& args, const std::string& env = "") {
+  const std::string command = env + "'" GORBEL_BINARY "' " + args + " 2>&1";
   Shell r;
   FILE* p = popen(command.c_str(), "r");
   if (p == nullptr) return r;
@@ -266,7 +269,9 @@ TEST(ReportTest, CsvFilesHoldTheFactsAndGamesOfThePeriod) {
   Fixture f;
   Shell r = Gorbel(f.Report("--player Ann"));
   ASSERT_EQ(r.status, 0) << r.out;
+  // Each file begins with the byte-order mark, so that a spreadsheet reads accents as written.
   EXPECT_EQ(ReadFile(f.Out("facts.csv")),
+            "\xEF\xBB\xBF"
             "fact,operation,first,second,shown,hit,fired_at_wrongly,reached_building,player,asked,"
             "found,first_chance,median_ms,standing,confused_with\n"
             "1 x 1,multiply,1,1,1,0,0,1,Ann,1,0,0,,too few,\n"
@@ -280,12 +285,31 @@ TEST(ReportTest, CsvFilesHoldTheFactsAndGamesOfThePeriod) {
             "48 / 6,divide,48,6,1,0,1,0,Ann,0,0,0,,not asked,\n"
             "56 / 7,divide,56,7,4,2,0,0,Ann,4,2,2,1000,learning,48 / 6 (1)\n");
   EXPECT_EQ(ReadFile(f.Out("games.csv")),
+            "\xEF\xBB\xBF"
             "started_at,player,skill,range,minutes,joystick,tables,ops,ending,rounds,hits,misses,"
             "played_seconds\n"
             "2026-12-01 15:00:00,Ann,7,9,2,n,,both,time,0,6,1,119.5\n"
             "2026-12-10 16:00:00,Ann,7,9,2,n,,both,time,0,8,3,119.5\n"
             "2026-12-16 17:30:00,Ann,3,6,1,y,\"2,5\",multiply,rounds,0,4,2,119.5\n"
             "2026-12-18 08:00:00,Ann,3,6,1,y,\"2,5\",multiply,rounds,0,0,0,119.5\n");
+  // Semicolons for the spreadsheets that split on them: a field holding one is quoted, a quoted
+  // one stays so, an empty one stays empty.
+  r = Gorbel(f.Report("--player Ann --csv-separator ';'"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string games = ReadFile(f.Out("games.csv"));
+  EXPECT_NE(games.find("\xEF\xBB\xBFstarted_at;player;skill;"), std::string::npos) << games;
+  EXPECT_NE(games.find("\n2026-12-01 15:00:00;Ann;7;9;2;n;;both;time;0;6;1;119.5\n"),
+            std::string::npos)
+      << games;
+  EXPECT_NE(games.find("\n2026-12-16 17:30:00;Ann;3;6;1;y;\"2,5\";multiply;"), std::string::npos)
+      << games;
+  EXPECT_NE(ReadFile(f.Out("facts.csv"))
+                .find("\n7 x 8;multiply;7;8;6;1;0;1;Ann;5;1;0;2400;not known;\"6 x 8 (3); 5 x 8 "
+                      "(1)\"\n"),
+            std::string::npos);
+  r = Gorbel(f.Report("--player Ann --csv-separator tab"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("--csv-separator"), std::string::npos) << r.out;
 
   r = Gorbel(f.Report("--player Ann --since 2026-12-16"));
   ASSERT_EQ(r.status, 0) << r.out;
@@ -361,6 +385,9 @@ TEST(ReportTest, ThePageIsOneSelfContainedFileWithTheGridsAndTheWeakestFacts) {
   for (const char* outside : {"http:", "https:", "src=", "<link", "@import", "url("}) {
     EXPECT_EQ(html.find(outside), std::string::npos) << outside;
   }
+  // What to do next comes first; made from one computer's record, the footer says so.
+  EXPECT_LT(html.find("What to practise next"), html.find("<caption>Multiplication"));
+  EXPECT_NE(html.find("The record is kept on this computer only."), std::string::npos);
 }
 
 // Adds one game of "Zoë" (one letter for the ë) to the record.
@@ -517,6 +544,7 @@ TEST(ReportTest, TheClassHasARowAChildWithTheirTablesAndLinksToTheirOwnPages) {
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string csv = ReadText(f.Out("class.csv"));
   EXPECT_EQ(csv.substr(0, csv.find('\n')),
+            "\xEF\xBB\xBF"
             "player,games,minutes,games_last_7_days,minutes_last_7_days,last_played,facts_asked,"
             "facts_known,table_1,table_2,table_3,table_4,table_5,table_6,table_7,table_8,table_9");
   // Cy: table 1 known, table 2 and 8 not (the last seven days follow the clock, so they are
@@ -671,6 +699,10 @@ TEST(ReportTest, ThePagesExportsAreRecordsOfAFolderAndOfTheirOwn) {
   ASSERT_EQ(one.status, 0) << one.out;
   const std::string oneGames = ReadText(f.dir.path() / "one" / "games.csv");
   EXPECT_EQ(std::count(oneGames.begin(), oneGames.end(), '\n'), 1 + 5) << oneGames;
+  // A tablet's games: the page no longer says they are kept on this computer only.
+  const std::string page = ReadText(f.dir.path() / "one" / "report.html");
+  EXPECT_EQ(page.find("on this computer only"), std::string::npos);
+  EXPECT_NE(page.find(": games of more than this computer."), std::string::npos);
   const Shell bad = Gorbel("report --history '" + (folder / "damaged.jsonl").string() +
                            "' --player Ann --out '" + (f.dir.path() / "bad").string() + "'");
   EXPECT_EQ(bad.status, 1);
@@ -846,6 +878,95 @@ TEST(ReportTest, ANameFromAFileThatBreaksTheRuleIsShownEscapedAndNamesNoFile) {
     EXPECT_EQ(name.find("evil"), std::string::npos) << name;
     EXPECT_EQ(name.find("owned"), std::string::npos) << name;
   }
+}
+
+// A machine whose settings name a class record folder reports, without --history, from its own
+// record and every device's file in the folder, each game once.
+TEST(ReportTest, WithAClassRecordFolderTheReportReadsEveryDevicesFile) {
+  Fixture f;
+  const fs::path home = f.dir.path() / "home";
+  fs::create_directories(home / "data/gorbel-qex");
+  fs::create_directories(home / "config/gorbel-qex");
+  fs::copy_file(f.db, home / "data/gorbel-qex/history.sqlite");
+  const fs::path folder = f.dir.path() / "class records";
+  fs::create_directories(folder);
+  std::ofstream(home / "config/gorbel-qex/settings.conf")
+      << "records = " << folder.string() << "\n";
+  std::vector<StoredGame> tablet;
+  {
+    Result<HistoryStore> store = HistoryStore::OpenToRead(f.db.string());
+    ASSERT_TRUE(Succeeded(store));
+    tablet = *store->LoadGames("Ann", "");
+  }
+  StoredGame more = tablet.back();
+  more.uid = "0123456789abcdef0123456789abcdef";
+  more.game.startedAt = "2026-12-20 09:00:00";
+  tablet.push_back(more);
+  std::ofstream(folder / "gorbel-qex-record-tablet.jsonl")
+      << RecordLinesText(tablet, "tablet", "2026-12-21 10:00:00");
+  const std::string env = "XDG_DATA_HOME='" + (home / "data").string() + "' XDG_CONFIG_HOME='" +
+                          (home / "config").string() + "' XDG_CONFIG_DIRS=/nonexistent ";
+  const Shell r = Gorbel("report --player Ann --out '" + f.Out("").string() + "'", env);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Practice record of Ann: 5 games"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("4 games found in more than one record counted once."), std::string::npos)
+      << r.out;
+
+  // Ann forgotten in the folder: old copies of her games do not bring her back.
+  std::ofstream(folder / kClassFolderFile) << "# left in June\nforgotten = ann \n";
+  const Shell gone = Gorbel("report --class --out '" + f.Out("").string() + "'", env);
+  EXPECT_EQ(ReadText(f.Out("class.csv")).find("\nAnn,"), std::string::npos);
+  EXPECT_NE(gone.out.find("gorbel: left out Ann, forgotten in " + folder.string() + "/" +
+                          kClassFolderFile),
+            std::string::npos)
+      << gone.out;
+  EXPECT_EQ(gone.out.find("no database"), std::string::npos) << gone.out;
+}
+
+// The class folder's list of forgotten children: names separated by commas on any number of
+// lines, comments left out; any other line refused with its place.
+TEST(ReportTest, TheClassFolderNamesTheForgottenChildren) {
+  TempDir dir;
+  struct Case {
+    std::string text;
+    std::vector<std::string> names;
+    std::string error;  // the end of the refusal, "" for none
+  };
+  for (const Case& c :
+       {Case{"", {}, ""},
+        Case{"forgotten = Ben\n# Cai stays\nforgotten=Dee, Zo\u00eb ,\n",
+             {"Ben", "Dee", "Zo\u00eb"},
+             ""},
+        Case{"forgotten = Ben\nplayers = Ana\n", {}, ":2: not a line of forgotten = NAMES"}}) {
+    std::ofstream(dir.path() / kClassFolderFile) << c.text;
+    const Result<std::vector<std::string>> names = ForgottenChildren(dir.path().string());
+    if (c.error.empty()) {
+      ASSERT_TRUE(names) << names.error();
+      EXPECT_EQ(*names, c.names) << c.text;
+    } else {
+      ASSERT_FALSE(names);
+      EXPECT_TRUE(names.error().ends_with(c.error)) << names.error();
+    }
+  }
+  EXPECT_TRUE(IsForgotten({"Ben"}, " bEN"));
+  fs::remove(dir.path() / kClassFolderFile);
+  EXPECT_TRUE(ForgottenChildren(dir.path().string())->empty());
+}
+
+// A fact asked three times, one of them found on another ship, is too few: the legend says
+// so in the same terms, not "asked fewer than 3 times" beside a cell that shows 3.
+TEST(ReportTest, TheLegendsTooFewMatchesTheStanding) {
+  FactSummary s;
+  s.total.asked = 3;
+  s.total.foundElsewhere = 1;
+  s.recentAsked = 2;
+  EXPECT_EQ(StandingOf(s), Standing::TooFew);
+  EXPECT_EQ(CellNumber(s), 3);
+  const std::string rules = StandingRulesText();
+  EXPECT_NE(rules.find("Too few: fewer than 3 asks counted, once those found on another ship are "
+                       "left out"),
+            std::string::npos)
+      << rules;
 }
 
 }  // namespace

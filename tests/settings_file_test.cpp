@@ -48,8 +48,8 @@ TEST(SettingsFileTest, RefusedLinesAreNamedAndTheRestApplies) {
                 "class.conf:2: bad value '12' for skill; accepted: 1 to 9 (line left out)",
                 "class.conf:5: 'range: 6' is not a setting; write name = value (line left out)",
                 "class.conf:7: unknown setting 'colour'; the settings are skill, range, minutes, "
-                "joystick, tables, ops, adaptive, players, new_players, lock and language (line "
-                "left out)",
+                "joystick, tables, ops, adaptive, players, new_players, ask_each_game, records, "
+                "device, lock and language (line left out)",
                 "class.conf:9: bad value '9' for minutes; accepted: 1 to 5 (line left out)"}));
 }
 
@@ -279,7 +279,8 @@ TEST_F(Precedence, SettingsFileReplacesTheSystemAndUserFiles) {
 // choices to the run, and a user's file cannot unset it.
 TEST_F(Precedence, TheLockInTheFileForEveryUserKeepsTheMenusChoicesToTheRun) {
   WriteText(dir.path() / "sys1/gorbel-qex/settings.conf",
-            "skill = 2\nplayers = Ana, Ben, Cai\nnew_players = no\nlock = yes\n");
+            "skill = 2\nplayers = Ana, Ben, Cai\nnew_players = no\nask_each_game = no\n"
+            "records = /srv/class/records\nlock = yes\n");
   WriteText(dir.path() / "user/gorbel-qex/settings.conf", "skill = 3\nlock = no\n");
   SettingsRequest request;
   StartingSettings s = ChooseStartingSettings(request, env);
@@ -287,6 +288,8 @@ TEST_F(Precedence, TheLockInTheFileForEveryUserKeepsTheMenusChoicesToTheRun) {
   EXPECT_EQ(s.saveTo, "");
   EXPECT_EQ(s.players, (std::vector<std::string>{"Ana", "Ben", "Cai"}));
   EXPECT_FALSE(s.newPlayers);
+  EXPECT_FALSE(s.askEachGame);
+  EXPECT_EQ(s.records, "/srv/class/records");
   EXPECT_EQ(SettingText(s.values, "skill"), "3");
   ASSERT_EQ(s.refusals.size(), 1u);
   EXPECT_EQ(s.refusals[0], (dir.path() / "user/gorbel-qex/settings.conf").string() +
@@ -301,6 +304,7 @@ TEST_F(Precedence, TheLockInTheFileForEveryUserKeepsTheMenusChoicesToTheRun) {
   EXPECT_EQ(s.saveTo, (dir.path() / "user/gorbel-qex/settings.conf").string());
   EXPECT_EQ(s.players, std::vector<std::string>{"Ana"}) << "the refused roster is left out";
   EXPECT_TRUE(s.newPlayers);
+  EXPECT_TRUE(s.askEachGame) << "asked after each game unless told not to";
   ASSERT_EQ(s.refusals.size(), 1u);
   EXPECT_NE(s.refusals[0].find("settings.conf:1: bad value for players: 'Ana' is given twice"),
             std::string::npos)

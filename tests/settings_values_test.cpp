@@ -110,9 +110,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "separated by commas, each of 1 to 40 printable characters, none twice"},
         Refused{"lock", "on", "bad value 'on' for lock; accepted: yes or no"},
         Refused{"new_players", "", "bad value '' for new_players; accepted: yes or no"},
+        Refused{"records", "class/records",
+                "bad value 'class/records' for records; accepted: a folder (its full path)"},
         Refused{"speed", "3",
                 "unknown setting 'speed'; the settings are skill, range, minutes, joystick, "
-                "tables, ops, adaptive, players, new_players, lock and language"}));
+                "tables, ops, adaptive, players, new_players, ask_each_game, records, device, "
+                "lock and language"}));
 
 TEST(RosterTest, NamesAreTrimmedKeptAsWrittenAndCountedInCharacters) {
   SettingsLayer layer;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "names/player_key.h"
 #include "platform/trace_names.h"
 #include "record/store_sqlite.h"
 #include "trace_reader/trace_record.h"
@@ -161,9 +162,13 @@ void PracticeRecording::OnLine(std::string_view line) {
   if (recorder_.InGame()) return;
   std::vector<GameRecord> games = recorder_.TakeFinished();
   if (games.empty()) return;
+  Hand(std::move(games));
+}
+
+void PracticeRecording::Hand(std::vector<GameRecord> games) {
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    for (GameRecord& g : games) pending_.push_back(std::move(g));
+    for (GameRecord& g : games) pending_.push_back({player_, std::move(g)});
   }
   wake_.notify_all();
 }
@@ -173,7 +178,7 @@ bool PracticeRecording::Finish() {
   std::vector<GameRecord> games = recorder_.TakeFinished();
   {
     const std::lock_guard<std::mutex> lock(mutex_);
-    for (GameRecord& g : games) pending_.push_back(std::move(g));
+    for (GameRecord& g : games) pending_.push_back({player_, std::move(g)});
     finishing_ = true;
   }
   wake_.notify_all();
@@ -188,8 +193,9 @@ int PracticeRecording::PlayersGames(std::unique_lock<std::mutex>& lock) {
   lock.lock();
   if (!players) return -1;
   int games = 0;
+  const std::string key = PlayerKey(player_);
   for (const PlayerSummary& p : *players) {
-    if (p.player == player_) games = p.games;
+    if (p.key == key) games = p.games;
   }
   return games;
 }
@@ -198,25 +204,42 @@ void PracticeRecording::CheckForgotten(std::unique_lock<std::mutex>& lock) {
   checkForgotten_ = false;
   const int games = PlayersGames(lock);
   if (games < 0) return;
-  if (games < knownGames_) {
+  if (knownGames_ >= 0 && games < knownGames_) {
     // Deleted meanwhile (gorbel report --forget): the games played before are not saved.
-    if (!pending_.empty()) {
+    // Only this child's games: a child played before in the same run keeps theirs.
+    const std::size_t theirs = std::erase_if(
+        pending_, [&](const Ended& e) { return SamePlayer(e.player, player_); });
+    if (theirs > 0) {
       Say("the practice record of " + player_ + " in " + path_ +
-              " was deleted while this run played; " + Games(pending_.size()) +
-              " played before that " + (pending_.size() == 1 ? "is" : "are") + " not saved",
+              " was deleted while this run played; " + Games(theirs) + " played before that " +
+              (theirs == 1 ? "is" : "are") + " not saved",
           "The practice record of " + player_ + " was deleted: the game is not saved.");
     }
-    pending_.clear();
   }
   knownGames_ = games;
 }
 
+bool PracticeRecording::SaveEnded() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (!start_) return pending_.empty();
+  saved_.wait_for(lock, kFinishWait, [&] { return pending_.empty() || failed_; });
+  return pending_.empty() && !failed_;
+}
+
+void PracticeRecording::SetPlayer(std::string player) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  player_ = std::move(player);
+  knownGames_ = -1;  // the next child's games are counted afresh before anything is judged
+  checkForgotten_ = true;
+}
+
 bool PracticeRecording::SavePending(std::unique_lock<std::mutex>& lock) {
-  if (knownGames_ > 0) CheckForgotten(lock);
+  if (knownGames_ != 0) CheckForgotten(lock);
+  bool any = false;
   while (!pending_.empty()) {
-    const GameRecord game = pending_.front();
+    const Ended ended = pending_.front();
     lock.unlock();
-    const Status saved = store_->SaveGame(player_, game);
+    const Status saved = store_->SaveGame(ended.player, ended.game);
     lock.lock();
     if (!saved) {
       const std::string& error = saved.error();
@@ -230,9 +253,16 @@ bool PracticeRecording::SavePending(std::unique_lock<std::mutex>& lock) {
       return false;
     }
     pending_.erase(pending_.begin());
-    ++knownGames_;
+    if (ended.player == player_ && knownGames_ >= 0) ++knownGames_;
+    any = true;
     if (!lastFailure_.empty()) savedLate_ = true;
   }
+  if (any && afterSaves_) {
+    lock.unlock();
+    afterSaves_(*store_);
+    lock.lock();
+  }
+  saved_.notify_all();
   return true;
 }
 
@@ -280,6 +310,7 @@ void PracticeRecording::Work() {
             "The practice record cannot be used: the games are not recorded.");
         if (!pending_.empty()) Unsaved(pending_.size(), error);
         pending_.clear();
+        saved_.notify_all();
       }
     }
     if (store_ && checkForgotten_) CheckForgotten(lock);

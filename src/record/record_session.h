@@ -53,6 +53,15 @@ class PracticeRecording {
 
   // A record is being kept: the database opened, or not yet tried (false once it failed).
   bool recording() const;
+  // Called on the record's own thread, with the record, after the games ended so far are saved
+  // (the class record folder's file is written from it). Set before the game starts.
+  void AfterSaves(std::function<void(HistoryStore&)> then) { afterSaves_ = std::move(then); }
+  // The games that end from now on are this player's (a class's next child, asked between
+  // games); the games already ended stay with whoever played them.
+  void SetPlayer(std::string player);
+  // Waits (a few seconds at most) until the games already ended are saved, so that what is read
+  // from the record next holds them. False when they are not.
+  bool SaveEnded();
 
  private:
   void OnLine(std::string_view line);
@@ -64,17 +73,25 @@ class PracticeRecording {
   void CheckForgotten(std::unique_lock<std::mutex>& lock);
   void Unsaved(std::size_t games, const std::string& why);
 
+  struct Ended {
+    std::string player;
+    GameRecord game;
+  };
+  void Hand(std::vector<GameRecord> games);
+
   const std::string path_;
-  const std::string player_;
+  std::string player_;  // the game's thread only
   const HistoryOpening how_;
   std::ostream& messages_;
   std::function<void(const std::string&)> notice_;
+  std::function<void(HistoryStore&)> afterSaves_;
   GameRecorder recorder_;  // the game's thread only
   bool screenSeen_ = false;
   std::atomic<bool> hasNotices_{false};
 
   mutable std::mutex mutex_;  // guards what follows
   std::condition_variable wake_;
+  std::condition_variable saved_;  // a game saved, or no record to be had
   bool start_ = false;      // open the record now
   bool finishing_ = false;  // the program ends: last saves, then the thread ends
   bool failed_ = false;     // no record can be had
@@ -84,7 +101,7 @@ class PracticeRecording {
   bool checkForgotten_ = false;  // a game began: look whether the player's games were deleted
   int knownGames_ = 0;           // the player's games in the record, as last seen
   std::unique_ptr<HistoryStore> store_;  // the worker's only
-  std::vector<GameRecord> pending_;      // finished games not saved yet
+  std::vector<Ended> pending_;           // finished games not saved yet
   std::vector<std::string> notices_;     // for the window, passed on on the game's thread
   std::string lastFailure_;              // said once until it changes
   std::thread worker_;

@@ -48,9 +48,17 @@ a { color: #1d4f91; }
 ol.hardest li { margin: 2px 0; }
 footer { margin-top: 24px; color: #666; font-size: 12px; }
 * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
-@page { size: A4 landscape; margin: 12mm; }
+@page { size: A4 landscape; margin: 10mm 12mm; }
 @media print {
-  body { margin: 0; max-width: none; font-size: 11px; }
+  body { margin: 0; max-width: none; font-size: 11px; line-height: 1.3; }
+  h1 { font-size: 18px; }
+  h2 { font-size: 14px; margin: 10px 0 4px; }
+  .legend { margin-top: 6px; }
+  .note { font-size: 10px; margin: 4px 0; }
+  /* A class of nine and its hardest facts on one page. */
+  ol.hardest { columns: 2; column-gap: 24px; margin: 0; }
+  ol.hardest li { margin: 0; }
+  footer { margin-top: 8px; }
   .wide { overflow: visible; }
   table.class { font-size: 11px; }
   table.class th, table.class td { padding: 1px 4px; }

@@ -1,6 +1,8 @@
 #include "report/practise_next.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 
 #include "report/page_parts.h"
 
@@ -37,25 +39,85 @@ std::string TablesInWords(const std::string& tables) {
   return words;
 }
 
-}  // namespace
-
-std::optional<PractiseNext> SuggestPractice(const std::vector<Fact>& weakest,
-                                            const std::string& player) {
-  std::vector<int> tables;
-  bool multiply = false, divide = false;
-  for (const Fact& f : weakest) {
-    // The table a fact belongs to; a product with 0 as its table is a fact of its other factor
-    // (the tables one can choose are 1..9).
-    int table = f.second;
-    if (table == 0 && f.operation == FactOperation::Multiply) table = f.first;
-    if (table < 1 || table > 9) continue;
-    (f.operation == FactOperation::Multiply ? multiply : divide) = true;
-    if (std::find(tables.begin(), tables.end(), table) == tables.end() &&
-        tables.size() < kMostTables) {
-      tables.push_back(table);
+// A value for a page's address: letters, digits and -._~ as they are, the rest percent-encoded.
+std::string AddressValue(const std::string& value) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : value) {
+    if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
     }
   }
-  if (tables.empty()) return std::nullopt;
+  return out;
+}
+
+// The address with the fields as its query: the fields of its own query kept, but for those the
+// fields set again; its fragment dropped.
+std::string WithQuery(std::string address, const std::vector<std::string>& fields) {
+  address = address.substr(0, address.find('#'));
+  const std::size_t mark = address.find('?');
+  std::string query = mark == std::string::npos ? "" : address.substr(mark + 1);
+  address = address.substr(0, mark);
+  std::string kept;
+  std::size_t from = 0;
+  while (from <= query.size() && !query.empty()) {
+    const std::size_t amp = std::min(query.find('&', from), query.size());
+    const std::string field = query.substr(from, amp - from);
+    const std::string name = field.substr(0, field.find('='));
+    const bool setAgain = std::any_of(fields.begin(), fields.end(), [&](const std::string& f) {
+      return f.substr(0, f.find('=')) == name;
+    });
+    if (!field.empty() && !setAgain) kept += (kept.empty() ? "" : "&") + field;
+    from = amp + 1;
+  }
+  for (const std::string& f : fields) kept += (kept.empty() ? "" : "&") + f;
+  return address + "?" + kept;
+}
+
+}  // namespace
+
+std::vector<WeakFact> Weigh(const std::vector<std::pair<Fact, FactSummary>>& weakest) {
+  std::vector<WeakFact> weighed;
+  for (const auto& [f, s] : weakest) {
+    const double base = StandingOf(s) == Standing::NotKnown ? 2 : 1;
+    const double atOnce =
+        s.recentAsked > 0 ? static_cast<double>(s.recentFirstChance) / s.recentAsked : 0;
+    weighed.push_back({f, base + 1 - atOnce});
+  }
+  return weighed;
+}
+
+std::optional<PractiseNext> SuggestPractice(const std::vector<WeakFact>& weakest,
+                                            const std::string& player, const std::string& page) {
+  std::map<int, double> weight;  // by table
+  std::vector<int> seen;         // the tables in the order the weakest facts name them
+  bool multiply = false, divide = false;
+  for (const WeakFact& w : weakest) {
+    const Fact& f = w.fact;
+    const bool times = f.operation == FactOperation::Multiply;
+    const int a = times ? f.first : f.second;  // a factor, the divisor
+    const int b = times ? f.second : (f.second > 0 ? f.first / f.second : 0);  // the other
+    bool counted = false;
+    for (int table : {a, b}) {
+      // The tables one can choose are 1..9; a square counts its weakness once in all.
+      if (table < 1 || table > 9) continue;
+      if (weight.find(table) == weight.end()) seen.push_back(table);
+      weight[table] += a == b ? w.weakness / 2 : w.weakness;
+      counted = true;
+    }
+    if (counted) (times ? multiply : divide) = true;
+  }
+  if (seen.empty()) return std::nullopt;
+  std::stable_sort(seen.begin(), seen.end(), [&](int x, int y) { return weight[x] > weight[y]; });
+  const double heaviest = weight[seen.front()];
+  std::vector<int> tables;
+  for (int t : seen) {
+    if (tables.size() < kMostTables && weight[t] * 2 >= heaviest) tables.push_back(t);
+  }
   std::sort(tables.begin(), tables.end());
   PractiseNext p;
   for (int t : tables) p.tables += (p.tables.empty() ? "" : ",") + std::to_string(t);
@@ -63,7 +125,9 @@ std::optional<PractiseNext> SuggestPractice(const std::vector<Fact>& weakest,
   p.commandLine = "gorbel --adaptive" + (player.empty() ? "" : " --player " + ShellWord(player)) +
                   " --tables " + p.tables + " --ops " + p.ops;
   p.settingsLines = {"adaptive = yes", "tables = " + p.tables, "ops = " + p.ops};
-  p.pageAddress = "?adaptive=1&tables=" + p.tables + "&ops=" + p.ops;
+  std::vector<std::string> fields = {"adaptive=1", "tables=" + p.tables, "ops=" + p.ops};
+  if (!player.empty()) fields.push_back("player=" + AddressValue(player));
+  p.pageAddress = WithQuery(page, fields);
   return p;
 }
 
@@ -72,11 +136,9 @@ std::string PractiseNextText(const PractiseNext& p) {
   std::string text = "To practise them next, adaptive practice of the " + TablesInWords(p.tables) +
                      (one ? " table" : " tables") + ":\n";
   text += "  command line:  " + p.commandLine + "\n";
-  text += "  settings file: ";
-  for (std::size_t i = 0; i < p.settingsLines.size(); ++i) {
-    text += (i == 0 ? "" : "; ") + p.settingsLines[i];
-  }
-  text += "\n  page address:  " + p.pageAddress + "\n";
+  text += "  settings file (a line each):\n";
+  for (const std::string& line : p.settingsLines) text += "    " + line + "\n";
+  text += "  page address:  " + p.pageAddress + "\n";
   return text;
 }
 
@@ -85,11 +147,14 @@ std::string PractiseNextHtml(const PractiseNext& p) {
   std::string h = "<p class=\"next\"><b>What to practise next:</b> adaptive practice of the " +
                   Html(TablesInWords(p.tables)) + (one ? " table" : " tables") +
                   ", which the weakest facts belong to. On the command line <code>" +
-                  Html(p.commandLine) + "</code>; in a settings file <code>";
-  for (std::size_t i = 0; i < p.settingsLines.size(); ++i) {
-    h += (i == 0 ? "" : "</code>, <code>") + Html(p.settingsLines[i]);
-  }
-  h += "</code>; on the page, after its address <code>" + Html(p.pageAddress) + "</code>.</p>\n";
+                  Html(p.commandLine) +
+                  "</code>; in a settings file, a line each:</p>\n<pre class=\"next\">";
+  for (const std::string& line : p.settingsLines) h += Html(line) + "\n";
+  h += "</pre>\n<p class=\"next\">On the page: <code>" + Html(p.pageAddress) + "</code>" +
+       (p.pageAddress.starts_with("?") ? " after the page's address (joined with &amp; instead "
+                                         "of ? when the address has a ? already)"
+                                       : "") +
+       ".</p>\n";
   return h;
 }
 

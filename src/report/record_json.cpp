@@ -566,7 +566,7 @@ Result<RecordLines> RecordLinesFromText(std::string_view text) {
   return out;
 }
 
-std::string RecordViewJson(const std::vector<StoredGame>& games) {
+std::string RecordViewJson(const std::vector<StoredGame>& games, const std::string& page) {
   const std::map<Fact, FactSummary> facts = SummariseFacts(games);
   JsonOut j;
   j.Open('{');
@@ -632,10 +632,8 @@ std::string RecordViewJson(const std::vector<StoredGame>& games) {
   }
   j.Close(']');
   // What to practise next, as gorbel report prints it ("" when no fact is weak).
-  std::vector<Fact> weak;
-  for (const auto& [f, s] : WeakestFacts(facts)) weak.push_back(f);
-  const std::optional<PractiseNext> next =
-      SuggestPractice(weak, games.empty() ? std::string() : games.back().player);
+  const std::optional<PractiseNext> next = SuggestPractice(
+      Weigh(WeakestFacts(facts)), games.empty() ? std::string() : games.back().player, page);
   j.Key("practiseNext").Text(next ? PractiseNextText(*next) : std::string());
   j.Key("factsCsv").Text(FactsCsv(games));
   j.Key("gamesCsv").Text(GamesCsv(games));

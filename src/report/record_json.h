@@ -61,7 +61,8 @@ PageRecord PageRecordFromJson(std::string_view json);
 //   "weakest": [{first, second, operation, answer, standing, words}];
 //   "practiseNext": what to practise next, in lines as gorbel report prints it ("" for nothing);
 //   "factsCsv", "gamesCsv": facts.csv and games.csv as gorbel report writes them.
-std::string RecordViewJson(const std::vector<StoredGame>& games);
+// page: the page's own address, for the address of what to practise next.
+std::string RecordViewJson(const std::vector<StoredGame>& games, const std::string& page = "");
 
 // A practice record as a file of JSON lines (UTF-8, one JSON object a line, "\n" ends each):
 // what the page exports and imports, and what gorbel report --history reads beside the desktop's

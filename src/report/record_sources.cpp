@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "names/player_key.h"
+#include "report/forgotten_children.h"
 #include "report/record_json.h"
 
 namespace gq {
@@ -27,7 +28,7 @@ bool EndsWith(const std::string& text, const std::string& end) {
 // Files beside a database that are part of it, not records of their own.
 bool IsCompanionFile(const std::string& name) {
   return EndsWith(name, "-wal") || EndsWith(name, "-shm") || EndsWith(name, "-journal") ||
-         name.empty() || name[0] == '.';
+         name.empty() || name[0] == '.' || name == kClassFolderFile;
 }
 
 // A page's exported record is read whole; larger than this it is no such file (a school's year

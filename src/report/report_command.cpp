@@ -19,10 +19,12 @@
 #include "report/class_page.h"
 #include "report/class_summary.h"
 #include "report/fact_standing.h"
+#include "report/forgotten_children.h"
 #include "report/grid_picture.h"
 #include "report/practise_next.h"
 #include "report/record_sources.h"
 #include "report/report_files.h"
+#include "report/spreadsheet_csv.h"
 
 namespace gq {
 namespace {
@@ -282,10 +284,26 @@ int RunReport(const ReportRequest& c) {
     std::cerr << "gorbel: " << sources.opened.error() << "\n";
     return 1;
   }
-  const Result<std::vector<RecordPlayer>> players = PlayersOf(sources);
+  Result<std::vector<RecordPlayer>> players = PlayersOf(sources);
   if (!players) {
     std::cerr << "gorbel: " << players.error() << "\n";
     return 1;
+  }
+  // The children a class folder forgets stay out, whatever old copies of their games hold.
+  for (const std::string& p : paths) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(p, ec)) continue;
+    const Result<std::vector<std::string>> forgotten = ForgottenChildren(p);
+    if (!forgotten) {
+      std::cerr << "gorbel: " << forgotten.error() << "\n";
+      return 1;
+    }
+    std::erase_if(*players, [&](const RecordPlayer& player) {
+      if (!IsForgotten(*forgotten, player.name)) return false;
+      std::cerr << "gorbel: left out " << player.name << ", forgotten in " << p << "/"
+                << kClassFolderFile << "\n";
+      return true;
+    });
   }
   const bool oneRecord = RecordCount(sources) == 1;
 
@@ -373,7 +391,8 @@ int RunReport(const ReportRequest& c) {
   std::vector<std::pair<std::string, std::string>> files;
   ClassInput classInput{{}, c.since, LocalTime(6, "%Y-%m-%d"), source, madeAt};
   std::vector<StoredGame> all;
-  std::vector<Fact> suggestWeak;  // the single player's weakest facts, for what to practise next
+  std::vector<WeakFact>
+      suggestWeak;  // the single player's weakest facts, for what to practise next
   for (const Child& child : children) {
     const std::string page = single ? "report.html" : "report-" + child.stem + ".html";
     classInput.children.push_back(
@@ -386,6 +405,7 @@ int RunReport(const ReportRequest& c) {
     }
     ReportInput in{child.player->name, c.since, source, madeAt, child.games, ""};
     if (c.classReport) in.backLink = "class.html";
+    in.severalDevices = RecordCount(sources) > 1 || !sources.lines.empty();
     const std::map<Fact, FactSummary> facts = SummariseFacts(in.games);
     files.emplace_back(page, ReportHtml(in));
     files.emplace_back(single ? "grids.png" : "grids-" + child.stem + ".png",
@@ -399,7 +419,7 @@ int RunReport(const ReportRequest& c) {
     }
     if (single) {
       PrintWeakest(facts, "");
-      for (const auto& [f, summary] : WeakestFacts(facts)) suggestWeak.push_back(f);
+      suggestWeak = Weigh(WeakestFacts(facts));
     }
   }
   if (all.empty()) {
@@ -407,10 +427,10 @@ int RunReport(const ReportRequest& c) {
               << source << "\n";
     return 1;
   }
-  files.emplace_back("facts.csv", FactsCsv(all));
-  files.emplace_back("games.csv", GamesCsv(all));
+  files.emplace_back("facts.csv", ForSpreadsheet(FactsCsv(all), c.csvSeparator));
+  files.emplace_back("games.csv", ForSpreadsheet(GamesCsv(all), c.csvSeparator));
   if (c.classReport) {
-    files.emplace(files.begin(), "class.csv", ClassCsv(classInput));
+    files.emplace(files.begin(), "class.csv", ForSpreadsheet(ClassCsv(classInput), c.csvSeparator));
     files.emplace(files.begin(), "class.html", ClassHtml(classInput));
     const std::vector<HardFact> hardest = HardestFacts(classInput);
     if (!hardest.empty()) {

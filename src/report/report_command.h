@@ -15,6 +15,7 @@ struct ReportRequest {
   bool yes = false;                    // --forget asks nothing
   std::string since;                   // YYYY-MM-DD; "" for every game
   std::string out;                     // the folder for the files; "" is the current folder
+  char csvSeparator = ',';             // of the CSV files' fields: ',' or ';'
 };
 
 // gorbel report: writes a player's report files, or deletes the player's record (--forget).

@@ -198,6 +198,8 @@ table.grid td small { display: block; font-size: 10px; }
   text-align: center; font-weight: 700; font-size: 12px; line-height: 18px; margin-right: 4px; }
 .note { color: #555; font-size: 13px; }
 ol.weakest li { margin: 2px 0; }
+.next { margin: 0 0 4px; }
+pre.next { margin: 0 0 12px 24px; font-size: 13px; }
 svg.chart { width: 100%; max-width: 640px; height: auto; font-size: 11px; fill: #444; }
 svg.chart .rule { stroke: #ddd; }
 svg.chart polyline { fill: none; stroke: #2a6fb0; stroke-width: 2; }
@@ -233,8 +235,11 @@ std::string StandingRulesText() {
          "at most " +
          std::to_string(kNotKnownUpToPercent) +
          "% of them. Learning: in "
-         "between. Too few: asked fewer than " +
-         std::to_string(kJudgedAfter) + " times.";
+         "between. Too few: fewer than " +
+         std::to_string(kJudgedAfter) +
+         " asks counted, once those found on another ship are left out (the cell's number "
+         "counts every ask, so a fact asked " +
+         std::to_string(kJudgedAfter) + " times or more can still be too few).";
 }
 
 std::string GridNoteText(bool oldGamesOnly) {
@@ -300,6 +305,10 @@ std::string ReportHtml(const ReportInput& in) {
   h += " · " + std::to_string(in.games.size()) + (in.games.size() == 1 ? " game" : " games") +
        " · " + Minutes(playedMs) + " played · " + std::to_string(hits) + " hits, " +
        std::to_string(misses) + " misses (" + Percent(hits, hits + misses) + " hits)</p>\n";
+  // What to do next first, where a teacher looks before anything else.
+  if (auto next = SuggestPractice(Weigh(WeakestFacts(facts)), in.player)) {
+    h += PractiseNextHtml(*next);
+  }
 
   if (const std::string earlier = EarlierRuleText(in.games); !earlier.empty()) {
     h += "<p class=\"note\">" + Html(earlier) + "</p>\n";
@@ -345,11 +354,10 @@ std::string ReportHtml(const ReportInput& in) {
          std::to_string(r.misses) + "</td></tr>\n";
   }
   h += "</table></div>\n";
-  std::vector<Fact> weak;
-  for (const auto& [f, t] : weakest) weak.push_back(f);
-  if (auto next = SuggestPractice(weak, in.player)) h += PractiseNextHtml(*next);
-  h += "<footer>Made by gorbel report on " + Html(in.madeAt) + " from " +
-       Html(in.source) + ". The record is kept on this computer only.</footer>\n</body>\n</html>\n";
+  h += "<footer>Made by gorbel report on " + Html(in.madeAt) + " from " + Html(in.source) +
+       (in.severalDevices ? ": games of more than this computer."
+                          : ". The record is kept on this computer only.") +
+       "</footer>\n</body>\n</html>\n";
   return h;
 }
 

@@ -16,6 +16,8 @@ struct ReportInput {
   std::string madeAt;             // local time "YYYY-MM-DD HH:MM"
   std::vector<StoredGame> games;  // oldest first
   std::string backLink;           // the class page beside it, linked from the top; "" for none
+  // Made from more than one record, or from a page's export: not this computer's games alone.
+  bool severalDevices = false;
 };
 
 std::string ReportHtml(const ReportInput& in);

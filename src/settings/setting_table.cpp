@@ -139,6 +139,27 @@ constexpr SettingDescriptor kSettings[] = {
        return Store(l.newPlayers, YesNo(v));
      },
      nullptr, nullptr},
+    {"ask_each_game", "yes or no", "", InSettingsLine::Never, AsOption::None, "", "", "", "",
+     [](SettingsLayer& l, std::string_view v, std::string&) {
+       return Store(l.askEachGame, YesNo(v));
+     },
+     nullptr, nullptr},
+    {"records", "a folder (its full path)", "", InSettingsLine::Never, AsOption::None, "", "", "",
+     "",
+     [](SettingsLayer& l, std::string_view v, std::string&) {
+       if (v.empty() || v.front() != '/') return false;
+       l.records = std::string(v);
+       return true;
+     },
+     nullptr, nullptr},
+    {"device", "a name of 1 to 40 printable characters", "", InSettingsLine::Never, AsOption::None,
+     "", "", "", "",
+     [](SettingsLayer& l, std::string_view v, std::string&) {
+       if (!WhyNotAPlayerName(v).empty()) return false;
+       l.device = std::string(TrimmedName(v));
+       return true;
+     },
+     nullptr, nullptr},
     {"lock", "yes or no", "", InSettingsLine::Never, AsOption::None, "", "", "", "",
      [](SettingsLayer& l, std::string_view v, std::string&) { return Store(l.lock, YesNo(v)); },
      nullptr, nullptr},

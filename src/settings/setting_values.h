@@ -23,9 +23,17 @@ struct SettingsLayer {
   std::optional<bool> adaptive;  // "adaptive": yes or no (not one of the six: see SettingsLine)
   // A class's settings, only in settings files (and the page's address): the roster
   // ("players = Ana, Ben, Cai"), whether a name not on it may be typed ("new_players = yes"),
-  // and "lock = yes" (in the file for every user): the menu's choices are kept to the run.
+  // whether the roster's question comes back after each game ("ask_each_game = no": only
+  // before the first), and "lock = yes" (in the file for every user): the menu's choices are
+  // kept to the run.
   std::optional<std::vector<std::string>> players;
   std::optional<bool> newPlayers;
+  std::optional<bool> askEachGame;
+  // The class record folder ("records = /srv/class/records"): a folder every device of the class
+  // shares (a school share, a synced folder, a stick), where each writes its own games as a file
+  // and reads the others'.
+  std::optional<std::string> records;
+  std::optional<std::string> device;  // this device's name there (the computer's host name)
   std::optional<bool> lock;
   // "language = fr": the window's language on this machine, over the environment's (a
   // classroom's image); --lang is over it.

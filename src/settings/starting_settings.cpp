@@ -101,6 +101,9 @@ StartingSettings ChooseStartingSettings(const SettingsRequest& request, const En
       s.language = *layer.language;
       s.languageFile = file;
     }
+    if (layer.askEachGame) s.askEachGame = *layer.askEachGame;
+    if (layer.records) s.records = *layer.records;
+    if (layer.device) s.device = *layer.device;
     if (layer.lock && users) {
       s.refusals.push_back(file +
                            ": lock counts only in the settings file for every user of the "

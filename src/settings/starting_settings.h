@@ -39,6 +39,9 @@ struct StartingSettings {
   // typed, and the lock (the menu's choices are then kept to the run: saveTo is empty).
   std::vector<std::string> players;
   bool newPlayers = true;
+  bool askEachGame = true;  // the question comes back after each game's end
+  std::string records;      // the class record folder; "" for none
+  std::string device;       // this device's name in it; "" for the host name
   bool locked = false;
   // The machine's language ("" : the environment's), and the file that gave it.
   std::string language;

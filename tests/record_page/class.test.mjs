@@ -81,3 +81,25 @@ test('printed, the class fits across a landscape A4 page, in grey too', async ()
   }
   await page.close();
 });
+
+// A class of nine, with ten hardest facts, prints on one page (the rows copied from the
+// children here, the hardest facts from the first).
+test('printed, a class of nine and its ten hardest facts fit on one page', async () => {
+  const {page} = await Open({width: 1032, height: 700});
+  await page.evaluate(() => {
+    const body = document.querySelector('table.class tbody');
+    const rows = [...body.rows];
+    for (let i = rows.length; i < 9; ++i) body.appendChild(rows[i % rows.length].cloneNode(true));
+    const list = document.querySelector('ol.hardest');
+    if (list) {
+      const items = [...list.children];
+      for (let i = items.length; i < 10; ++i) list.appendChild(items[0].cloneNode(true));
+    }
+  });
+  assert.equal(await page.$$eval('table.class tbody tr', (r) => r.length), 9);
+  await page.emulateMedia({media: 'print'});
+  const pdf = await page.pdf({preferCSSPageSize: true, printBackground: true});
+  const pages = (pdf.toString('latin1').match(/\/Type\s*\/Page[^s]/g) || []).length;
+  assert.equal(pages, 1, `${pages} pages`);
+  await page.close();
+});

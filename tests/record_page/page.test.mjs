@@ -80,6 +80,10 @@ test('the page asks for nothing outside itself and its grids agree with facts.cs
     assert.ok(['not known', 'learning'].includes(asked.get(fact)?.standing), item);
   }
   assert.equal(await page.$$eval('svg.chart circle', (c) => c.length) > 0, true);
+  // What to practise next comes first, right under the summary, its settings a line each.
+  const first = await page.$eval('p.summary', (p) => p.nextElementSibling.textContent);
+  assert.match(first, /^What to practise next:/);
+  assert.match(await page.$eval('pre.next', (p) => p.textContent), /^adaptive = yes\ntables = .*\nops = /);
   // Nothing spills out sideways.
   assert.equal(await page.evaluate(() => document.documentElement.scrollWidth <= innerWidth), true);
   if (shots) await page.screenshot({path: join(shots, 'report.png'), fullPage: true});

@@ -15,6 +15,13 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
+
+// gorbel report's CSV text, without the byte-order mark its files begin with (checked here).
+function ReadCsv(path) {
+  const text = readFileSync(path, 'utf8');
+  assert.ok(text.startsWith('\ufeff'), path + ' has no byte-order mark');
+  return text.slice(1);
+}
 import {IsolatedContext, PassGate, StartBrowser, WaitForGameTime, WaitForKeyWait,
         WaitForShotOver} from '../web/browser.mjs';
 
@@ -91,9 +98,9 @@ test('a game on the page gives the facts.csv and games.csv the desktop gives for
                          '--player', 'Kim', '--until-ms', '60000']);
   execFileSync(kBinary, ['report', '--history', history, '--player', 'Kim', '--out', work]);
   // The same files, byte for byte; the games' rows but for the time of day each was played.
-  assert.equal(csv.facts, readFileSync(join(work, 'facts.csv'), 'utf8'));
+  assert.equal(csv.facts, ReadCsv(join(work, 'facts.csv')));
   assert.ok(csv.facts.split('\n').length > 4, csv.facts);
-  const desktopGames = readFileSync(join(work, 'games.csv'), 'utf8').split('\n');
+  const desktopGames = ReadCsv(join(work, 'games.csv')).split('\n');
   const pageGames = csv.games.split('\n');
   assert.equal(pageGames.length, 3, csv.games);
   assert.match(pageGames[1], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,/);
@@ -147,8 +154,8 @@ function DesktopGames() {
   }
   const out = join(work, 'traced');
   execFileSync(kBinary, ['report', '--history', history, '--player', 'Kim', '--out', out]);
-  const facts = readFileSync(join(out, 'facts.csv'), 'utf8');
-  const games = readFileSync(join(out, 'games.csv'), 'utf8').trim().split('\n');
+  const facts = ReadCsv(join(out, 'facts.csv'));
+  const games = ReadCsv(join(out, 'games.csv')).trim().split('\n');
   assert.ok(games.length > 3, games.join('\n'));
   assert.match(facts, /,(known|learning|not known),/);
   desktop = {history, traces, out, facts, games};
@@ -238,8 +245,8 @@ test('the record exported is read by gorbel report, alone and in a folder, and i
   // gorbel report reads the export alone, and a folder of it and its copy, counting each game once.
   const alone = join(work, 'from-export');
   execFileSync(kBinary, ['report', '--history', file, '--player', 'kim', '--out', alone], {stdio: 'pipe'});
-  assert.equal(readFileSync(join(alone, 'facts.csv'), 'utf8'), csv.facts);
-  assert.equal(readFileSync(join(alone, 'games.csv'), 'utf8'), csv.games);
+  assert.equal(ReadCsv(join(alone, 'facts.csv')), csv.facts);
+  assert.equal(ReadCsv(join(alone, 'games.csv')), csv.games);
   const folder = join(work, 'stick');
   mkdirSync(folder);
   copyFileSync(file, join(folder, 'tablet.jsonl'));
@@ -286,7 +293,50 @@ test('the record exported is read by gorbel report, alone and in a folder, and i
   assert.equal(await other.page.locator('#record-summary').textContent(),
                await page.locator('#record-summary').textContent());
   assert.deepEqual(await other.page.evaluate(() => gorbel.record.csv()), csv);
-  assert.deepEqual([...errors, ...other.errors], []);
+
+  // A third device joins through the class record folder (a folder the browser can write, here
+  // one in memory): its own file written there, the other device's file read, a note left alone.
+  const third = await NewPage({width: 390, height: 844});
+  await third.page.goto(`${serverUrl}?ticks=7`);
+  await third.page.waitForFunction(() => gorbel.ready, null, {timeout: 30000});
+  await third.page.evaluate((text) => {
+    const files = new Map([['gorbel-qex-record-computer.jsonl', text], ['notes.txt', 'x']]);
+    window.classFolder = files;
+    const Handle = (name) => ({
+      kind: 'file', name,
+      getFile: async () => new File([files.get(name)], name),
+      createWritable: async () => {
+        let written = '';
+        return {write: async (d) => void (written += d), close: async () => void files.set(name, written)};
+      },
+    });
+    window.showDirectoryPicker = async () => ({
+      getFileHandle: async (name) => Handle(name),
+      entries: async function* () {
+        for (const name of [...files.keys()]) yield [name, Handle(name)];
+      },
+    });
+  }, readFileSync(file, 'utf8'));
+  await OpenView(third.page);
+  await third.page.fill('#record-device', 'tablet 2');
+  await third.page.locator('#record-device').press('Enter');
+  await third.page.click('#record-folder');
+  await third.page.waitForFunction(() => /class folder/.test(
+      (document.getElementById('record-transfer') || {}).textContent || ''));
+  assert.equal(await third.page.locator('#record-transfer').textContent(),
+               `Saved 0 games as gorbel-qex-record-tablet_2.jsonl in the class folder; read 1 ` +
+               `other device's file, ${played} games added.`);
+  const written = await third.page.evaluate(() => window.classFolder.get('gorbel-qex-record-tablet_2.jsonl'));
+  assert.equal(JSON.parse(written.split('\n')[0]).device, 'tablet 2');
+  assert.equal(await third.page.evaluate(() => window.classFolder.get('notes.txt')), 'x');
+  assert.deepEqual(await third.page.evaluate(() => gorbel.record.csv()), csv);
+  // Where the browser cannot write a folder, the file to put there, named for the device.
+  await third.page.evaluate(() => void (window.showDirectoryPicker = undefined));
+  download = third.page.waitForEvent('download');
+  await third.page.click('#record-folder');
+  assert.equal((await download).suggestedFilename(), 'gorbel-qex-record-tablet_2.jsonl');
+  assert.deepEqual([...errors, ...other.errors, ...third.errors], []);
+  await third.context.close();
   await other.context.close();
   await context.close();
 });
@@ -452,7 +502,11 @@ test('the grown-ups view opens past the gate only, also on a phone', async (t) =
   assert.equal(await page.evaluate(() => gorbel.keys.length), 0);
   const download = page.waitForEvent('download');
   await page.click('#record-facts');
-  assert.equal((await download).suggestedFilename(), 'facts.csv');
+  const facts = await download;
+  assert.equal(facts.suggestedFilename(), 'facts.csv');
+  // With the byte-order mark, as gorbel report writes it, so a spreadsheet reads accents.
+  const bytes = readFileSync(await facts.path());
+  assert.deepEqual([...bytes.subarray(0, 3)], [0xef, 0xbb, 0xbf]);
   if (shots) await page.screenshot({path: join(shots, 'record-phone.png'), fullPage: false});
   assert.deepEqual(errors, []);
   await context.close();

@@ -146,6 +146,25 @@ TEST(WhoIsPlayingTest, ANewNameStopsAtTheLongestAndTheButtonsAreTheNamesThenSome
   EXPECT_EQ(ButtonCount(AskWhoIsPlaying({"Ana"}, false)), 1);
 }
 
+// After a game the last player is lit, so that Enter plays on; a typed name not on the roster
+// comes first, as a button of its own.
+TEST(WhoIsPlayingTest, AfterAGameTheLastPlayerIsLit) {
+  struct Case {
+    std::string last;
+    std::vector<std::string> names;
+    int chosen;
+  };
+  for (const Case& c :
+       {Case{"Ben", {"Ana", "Ben", "Cai"}, 1}, Case{" cAI", {"Ana", "Ben", "Cai"}, 2},
+        Case{"Dev", {"Dev", "Ana", "Ben", "Cai"}, 0}, Case{"", {"Ana", "Ben", "Cai"}, 0}}) {
+    WhoIsPlaying q = AskNextPlayer({"Ana", "Ben", "Cai"}, true, c.last);
+    EXPECT_EQ(q.names, c.names) << c.last;
+    EXPECT_EQ(q.chosen, c.chosen) << c.last;
+    PressAskKey(q, AskKey::Enter);
+    EXPECT_EQ(q.answer.value_or(""), c.names[c.chosen]) << c.last;
+  }
+}
+
 TEST(WhoIsPlayingTest, PlayingAsSaysThePracticeSetAndTheMode) {
   StartingValues start;
   EXPECT_EQ(PlayingAsLine("Ana", start), "Playing as Ana \u00b7 all tables");

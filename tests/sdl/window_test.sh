@@ -19,8 +19,10 @@
 #               the help and the pause shown (screenshots kept in $GORBEL_LANGUAGE_SHOTS when
 #               set); an unknown code is English with a note
 #   roster      a class's roster: the name asked before the game starts (nothing reaches the
-#               game meanwhile), chosen with its first letter and Enter, in the title bar, the
-#               games recorded under it, the refused settings line at the title, the lock said
+#               game meanwhile; F1 shows its keys), chosen with its first letter and Enter, in
+#               the title bar, the
+#               games recorded under it, asked again after each game (the next child's game
+#               under their name, Enter playing on), the refused settings line at the title, the lock said
 #               in the menu; --player and --classic ask nothing
 #   lost        the window destroyed by another program ends the run in order (the game in
 #               progress saved, trace and recording finished); a game that cannot be saved is
@@ -619,6 +621,15 @@ part_roster() {
   # Nothing of the game has begun while it asks: no picture of its own, no trace.
   still "while asking who is playing"
   [ "$(trace_count '"ev"')" = 0 ] || fail "the game began before the name was chosen"
+  # F1 shows the keys below the question, and hides them again.
+  local below
+  below=$(panel_in bottom)
+  key F1
+  until_true "$SHOW_LIMIT" eval '[ "$(panel_in bottom)" -gt $((below + 1000)) ]' ||
+    fail "F1 shows nothing at the question"
+  key F1
+  until_true "$SHOW_LIMIT" eval '[ "$(panel_in bottom)" = "$below" ]' ||
+    fail "F1 again does not hide the keys"
   key b
   key Return
   wait_for '"name":"title"'
@@ -645,17 +656,42 @@ part_roster() {
   key t
   wait_for '"name":"score"'
   until_true "$SHOW_LIMIT" panel_shown bottom || fail "the score screen does not say who played"
-  # The score screen throws keys away for a while.
-  key_until space '"name":"play"' 2
+  # After the game the question comes back, Ben lit; nothing reaches the game meanwhile. The
+  # next child, Ana, plays the next game.
+  until_true "$SHOW_LIMIT" panel_shown middle || fail "no question who plays next"
+  key x
+  sleep 0.5
+  [ "$(trace_count '"name":"play"')" = 1 ] || fail "a key at the question reached the game"
+  key a
+  key Return
+  wait_for '"name":"play"' 2
+  xdotool getwindowname "$W" | grep -qF "Playing as Ana" ||
+    fail "the window's title does not say Ana plays next: $(xdotool getwindowname "$W")"
+  wait_for '"ev":"head"' "$(($(trace_count '"ev":"head"') + 1))"
+  key space
+  wait_for '"ev":"fire"' 2
+  shot_over
+  key t
+  wait_for '"name":"score"' 2
+  # Enter plays on as the player lit: Ana again.
+  until_true "$SHOW_LIMIT" panel_shown middle || fail "no question after the second game"
+  key Return
+  wait_for '"name":"play"' 3
   wait_for '"ev":"head"' "$(($(trace_count '"ev":"head"') + 1))"
   key ctrl+c
-  quits_with 0 "Ctrl-C in the second game"
-  replays_exactly "a run whose player was asked"
-  # The game went into Ben's record, and no one else's.
+  quits_with 0 "Ctrl-C in the third game"
+  replays_exactly "a run whose players were asked"
+  # Each game went into its own child's record, and no one else's (the third, nothing fired in
+  # it, is not recorded).
   local report="$WORK/roster-report"
   "$GORBEL" report --history "$history" --player Ben --out "$report" >"$RUN/report.txt" 2>&1 ||
     fail "no games of Ben in the record: $(cat "$RUN/report.txt")"
-  grep -q "Ben" "$report/games.csv" || fail "the game is not under Ben: $(cat "$report/games.csv")"
+  [ "$(grep -c ",Ben," "$report/games.csv")" = 1 ] ||
+    fail "Ben's game is not his alone: $(cat "$report/games.csv")"
+  "$GORBEL" report --history "$history" --player Ana --out "$report" >"$RUN/report.txt" 2>&1 ||
+    fail "no games of Ana in the record: $(cat "$RUN/report.txt")"
+  [ "$(grep -c ",Ana," "$report/games.csv")" = 1 ] ||
+    fail "Ana's game is not hers: $(cat "$report/games.csv")"
   ! "$GORBEL" report --history "$history" --player "$(id -un)" --out "$report" >/dev/null 2>&1 ||
     fail "the game went under the account's name"
 

@@ -1,7 +1,9 @@
 // Who is playing, for a class, in headless Chromium: with ?players= the page asks before the
 // game starts (large buttons tapped on a phone; the keyboard's arrows, first letters and Enter;
 // "Someone else" typed, refused with a reason when it cannot be a name), the games go into the
-// record under the name chosen and "Playing as" shows at the title; ?player=, ?classic and
+// record under the name chosen and "Playing as" shows at the title; after each game it asks
+// again (the last player lit), the next child's games recorded under their name and dealt from
+// their record in adaptive practice; ?player=, ?classic and
 // ?new_players=no as they say, a roster with a name twice refused as a note, and ?lock=1 said
 // in the options menu.
 //
@@ -119,6 +121,72 @@ describe('who is playing', {skip: !kSite}, () => {
     await page.keyboard.press('c');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => gorbel.runs.length === 2 && gorbel.roster.player === 'Cai');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('after each game it asks again: two children, each game under its own name', async (t) => {
+    if (started.skip) return t.skip(started.skip);
+    const {context, page, errors} = await Open(kLaptop, '?ticks=3000&players=Ana,Ben&adaptive=yes');
+    const kPlays = () => gorbel.trace.filter((e) => e.ev === 'screen' &&
+                                             JSON.parse(e.line).name === 'play').length;
+    const Plays = () => page.evaluate(kPlays);
+    // A game with a shot in it (so that it is recorded), ended with T.
+    async function PlayOne(first) {
+      const from = await Length(page);
+      if (first) await page.keyboard.press('Space');
+      await WaitForEvent(page, from, 'head');
+      await page.keyboard.press('Space');
+      await WaitForEvent(page, from, 'fire');
+      await page.keyboard.press('t');
+      await WaitForEvent(page, from, 'screen', {name: 'score'});
+      await page.locator('#who').waitFor({state: 'visible'});
+    }
+    await page.locator('#who').waitFor({state: 'visible'});
+    await page.keyboard.press('Enter');
+    await WaitForEvent(page, 0, 'screen', {name: 'title'});
+    await PlayOne(true);
+    await Shot(page, 'roster-next');
+    assert.equal(await Focused(page), 'Ana', 'the last player is lit');
+    await page.keyboard.press('x');  // no name starts with it, and the game does not get it
+    await page.waitForTimeout(300);
+    assert.equal(await Plays(), 1, 'the game went on while asking');
+    await page.keyboard.press('b');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => gorbel.roster.player === 'Ben');
+    assert.match(await page.title(), /Playing as Ben/);
+    // Ben has no games yet: adaptive practice deals for a new player, and says so.
+    await page.waitForFunction(() => /no games of Ben/.test(
+        Object.values(GorbelQex.notes.list()).join(' ')));
+    await PlayOne(false);
+    assert.equal(await Focused(page), 'Ben');
+    await page.keyboard.press('Enter');  // Ben plays on
+    await page.waitForFunction(() => gorbel.trace.filter(
+        (e) => e.ev === 'screen' && JSON.parse(e.line).name === 'play').length === 3);
+    await page.waitForFunction(() => gorbel.record.saved >= 2, null, {timeout: 20000});
+    const exported = await page.evaluate(async () => (await GorbelQex.record.Export()).text);
+    const players = exported.split('\n').filter((l) => l.includes('"player"'))
+                        .map((l) => JSON.parse(l).player).filter((p) => p);
+    assert.deepEqual(players.sort(), ['Ana', 'Ben']);
+    assert.equal(await page.evaluate(() => gorbel.runs.length), 1, 'one run, two children');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
+  test('Escape closes the question, and "For grown-ups" under it opens the record', async (t) => {
+    if (started.skip) return t.skip(started.skip);
+    const {context, page, errors} = await Open(kLaptop, '?ticks=3000&players=Ana,Ben');
+    await page.locator('#who').waitFor({state: 'visible'});
+    await page.keyboard.press('Escape');
+    await page.locator('#who').waitFor({state: 'hidden'});
+    assert.equal(await page.evaluate(() => gorbel.state), 'waiting');
+    await page.keyboard.press('Space');  // asked again before the game starts
+    await page.locator('#who').waitFor({state: 'visible'});
+    assert.equal(await Length(page), 0);
+    await page.locator('#who button', {hasText: 'For grown-ups'}).click();
+    await PassGate(page);
+    await page.locator('#record').waitFor({state: 'visible'});
+    assert.ok(!(await page.locator('#who').isVisible()));
     assert.deepEqual(errors, []);
     await context.close();
   });

@@ -102,6 +102,17 @@ WhoIsPlaying AskWhoIsPlaying(std::vector<std::string> names, bool newPlayers) {
   return q;
 }
 
+WhoIsPlaying AskNextPlayer(std::vector<std::string> names, bool newPlayers, std::string_view last) {
+  int place = PlaceOnRoster(names, last);
+  if (place < 0 && !last.empty()) {
+    names.insert(names.begin(), std::string(last));
+    place = 0;
+  }
+  WhoIsPlaying q = AskWhoIsPlaying(std::move(names), newPlayers);
+  q.chosen = std::max(place, 0);
+  return q;
+}
+
 int ButtonCount(const WhoIsPlaying& q) {
   return static_cast<int>(q.names.size()) + (q.newPlayers ? 1 : 0);
 }

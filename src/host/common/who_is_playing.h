@@ -34,6 +34,9 @@ struct WhoIsPlaying {
 };
 
 WhoIsPlaying AskWhoIsPlaying(std::vector<std::string> names, bool newPlayers);
+// The question again after a game's end: the last player's button lit, so that Enter (or a
+// tap on it) plays on; a name typed before, not on the roster, comes first.
+WhoIsPlaying AskNextPlayer(std::vector<std::string> names, bool newPlayers, std::string_view last);
 
 // The buttons shown: the names, then someone else when offered.
 int ButtonCount(const WhoIsPlaying& q);

@@ -426,18 +426,18 @@ constexpr KeyLine kHelpKeys[] = {
 
 }  // namespace
 
-std::vector<PanelLine> HelpText() {
-  std::vector<PanelLine> lines = {
-      {_("HOW TO PLAY"), true},
-      {_("Each ship has a problem. The gorbel shows a number. Fire when it looks at the ship "
-         "with that answer.")},
-      {""}};
+namespace {
+
+// Keys and what they do, a line each: the keys in a column as wide as the widest, what they do
+// beside them (wrapped under itself when long).
+template <std::size_t N>
+void AddKeyLines(const KeyLine (&keyLines)[N], std::vector<PanelLine>& lines) {
   std::size_t keysWidth = 0;
-  for (const KeyLine& k : kHelpKeys) {
+  for (const KeyLine& k : keyLines) {
     if (*k.keys != '\0') keysWidth = std::max(keysWidth, PanelCharacters(_(k.keys)).size());
   }
   const std::size_t column = std::min<std::size_t>(keysWidth + 2, kPanelColumns / 2);
-  for (const KeyLine& k : kHelpKeys) {
+  for (const KeyLine& k : keyLines) {
     if (*k.keys == '\0') {
       lines.push_back({""});
       continue;
@@ -458,6 +458,32 @@ std::vector<PanelLine> HelpText() {
       line.clear();
     }
   }
+}
+
+// The keys at the question who is playing.
+constexpr KeyLine kAskKeys[] = {
+    {N_("F11, Alt+Enter"), N_("full screen")},
+    {N_("Ctrl+C"), N_("quit")},
+    {"F1", N_("hide this help")},
+};
+
+}  // namespace
+
+std::vector<PanelLine> AskHelpText(bool newPlayers) {
+  // TRANSLATORS: a panel's heading is in capitals, as the game's own headings are.
+  std::vector<PanelLine> lines = {{_("KEYS"), true}};
+  if (newPlayers) lines.push_back({_("Not on the list? Someone else.")});
+  AddKeyLines(kAskKeys, lines);
+  return lines;
+}
+
+std::vector<PanelLine> HelpText() {
+  std::vector<PanelLine> lines = {
+      {_("HOW TO PLAY"), true},
+      {_("Each ship has a problem. The gorbel shows a number. Fire when it looks at the ship "
+         "with that answer.")},
+      {""}};
+  AddKeyLines(kHelpKeys, lines);
   lines.push_back({""});
   lines.push_back({_("Press a key or click to go on."), true});
   return lines;

@@ -54,6 +54,8 @@ inline constexpr uint32_t kPanelBackground = 0x101838;
 
 // Lines as given (each wrapped to kPanelColumns) on a dark, bordered panel.
 Panel MakePanel(const std::vector<PanelLine>& lines, PanelPlace place);
+// F1 at the question who is playing: the keys that work there (the question says how to answer).
+std::vector<PanelLine> AskHelpText(bool newPlayers);
 
 // Where a panel drawn at a whole-number scale goes over a picture at (x, y, w, h): the scale
 // is the picture's own (its width over 320, at least 1), made smaller until the panel fits.

@@ -123,6 +123,10 @@ class SdlHost final : public SdlWindowHost {
   void Notify(const std::string& text) override { Notice(text); }
   void RecordComment(const std::string& text) override { gq::RecordComment(recorder_, text); }
   std::string AskWhoIsPlaying(std::vector<std::string> names, bool newPlayers) override;
+  void AskAfterEachGame(std::vector<std::string> names, bool newPlayers, std::string player,
+                        std::function<void(const std::string&)> chosen) override {
+    next_ = {std::move(names), newPlayers, std::move(player), std::move(chosen)};
+  }
   void SetScreenLines(const std::string& screen, ScreenLines lines) override {
     session_.screenLines[screen] = std::move(lines);
   }
@@ -133,6 +137,11 @@ class SdlHost final : public SdlWindowHost {
  private:
   // A key of the question.
   void AskKeyDown(WhoIsPlaying& q, const SDL_KeyboardEvent& k);
+  // Asks until answered, the question placed at place; the game's clock starts again from the
+  // answer.
+  std::string Ask(WhoIsPlaying q, PanelPlace place = PanelPlace::Centre);
+  // The question after a game, once it is due.
+  void AskNextIfDue();
   void Pump();
   // Throws ProgramEnd once a signal has come.
   void EndOnSignal();
@@ -195,6 +204,16 @@ class SdlHost final : public SdlWindowHost {
   bool buttonAsked_ = false;   // since the last wait returned
   std::string errorDetail_;
 
+  // Who plays next, asked after each game's end (AskAfterEachGame).
+  struct NextPlayer {
+    std::vector<std::string> names;
+    bool newPlayers = true;
+    std::string last;
+    std::function<void(const std::string&)> chosen;
+  } next_;
+  bool nextDue_ = false;  // a score screen is up and its key not yet asked for
+  bool askHelp_ = false;  // F1 at the question: its help shown
+
   uint64_t shownVersion_ = 0;
   bool redraw_ = true;
   Nanos nextPresent_ = 0;
@@ -246,11 +265,18 @@ SdlHost::SdlHost(Pc& pc, const SdlOptions& options) : pc_(pc), options_(options)
   // Emulated time 0 is now.
   schedule_.base = RealNow() - pc_.clock.now;
   // Which screen of the game is up, for the lines shown over it.
-  pc_.trace.listeners.push_back([this](std::string_view line) { TraceLineSeen(session_, line); });
+  pc_.trace.listeners.push_back([this](std::string_view line) {
+    TraceLineSeen(session_, line);
+    if (next_.chosen && ScreenOfTraceLine(line) == "score") nextDue_ = true;
+  });
 }
 
 void SdlHost::AskKeyDown(WhoIsPlaying& q, const SDL_KeyboardEvent& k) {
   const KeyMeaning m = MeaningOfKey(k.keysym);
+  if (m.role == KeyRole::Help) {
+    if (k.repeat == 0) askHelp_ = !askHelp_;
+    return;
+  }
   const bool ctrl = (k.keysym.mod & KMOD_CTRL) != 0;
   if (m.role == KeyRole::Break || (ctrl && k.keysym.sym == SDLK_c)) {
     // The game's own way out, before the game as in it.
@@ -265,11 +291,37 @@ void SdlHost::AskKeyDown(WhoIsPlaying& q, const SDL_KeyboardEvent& k) {
 }
 
 std::string SdlHost::AskWhoIsPlaying(std::vector<std::string> names, bool newPlayers) {
-  WhoIsPlaying q = gq::AskWhoIsPlaying(std::move(names), newPlayers);
+  return Ask(gq::AskWhoIsPlaying(std::move(names), newPlayers));
+}
+
+void SdlHost::AskNextIfDue() {
+  if (!nextDue_) return;
+  nextDue_ = false;
+  StopRepeat(typematic_);
+  FlushTrace(RealNow(), true);  // the trace up to the score screen can be read meanwhile
+  // At the top, the hits and misses of the score screen stay in view below it.
+  next_.last = Ask(AskNextPlayer(next_.names, next_.newPlayers, next_.last), PanelPlace::Top);
+  next_.chosen(next_.last);
+  stamp_ = EmulatedAt(schedule_, RealNow(), pc_.clock.now);
+  // The answer is the key that starts the next game, recorded like any key.
+  Push(" ");
+}
+
+std::string SdlHost::Ask(WhoIsPlaying q, PanelPlace place) {
   q.columns = QuestionColumns(q);
   for (;;) {
     std::vector<Panel> panels = {MakeQuestionPanel(q)};
+    panels[0].place = place;
+    if (askHelp_) panels.push_back(MakePanel(AskHelpText(q.newPlayers), PanelPlace::Bottom));
     const SessionPanels want = PanelsOf(session_, RealNow(), false);
+    if (place != PanelPlace::Centre && !want.screen.heading.empty() && !askHelp_) {
+      // Over a game's screen: who played it, where the screen says it.
+      std::vector<PanelLine> lines;
+      for (std::string& l : SplitAtDots(want.screen.heading)) lines.push_back({std::move(l), true});
+      Panel heading = MakePanel(lines, PanelPlace::AtRow);
+      heading.row = RowOfScreenLines(session_.screen);
+      panels.push_back(std::move(heading));
+    }
     if (!want.notice.empty()) panels.push_back(MakePanel({{want.notice}}, PanelPlace::Bottom));
     SetPanels(video_, std::move(panels));
     redraw_ = true;
@@ -739,6 +791,7 @@ Nanos SdlHost::WaitForInput() {
   // The game read the button before it came to wait: it is in joystick mode all the while.
   const bool joystickWait = buttonAsked_;
   buttonAsked_ = false;
+  AskNextIfDue();
   for (;;) {
     if (joystickWait) ReadButton(session_, RealNow());
     UpdatePanels();

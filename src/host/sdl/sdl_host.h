@@ -45,6 +45,12 @@ class SdlWindowHost : public Host {
   // game's time starts when the question is answered. Returns the name; throws ProgramEnd when
   // the window is closed, Ctrl-C is pressed or a signal comes.
   virtual std::string AskWhoIsPlaying(std::vector<std::string> names, bool newPlayers) = 0;
+  // From now on, after each game's end (the game waiting at the score screen for the key that
+  // starts the next): asks who plays next, the last player lit (first `player`), tells chosen
+  // the name, then starts the next game as the space bar would. Nothing reaches the game while
+  // it asks, and the game's clock does not run.
+  virtual void AskAfterEachGame(std::vector<std::string> names, bool newPlayers, std::string player,
+                                std::function<void(const std::string&)> chosen) = 0;
   // The lines shown over a screen of the game ("title", "score", "menu") while it is up.
   virtual void SetScreenLines(const std::string& screen, ScreenLines lines) = 0;
   // Who is playing and what, in the window's title bar ("" for none).

@@ -48,6 +48,9 @@ mergeInto(LibraryManager.library, {
   gq_web_keys_waiting: function() {
     return Module.gorbelPage.keysWaiting() ? 1 : 0;
   },
+  gq_web_next_player: function() {
+    return Module.gorbelPage.nextPlayer() ? 1 : 0;
+  },
   gq_web_button_held: function() {
     return Module.gorbelPage.buttonHeld() ? 1 : 0;
   },

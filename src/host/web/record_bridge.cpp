@@ -87,11 +87,13 @@ const char* gq_record_in_progress() {
 }
 
 // The stored games (a JSON array, oldest first) in; what the grown-ups' view shows of them out
-// (gq::RecordViewJson), or {"error": "..."} when the text is not an array of games.
-const char* gq_record_view(const char* games) {
+// (gq::RecordViewJson, with the page's address for what to practise next), or {"error": "..."}
+// when the text is not an array of games.
+const char* gq_record_view(const char* games, const char* page) {
   std::string& out = Text(2);
   const gq::Result<std::vector<gq::StoredGame>> read = gq::GamesFromJson(games);
-  out = read ? gq::RecordViewJson(*read) : "{\"error\":" + gq::JsonString(read.error()) + "}";
+  out = read ? gq::RecordViewJson(*read, page != nullptr ? page : "")
+             : "{\"error\":" + gq::JsonString(read.error()) + "}";
   return out.c_str();
 }
 

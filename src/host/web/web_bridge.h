@@ -29,6 +29,9 @@ void gq_web_button_taken();
 int gq_web_button_lost();
 // Whether the page has keys queued.
 int gq_web_keys_waiting();
+// 1 once after a class's next child was chosen at a game's end (someone else than who played),
+// else 0.
+int gq_web_next_player();
 // The gamepad's south button is held.
 int gq_web_button_held();
 // The PC's tick count since midnight for a new run.

@@ -180,6 +180,7 @@ Nanos WebHost::WaitForInput() {
     gq_web_wait_input(ToMillis(kInputPoll));
     lastTurn_ = WebRealNow();
   }
+  if (onNextPlayer && gq_web_next_player() != 0) onNextPlayer();
   // A replay delivers the keys of time t while the game sleeps until t: a key taken in this wait
   // is stamped later than the game's latest sleep, or a replay would give it to the game before
   // what the game did since (such as emptying its buffer).

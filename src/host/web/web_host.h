@@ -3,6 +3,7 @@
 // time), gives the page its turn whenever it waits, takes the keys the page queued, and hands
 // each new picture to the page, each one to be seen.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ class WebHost : public Host {
 
   // The picture as RGBA when it changed since the last call, else null.
   const uint32_t* TakeFrame();
+
+  // Called in the wait for the key that starts a game once the page has chosen a class's next
+  // child (another than who played), before the game goes on.
+  std::function<void()> onNextPlayer;
 
  private:
   // Moves the keys the page queued into the type-ahead buffer, as arrived at emulated time at.

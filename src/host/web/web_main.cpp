@@ -43,6 +43,12 @@ std::vector<gq::GameRecord> StoredGames(std::string& why) {
   return games;
 }
 
+void NewPlayerNotice(gq::WebHost& host, const std::string& why) {
+  const std::string notice = "Adaptive practice: " + why + "; playing as for a new player.";
+  std::fprintf(stderr, "gorbel: %s\n", notice.c_str());  // in the browser's console
+  host.Notify(notice);
+}
+
 }  // namespace
 
 extern "C" const uint32_t* gq_web_frame() {
@@ -86,11 +92,14 @@ int main() {
       const std::vector<gq::GameRecord> games = StoredGames(why);
       adaptive = gq::ScheduleAdaptiveFromRecord(start, games);
       problems = gq::AttachAdaptive(*adaptive, *pc, host);
-      if (games.empty()) {
-        const std::string notice = "Adaptive practice: " + why + "; playing as for a new player.";
-        std::fprintf(stderr, "gorbel: %s\n", notice.c_str());  // in the browser's console
-        host.Notify(notice);
-      }
+      if (games.empty()) NewPlayerNotice(host, why);
+      // A class's next child, chosen after a game: the next game is dealt from their games.
+      host.onNextPlayer = [&] {
+        std::string whyNot;
+        const std::vector<gq::GameRecord> theirs = StoredGames(whyNot);
+        gq::RescheduleAdaptiveFromRecord(*adaptive, start, theirs);
+        if (theirs.empty()) NewPlayerNotice(host, whyNot);
+      };
     }
     try {
       gq::RunOnHost(*pc, host, start, std::move(problems));

@@ -107,6 +107,8 @@
   // until then.
   GQ.Press = function(key, fromButton = undefined) {
     if (GQ.sheet.open) return false;
+    // While a class's roster asks who plays next, nothing reaches the game.
+    if (GQ.roster && GQ.roster.asking && view.state === 'running') return false;
     if (view.paused) {
       GQ.Resume();
       // Whoever presses Ctrl-C or Ctrl-Break means it, paused or not: the game takes it.

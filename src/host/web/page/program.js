@@ -216,6 +216,8 @@
       GQ.input.arrived = finish;
       view.waitingForInput = true;
       ++view.inputWaits;
+      // After a game's end a class's roster asks who plays next; the answer starts the game.
+      if (GQ.roster) GQ.roster.AskNext();
       if (GQ.input.KeysWaiting()) NextTurn(finish);
       else if (GQ.input.TakeButtonAsked()) timer = window.setTimeout(finish, ms);
     },
@@ -228,6 +230,7 @@
     },
     takeKey: () => GQ.input.TakeKey(),
     keysWaiting: () => GQ.input.KeysWaiting(),
+    nextPlayer: () => !!GQ.roster && GQ.roster.TakeChanged(),
     buttonTaken: () => GQ.input.ButtonTaken(),
     buttonLost: () => GQ.input.ButtonLost(),
     buttonHeld: () => GQ.input.ButtonHeld(),

@@ -270,7 +270,10 @@
   function CoreView(games) {
     const M = LoadedCore();
     Put(M, JSON.stringify(games));
-    const shown = JSON.parse(M.UTF8ToString(M._gq_record_view(buffer)));
+    // What to practise next names this page's whole address.
+    const page = window.location.href.split('#')[0];
+    const shown =
+        JSON.parse(WithText(M, page, (p) => M.UTF8ToString(M._gq_record_view(buffer, p))));
     if (shown.error) throw new Error(shown.error);
     return shown;
   }
@@ -528,7 +531,9 @@
         WithText(M, exported, (at) => M.UTF8ToString(M._gq_record_export(buffer, device, at))));
     if (!text) throw new Error('the record\'s games could not be written out');
     const forFile = status.device.replace(/[^A-Za-z0-9_-]+/g, '_');
+    // folderName: the device's own file in a class record folder, replaced at each save.
     return {name: 'gorbel-qex-record-' + forFile + '-' + exported.slice(0, 10) + '.jsonl', text,
+            folderName: 'gorbel-qex-record-' + forFile + '.jsonl',
             games: games.length, players: new Set(games.map((g) => Key(g.player || ''))).size};
   }
 

@@ -44,8 +44,11 @@
     }
     return table;
   }
+  // A CSV file begins with the UTF-8 byte-order mark, so that a spreadsheet reads accents as
+  // written (as gorbel report writes them).
   function Download(name, text, type = 'text/csv') {
-    const a = El('a', {href: URL.createObjectURL(new Blob([text], {type})), download: name});
+    const body = type === 'text/csv' ? '\ufeff' + text : text;
+    const a = El('a', {href: URL.createObjectURL(new Blob([body], {type})), download: name});
     document.body.append(a);
     a.click();
     a.remove();
@@ -64,6 +67,7 @@
   // A name typed and refused, kept in the field with the reason until it is changed.
   let refusedName = null;
   let refusal = '';
+  let classFolder = null;  // the class record folder chosen in this visit
   // Another tab changed the name, turned recording off or deleted a record: shown afresh.
   GQ.on('record-changed', () => {
     if (GQ.view.sheet === 'record') Show();
@@ -182,9 +186,12 @@
     const forget = El('button', {type: 'button', id: 'record-forget', text: 'Delete this record'});
     forget.disabled = !reached;
     forget.addEventListener('click', async () => {
-      if (!window.confirm('Delete every game of ' + Named(status.player) + ' in this browser? ' +
-                          'A game of ' + Named(status.player) + ' being played in a tab now is ' +
-                          'not recorded either.')) {
+      if (!window.confirm(
+              'Delete every game of ' + Named(status.player) + ' in this browser? ' +
+              'A game of ' + Named(status.player) + ' being played in a tab now is ' +
+              'not recorded either. Copies elsewhere (an export on a USB stick, ' +
+              'another device, the class folder) are not reached: name the child ' +
+              'in the class folder\'s gorbel-qex-class.conf (forgotten = NAME).')) {
         return;
       }
       try {
@@ -244,7 +251,48 @@
       }
       Show();
     });
-    exportButton.disabled = importButton.disabled = !reached || !shown;
+    // The class record folder: this device's file written there (replaced whole) and every other
+    // device's file there imported, where the browser can write a folder; else the file to put
+    // there, named for the device.
+    const folderButton = El('button', {type: 'button', id: 'record-folder',
+                                       text: 'Save to the class folder'});
+    folderButton.addEventListener('click', async () => {
+      let file = null;
+      try {
+        file = await record.Export();
+        if (typeof window.showDirectoryPicker !== 'function') {
+          Download(file.folderName, file.text, 'application/jsonl');
+          transfer = {ok: true, text: 'This browser cannot write into a folder: put ' +
+                                      file.folderName + ' (just downloaded) into the class ' +
+                                      'folder, in place of the one there.'};
+        } else {
+          classFolder = classFolder || await window.showDirectoryPicker({mode: 'readwrite'});
+          const writable = await (await classFolder.getFileHandle(file.folderName, {create: true}))
+                               .createWritable();
+          await writable.write(file.text);
+          await writable.close();
+          let added = 0, read = 0;
+          for await (const [name, handle] of classFolder.entries()) {
+            if (handle.kind !== 'file' || name === file.folderName ||
+                !/^gorbel-qex-record-.*\.jsonl$/.test(name)) continue;
+            const other = await handle.getFile();
+            if (other.size > record.kMaxImportBytes) continue;
+            added += (await record.Import(await other.text())).added;
+            ++read;
+          }
+          transfer = {ok: true, text: 'Saved ' + Games(file.games) + ' as ' + file.folderName +
+                                      ' in the class folder; read ' + read +
+                                      (read === 1 ? ' other device\'s file' : ' other devices\' files') +
+                                      ', ' + Games(added) + ' added.'};
+        }
+        GQ.tell('record-folder', file);
+      } catch (err) {
+        transfer = {ok: false, text: 'The class folder could not be used: ' +
+                                     String(err && err.message || err) + '.'};
+      }
+      Show();
+    });
+    exportButton.disabled = importButton.disabled = folderButton.disabled = !reached || !shown;
     section.append(
         El('h3', {text: 'Records of several devices'}),
         El('p', {class: 'hint', text: 'The export is one file with every player\'s games in this ' +
@@ -254,7 +302,12 @@
                                       'does not have; it never replaces any.'}),
         El('p', {}, El('label', {for: 'record-device', text: 'This device: '}), device,
            El('span', {class: 'hint', text: ' (in the file\'s name)'})),
-        El('p', {class: 'record-actions'}, exportButton, ' ', importButton, chooser));
+        El('p', {class: 'record-actions'}, exportButton, ' ', importButton, chooser),
+        El('p', {class: 'hint', text: 'A class record folder (a shared or synced folder, a USB ' +
+                                      'stick) holds one file for each device: saving writes ' +
+                                      'this device\'s and reads the others\', so each child\'s ' +
+                                      'practice follows them from device to device.'}),
+        El('p', {class: 'record-actions'}, folderButton));
     if (transfer) {
       section.append(El('p', {id: 'record-transfer', class: transfer.ok ? '' : 'failed',
                               role: 'status', text: transfer.text}));

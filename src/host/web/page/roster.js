@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-2.0-or-later
 // Who is playing, for a class: with a roster in the address (?players=Ana,Ben,Cai) the page asks
-// for the player before the game starts, and again before it starts once more after its end:
+// for the player before the game starts, again after each game's end (at the score screen, the
+// last player lit, unless ?ask_each_game=no) and before it starts once more after its end:
 // a large button a name (a tap or a click; the arrow keys and Enter, or the first letters typed),
 // and "Someone else" to type a new name unless ?new_players=no. ?player=NAME names the player
 // instead (nothing is asked); ?classic asks nothing. The games go into the record under that
@@ -66,6 +67,14 @@
     if (why) Refused('players', why);
     else roster.names = names;
   }
+  // After each game's end the question comes back, unless ?ask_each_game=no.
+  let askEachGame = true;
+  if (!classic && params.has('ask_each_game')) {
+    const v = params.get('ask_each_game').toLowerCase();
+    if (['yes', 'y', '1'].includes(v)) askEachGame = true;
+    else if (['no', 'n', '0'].includes(v)) askEachGame = false;
+    else Refused('ask_each_game', `'${v}'; accepted: yes or no`);
+  }
   if (!classic && params.has('new_players')) {
     const v = params.get('new_players').toLowerCase();
     if (['yes', 'y', '1'].includes(v)) roster.newPlayers = true;
@@ -74,9 +83,12 @@
   }
 
   // The player of the games from now on.
+  let changed = false;  // another child chosen after a game, not yet told to the program
   function Named(name) {
     const place = roster.names.findIndex((n) => Key(n) === Key(name));
+    const before = roster.player;
     roster.player = place >= 0 ? roster.names[place] : name;
+    if (before && Key(before) !== Key(roster.player)) changed = true;
     if (view.record) view.record.player = roster.player;
     Update();
   }
@@ -110,12 +122,29 @@
     answered = false;
   }
 
-  function ShowNames() {
+  // The names, the last player's lit (a name typed before, not on the roster, first).
+  // Closes the question unanswered (Escape, or "For grown-ups" under it): before the first game
+  // the next key or tap asks again; after a game the next key plays on as the last player.
+  function Close() {
+    if (!roster.asking) return;
+    roster.asking = false;
+    sheet.hidden = true;
+    then = null;
+    GQ.tell('asking');
+  }
+
+  function ShowNames(last = '') {
     const list = El('div', {class: 'names', role: 'group', 'aria-label': 'Names'});
+    const names = roster.names.slice();
+    let lit = last ? names.findIndex((n) => Key(n) === Key(last)) : 0;
+    if (lit < 0) {
+      names.unshift(last);
+      lit = 0;
+    }
     // The columns as wide as the longest word of a name (the style sheet), so none is broken.
-    const words = roster.names.flatMap((n) => n.split(/\s+/)).map((w) => [...w].length);
+    const words = names.flatMap((n) => n.split(/\s+/)).map((w) => [...w].length);
     list.style.setProperty('--longest-word', String(Math.max(0, ...words)));
-    for (const name of roster.names) {
+    for (const name of names) {
       const b = El('button', {type: 'button', text: name});
       b.addEventListener('click', () => Choose(name));
       list.appendChild(b);
@@ -125,13 +154,20 @@
       b.addEventListener('click', ShowTyping);
       list.appendChild(b);
     }
+    // The grown-ups' view (the record, its export) is reached from the question too.
+    const grownUps = El('button', {type: 'button', class: 'grown-ups', text: 'For grown-ups'});
+    grownUps.addEventListener('click', () => {
+      Close();
+      const gate = document.getElementById('record-gate');
+      if (gate) gate.click();
+    });
     sheet.replaceChildren(
         El('h2', {id: 'who-title', text: 'Who is playing?'}),
         El('p', {class: 'hint', text: GQ.touch ? 'Tap your name.' :
             'Click your name, or choose it with the arrow keys (or type its first letters) ' +
-            'and press Enter.'}),
-        list);
-    Buttons()[0].focus();
+            'and press Enter. Esc closes this.'}),
+        list, El('p', {class: 'actions'}, grownUps));
+    Buttons()[lit].focus();
   }
 
   function ShowTyping() {
@@ -167,23 +203,45 @@
     input.focus();
   }
 
-  // Asks, then runs go; true when it asks (a roster, nobody named).
-  function Ask(go) {
+  // Asks, then runs go; true when it asks (a roster, nobody named). last: the button lit.
+  function Ask(go, last = '') {
     if (!roster.names.length || classic) return false;
     then = go;
     if (roster.asking) return true;
     roster.asking = true;
     search = '';
     sheet.hidden = false;
-    ShowNames();
+    ShowNames(last);
     GQ.tell('asking');
     return true;
   }
+
+  // At the score screen, when the game waits for the key that starts the next game: who plays
+  // next, the last player lit (Enter or a tap plays on); the answer is that key.
+  let nextDue = false;
+  GQ.on('screen', (name) => void (nextDue = name === 'score'));
+  roster.AskNext = function() {
+    if (!nextDue || view.screen !== 'score') return;
+    nextDue = false;
+    if (namedByAddress || !askEachGame) return;
+    Ask(() => GQ.Press(32), roster.player);
+  };
+  roster.TakeChanged = function() {
+    const was = changed;
+    changed = false;
+    return was;
+  };
 
   // The keyboard on the names: arrows move between them (up and down by a row as they are laid
   // out), letters light the first name that starts with them.
   window.addEventListener('keydown', function(e) {
     if (!roster.asking || e.target.id === 'who-name' || e.ctrlKey || e.altKey || e.metaKey) return;
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      e.stopImmediatePropagation();
+      Close();
+      return;
+    }
     const buttons = Buttons();
     if (!buttons.length) return;
     const at = Math.max(0, buttons.indexOf(document.activeElement));
@@ -275,6 +333,7 @@
 
   // The record (record.js) keeps the games of each run under the player named here.
   GQ.on('run', () => {
+    changed = false;  // a new run reads the player's games itself
     if (roster.player && view.record) view.record.player = roster.player;
   });
 
