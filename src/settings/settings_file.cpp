@@ -30,8 +30,9 @@ namespace {
 
 // Larger than any settings file a person writes; refused rather than read into memory.
 constexpr std::uintmax_t kMaxSettingsFileBytes = 64 * 1024;
-// A line's text quoted in a message is cut after this many bytes.
-constexpr std::size_t kMaxQuotedBytes = 160;
+// A refusal with a line's text quoted in it is cut after this many bytes: room for the longest
+// refusal of the program's own (the list of every setting) with a short value quoted whole.
+constexpr std::size_t kMaxQuotedBytes = 250;
 // Saves take turns under a lock held for a moment; waiting longer than this while no other save
 // lands in the folder means it will not come (other saves landing restart the wait).
 constexpr std::chrono::milliseconds kSaveLockWait{3000};

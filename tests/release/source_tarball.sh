@@ -62,6 +62,8 @@ if [ -f "$build_dir/CMakeFiles/Makefile.cmake" ]; then
 fi
 LC_ALL=C sort -u "$work/read.txt" | xargs realpath -m -- | LC_ALL=C sort -u |
   while read -r f; do
+    # A file named by an old object's list that is gone from the tree was not read by this build.
+    [ -e "$f" ] || continue
     case $f in
       "$build_dir"/*) ;;
       "$source_dir"/*) echo "${f#"$source_dir"/}" ;;

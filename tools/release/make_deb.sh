@@ -19,6 +19,13 @@ arch=$(dpkg --print-architecture)
 package=gorbel-qex
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(source_date_epoch "$src")}
 
+# A build folder configured from another source tree (an older layout of the tests) is started
+# afresh: CMake refuses to reuse it.
+if [ -f "$build/CMakeCache.txt" ] &&
+  ! grep -qxF "CMAKE_HOME_DIRECTORY:INTERNAL=$(realpath "$src")" "$build/CMakeCache.txt"; then
+  rm -rf "$build"
+fi
+
 # The compiler and linker flags of a Debian package build, with every hardening feature.
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cppflags=$(cd "$src" && dpkg-buildflags --get CPPFLAGS)
