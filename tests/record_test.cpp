@@ -465,6 +465,9 @@ TEST(GameRecorderTest, SettingsComeFromTheStartupAndTheMenuAndDefaultToTheClassi
 {"t":0,"ev":"setting","name":"joystickControl","value":true}
 {"t":0,"ev":"setting","name":"runTimeMinutes","value":5})",
        {9, 9, 5, true, "", "both"}},
+      {R"({"t":0,"ev":"startup","seed":5,"tables":"7,8","mode":"adaptive"})",
+       {7, 9, 2, false, "7,8", "both", true}},
+      {R"({"t":0,"ev":"startup","seed":5,"mode":"classic"})", {7, 9, 2, false, "", "both"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);
@@ -479,6 +482,7 @@ TEST(GameRecorderTest, SettingsComeFromTheStartupAndTheMenuAndDefaultToTheClassi
     EXPECT_EQ(s.joystick, c.expected.joystick);
     EXPECT_EQ(s.tables, c.expected.tables);
     EXPECT_EQ(s.ops, c.expected.ops);
+    EXPECT_EQ(s.adaptive, c.expected.adaptive);
   }
 }
 
