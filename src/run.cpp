@@ -202,14 +202,17 @@ int RunOnHost(Pc& pc, Host& host, const StartingValues& start, ProblemSource pro
 int RunGorbel(const CommandLine& c) {
 #ifdef GORBEL_HAVE_HISTORY
   if (c.report) {
-    ReportRequest request{c.player, c.history, c.players, c.histories, c.classReport,
-                          c.forget, c.yes,     c.since,   c.out,       c.csvSeparator};
-    // Without --history, a machine with a class record folder reports from its own record and
-    // every device's file in the folder.
-    if (!c.forget && c.histories.empty()) {
+    ReportRequest request{c.player,      c.history,      c.players, c.histories,
+                          c.classReport, c.forget,       c.yes,     c.since,
+                          c.out,         c.csvSeparator, ""};
+    if (!c.forget) {
       const StartingSettings machine =
           ChooseStartingSettings(SettingsRequest{}, ProcessEnvironment());
-      if (!machine.records.empty()) {
+      // The games of a database named on its own are this computer's, named as in the folder.
+      request.device = machine.device.empty() ? ThisDeviceName() : machine.device;
+      // Without --history, a machine with a class record folder reports from its own record and
+      // every device's file in the folder.
+      if (c.histories.empty() && !machine.records.empty()) {
         std::error_code ec;
         if (std::filesystem::exists(DefaultHistoryPath(), ec)) {
           request.histories.push_back(DefaultHistoryPath());

@@ -152,6 +152,7 @@ TEST(HistoryStoreTest, MigratesAVersion1DatabaseKeepingItsGames) {
   EXPECT_TRUE(old.settings.joystick);
   EXPECT_EQ(old.settings.tables, "");
   EXPECT_EQ(old.settings.ops, "both");
+  EXPECT_FALSE(old.settings.adaptive);  // kept before games said so: dealt as the classic game
   EXPECT_EQ(old.ending, "rounds");
   EXPECT_EQ(old.hits, 4);
   // Kept with what it had, and known for a game recorded before asks were counted.

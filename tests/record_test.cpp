@@ -465,6 +465,9 @@ TEST(GameRecorderTest, SettingsComeFromTheStartupAndTheMenuAndDefaultToTheClassi
 {"t":0,"ev":"setting","name":"joystickControl","value":true}
 {"t":0,"ev":"setting","name":"runTimeMinutes","value":5})",
        {9, 9, 5, true, "", "both"}},
+      {R"({"t":0,"ev":"startup","seed":5,"tables":"7,8","mode":"adaptive"})",
+       {7, 9, 2, false, "7,8", "both", true}},
+      {R"({"t":0,"ev":"startup","seed":5,"mode":"classic"})", {7, 9, 2, false, "", "both"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.before);
@@ -479,6 +482,7 @@ TEST(GameRecorderTest, SettingsComeFromTheStartupAndTheMenuAndDefaultToTheClassi
     EXPECT_EQ(s.joystick, c.expected.joystick);
     EXPECT_EQ(s.tables, c.expected.tables);
     EXPECT_EQ(s.ops, c.expected.ops);
+    EXPECT_EQ(s.adaptive, c.expected.adaptive);
   }
 }
 
@@ -792,13 +796,33 @@ TEST(RecordGamesTest, FactsCsvOfRecordedHeadlessRunsMatchesTheirTraces) {
   std::vector<std::string> csvEndings;
   while (std::getline(games, line)) {
     const std::vector<std::string> f = SplitCsv(line);
-    ASSERT_EQ(f.size(), 13u) << line;
+    ASSERT_EQ(f.size(), 15u) << line;
     EXPECT_EQ(f[1], "Bo, Jr.");
+    // Dealt as the classic game deals, on this computer (whatever its name).
     EXPECT_EQ(line.substr(19), ",\"Bo, Jr.\",7,9,2,n,,both," + f[8] + "," + f[9] + "," + f[10] +
-                                   "," + f[11] + "," + f[12]);
+                                   "," + f[11] + "," + f[12] + ",n," + f[14]);
+    EXPECT_FALSE(f[14].empty()) << line;
     csvEndings.push_back(f[8]);
   }
   EXPECT_EQ(csvEndings, endings);
+
+  // A game adaptive practice dealt is kept as such.
+  const std::string adaptiveDb = (work.path() / "adaptive.sqlite").string();
+  { std::ofstream(work.path() / "play.script") << FiringScript(770, 30000, "30000 end\n"); }
+  // (A new player: it says it plays as for one.)
+  Shell("cd '" + work.path().string() +
+        "' && '" GORBEL_BINARY
+        "' --headless --script play.script --adaptive --tables 7,8 --data '" +
+        data.path().string() + "' --history '" + adaptiveDb + "' --player Ann");
+  Shell("cd '" + work.path().string() + "' && '" GORBEL_BINARY "' report --history '" + adaptiveDb +
+        "' --player Ann --out adaptive-out");
+  std::istringstream adaptiveGames(ReadFile(work.path() / "adaptive-out" / "games.csv"));
+  std::getline(adaptiveGames, line);
+  ASSERT_TRUE(std::getline(adaptiveGames, line));
+  const std::vector<std::string> f = SplitCsv(line);
+  ASSERT_EQ(f.size(), 15u) << line;
+  EXPECT_EQ(f[6], "7,8");
+  EXPECT_EQ(f[13], "y") << line;
 }
 
 TEST(RecordGamesTest, HeadlessRunsRecordOnlyWithHistoryAndNeverWithNoHistory) {

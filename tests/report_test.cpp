@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 #include "game_fixture.h"
 #include "record/store_sqlite.h"
@@ -267,7 +268,12 @@ TEST(ReportTest, GridsPictureMarksEachCellWithItsStanding) {
 
 TEST(ReportTest, CsvFilesHoldTheFactsAndGamesOfThePeriod) {
   Fixture f;
-  Shell r = Gorbel(f.Report("--player Ann"));
+  // This computer's name, which its record's games carry.
+  fs::create_directories(f.dir.path() / "config/gorbel-qex");
+  std::ofstream(f.dir.path() / "config/gorbel-qex/settings.conf") << "device = room;3\n";
+  const std::string env =
+      "XDG_CONFIG_HOME='" + (f.dir.path() / "config").string() + "' XDG_CONFIG_DIRS=/nonexistent ";
+  Shell r = Gorbel(f.Report("--player Ann"), env);
   ASSERT_EQ(r.status, 0) << r.out;
   // Each file begins with the byte-order mark, so that a spreadsheet reads accents as written.
   EXPECT_EQ(ReadFile(f.Out("facts.csv")),
@@ -287,18 +293,18 @@ TEST(ReportTest, CsvFilesHoldTheFactsAndGamesOfThePeriod) {
   EXPECT_EQ(ReadFile(f.Out("games.csv")),
             "\xEF\xBB\xBF"
             "started_at,player,skill,range,minutes,joystick,tables,ops,ending,rounds,hits,misses,"
-            "played_seconds\n"
-            "2026-12-01 15:00:00,Ann,7,9,2,n,,both,time,0,6,1,119.5\n"
-            "2026-12-10 16:00:00,Ann,7,9,2,n,,both,time,0,8,3,119.5\n"
-            "2026-12-16 17:30:00,Ann,3,6,1,y,\"2,5\",multiply,rounds,0,4,2,119.5\n"
-            "2026-12-18 08:00:00,Ann,3,6,1,y,\"2,5\",multiply,rounds,0,0,0,119.5\n");
+            "played_seconds,adaptive,device\n"
+            "2026-12-01 15:00:00,Ann,7,9,2,n,,both,time,0,6,1,119.5,n,room;3\n"
+            "2026-12-10 16:00:00,Ann,7,9,2,n,,both,time,0,8,3,119.5,n,room;3\n"
+            "2026-12-16 17:30:00,Ann,3,6,1,y,\"2,5\",multiply,rounds,0,4,2,119.5,n,room;3\n"
+            "2026-12-18 08:00:00,Ann,3,6,1,y,\"2,5\",multiply,rounds,0,0,0,119.5,n,room;3\n");
   // Semicolons for the spreadsheets that split on them: a field holding one is quoted, a quoted
   // one stays so, an empty one stays empty.
-  r = Gorbel(f.Report("--player Ann --csv-separator ';'"));
+  r = Gorbel(f.Report("--player Ann --csv-separator ';'"), env);
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string games = ReadFile(f.Out("games.csv"));
   EXPECT_NE(games.find("\xEF\xBB\xBFstarted_at;player;skill;"), std::string::npos) << games;
-  EXPECT_NE(games.find("\n2026-12-01 15:00:00;Ann;7;9;2;n;;both;time;0;6;1;119.5\n"),
+  EXPECT_NE(games.find("\n2026-12-01 15:00:00;Ann;7;9;2;n;;both;time;0;6;1;119.5;n;\"room;3\"\n"),
             std::string::npos)
       << games;
   EXPECT_NE(games.find("\n2026-12-16 17:30:00;Ann;3;6;1;y;\"2,5\";multiply;"), std::string::npos)
@@ -967,6 +973,121 @@ TEST(ReportTest, TheLegendsTooFewMatchesTheStanding) {
                        "left out"),
             std::string::npos)
       << rules;
+}
+
+// games.csv and the games list say which games adaptive practice dealt and the device each was
+// played on, as the record it was read from tells: this computer (its "device" setting) for the
+// games of its own record, the export's device for a page's, a game imported into a page its own
+// device, and nothing for a database found in a folder of copies that does not name it.
+TEST(ReportTest, EachGameSaysWhetherItWasAdaptiveAndItsDevice) {
+  TempDir dir;
+  const fs::path home = dir.path() / "home";
+  const fs::path db = home / "data/gorbel-qex/history.sqlite";
+  fs::create_directories(db.parent_path());
+  fs::create_directories(home / "config/gorbel-qex");
+  GameRecord adaptive;
+  adaptive.startedAt = "2026-12-10 09:00:00";
+  adaptive.settings = {7, 9, 2, false, "7,8", "multiply", true};
+  adaptive.ending = "time";
+  adaptive.hits = 3;
+  adaptive.misses = 1;
+  adaptive.playedMs = 120000;
+  adaptive.facts = {{{kX, 7, 8}, Tally(3, 3, 0, 0, 3, 3, 3, {500, 600, 700})}};
+  GameRecord classic = adaptive;
+  classic.startedAt = "2026-12-11 09:00:00";
+  classic.settings = {7, 9, 2, false, "", "both"};
+  std::vector<StoredGame> onTablet;
+  {
+    auto store = HistoryStore::Open(db.string(), nullptr);
+    ASSERT_TRUE(Succeeded(store));
+    ASSERT_TRUE(Succeeded(store->SaveGame("Ann", adaptive)));
+    ASSERT_TRUE(Succeeded(store->SaveGame("Ann", classic)));
+    // The page imported the computer's adaptive game from its class folder file.
+    onTablet = {store->LoadGames("Ann", "")->front()};
+    onTablet[0].device = "room-3";
+  }
+  StoredGame tablets = onTablet[0];
+  tablets.uid = "0123456789abcdef0123456789abcdef";
+  tablets.device = "";
+  tablets.game.startedAt = "2026-12-12 09:00:00";
+  onTablet.push_back(tablets);
+  tablets.uid = "fedcba9876543210fedcba9876543210";
+  tablets.game.startedAt = "2026-12-13 09:00:00";
+  tablets.game.settings = classic.settings;
+  onTablet.push_back(tablets);
+  const std::string exported = RecordLinesText(onTablet, "tablet 2", "2026-12-14 10:00:00");
+  const fs::path page = dir.path() / "gorbel-qex-record-tablet 2.jsonl";
+  std::ofstream(page) << exported;
+  const fs::path copies = dir.path() / "stick";
+  fs::create_directories(copies);
+  fs::copy_file(db, copies / "from another computer.sqlite");
+  std::ofstream(copies / "tablet.jsonl") << exported;
+  const fs::path folder = dir.path() / "class records";
+  fs::create_directories(folder);
+  std::ofstream(folder / "gorbel-qex-record-tablet 2.jsonl") << exported;
+
+  const struct Case {
+    const char* what;
+    std::string settings;
+    std::string history;  // --history; "" for the machine's own record and its class folder
+    std::map<std::string, std::string> rows;  // started_at: "adaptive,device"
+    bool listByDevice;                        // the games list has the device column
+  } cases[] = {
+      {"a desktop record",
+       "device = room-3\n",
+       db.string(),
+       {{"2026-12-10 09:00:00", "y,room-3"}, {"2026-12-11 09:00:00", "n,room-3"}},
+       false},
+      {"a page export",
+       "device = room-3\n",
+       page.string(),
+       {{"2026-12-10 09:00:00", "y,room-3"},
+        {"2026-12-12 09:00:00", "y,tablet 2"},
+        {"2026-12-13 09:00:00", "n,tablet 2"}},
+       true},
+      {"a folder of copies",
+       "device = room-3\n",
+       copies.string(),
+       {{"2026-12-10 09:00:00", "y,room-3"},
+        {"2026-12-11 09:00:00", "n,"},
+        {"2026-12-12 09:00:00", "y,tablet 2"},
+        {"2026-12-13 09:00:00", "n,tablet 2"}},
+       true},
+      {"the class folder",
+       "device = room-3\nrecords = " + folder.string() + "\n",
+       "",
+       {{"2026-12-10 09:00:00", "y,room-3"},
+        {"2026-12-11 09:00:00", "n,room-3"},
+        {"2026-12-12 09:00:00", "y,tablet 2"},
+        {"2026-12-13 09:00:00", "n,tablet 2"}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(home / "config/gorbel-qex/settings.conf") << c.settings;
+    const fs::path out = dir.path() / "out" / c.what;
+    const std::string env = "XDG_DATA_HOME='" + (home / "data").string() + "' XDG_CONFIG_HOME='" +
+                            (home / "config").string() + "' XDG_CONFIG_DIRS=/nonexistent ";
+    const Shell r = Gorbel("report --player Ann --out '" + out.string() + "'" +
+                               (c.history.empty() ? "" : " --history '" + c.history + "'"),
+                           env);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::istringstream games(ReadText(out / "games.csv"));
+    std::string line;
+    std::getline(games, line);
+    EXPECT_TRUE(line.ends_with(",played_seconds,adaptive,device")) << line;
+    std::map<std::string, std::string> rows;
+    while (std::getline(games, line)) {
+      // The last two fields: the device is written as it is (no comma in these).
+      const std::size_t device = line.rfind(',');
+      const std::size_t adaptiveAt = line.rfind(',', device - 1);
+      rows[line.substr(0, 19)] = line.substr(adaptiveAt + 1);
+    }
+    EXPECT_EQ(rows, c.rows);
+    const std::string html = ReadText(out / "report.html");
+    EXPECT_EQ(html.find("<th>device</th>") != std::string::npos, c.listByDevice);
+    EXPECT_NE(html.find("tables 7,8, multiply only, adaptive</td>"), std::string::npos);
+  }
 }
 
 }  // namespace

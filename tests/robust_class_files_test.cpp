@@ -163,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                            std::to_string(kHistorySchemaVersion) + ";");
                  },
                  "columns.sqlite: it is not a practice record as this game writes it (its games "
-                 "table lacks asks_counted, chance_rule, ending, hits"},
+                 "table lacks adaptive, asks_counted, chance_rule, ending, hits"},
         BadEntry{"games a view that never ends",
                  [](const fs::path& folder) {
                    const fs::path db = CopyOfARecord(folder, "view.sqlite");

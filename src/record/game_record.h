@@ -59,6 +59,7 @@ struct GameSettingsRecord {
   bool joystick = false;
   std::string tables;
   std::string ops;
+  bool adaptive = false;  // dealt by adaptive practice; games recorded before it was kept: false
 };
 
 // Which rule judged a game's first chances. The games keep the counts they were recorded with.
@@ -104,6 +105,9 @@ struct StoredGame {
   // The game's own id, the same in every copy of the record: a game found in two records is
   // one game.
   std::string uid = {};
+  // The device the game was played on, as the source it was read from tells it ("" unknown):
+  // a page export's or a class folder file's device, this computer for its own record.
+  std::string device = {};
 };
 
 // A count one game can hold: a game lasts five minutes at most (37,500 passes of its loop, a

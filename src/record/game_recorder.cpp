@@ -229,6 +229,7 @@ void GameRecorder::Feed(const TraceRecord& e) {
     settings_.joystick = FlagField(e, trace_field::kJoystick, classic.joystick);
     settings_.tables = TextField(e, trace_field::kTables, classic.tables);
     settings_.ops = TextField(e, trace_field::kOps, classic.ops);
+    settings_.adaptive = e.Str(trace_field::kMode) == trace_mode::kAdaptive;
     return;
   }
   if (ev == trace_event::kSetting) {

@@ -97,9 +97,10 @@ std::string CheckRecordSchema(sqlite3* db) {
   };
   static const Table kTables[] = {
       {"games",
-       {"id", "player", "started_unix", "started_at", "skill_level", "problem_range", "run_minutes",
-        "joystick", "ending", "hits", "misses", "tables", "ops", "rounds", "played_ms",
-        "asks_counted", "uid", "chance_rule", "player_key"}},
+       {"id",          "player",   "started_unix", "started_at",   "skill_level", "problem_range",
+        "run_minutes", "joystick", "ending",       "hits",         "misses",      "tables",
+        "ops",         "rounds",   "played_ms",    "asks_counted", "uid",         "chance_rule",
+        "player_key",  "adaptive"}},
       {"facts",
        {"game_id", "operation", "first", "second", "shown", "hit", "fired_at_wrongly",
         "reached_building", "asked", "found", "first_chance", "found_ms", "found_elsewhere"}},

@@ -120,9 +120,14 @@ UPDATE games SET player_key = gorbel_player_key(player);
 CREATE INDEX games_by_player_key ON games(player_key, started_at);
 )sql";
 
+// Version 7: whether adaptive practice dealt each game. Games saved before read as not adaptive.
+constexpr const char* kMigrationTo7 = R"sql(
+ALTER TABLE games ADD COLUMN adaptive INTEGER NOT NULL DEFAULT 0;
+)sql";
+
 constexpr const char* kMigrations[kHistorySchemaVersion] = {
-    kSchemaVersion1, kMigrationTo2, kMigrationTo3, kMigrationTo4, kMigrationTo5,
-    kMigrationTo6};
+    kSchemaVersion1, kMigrationTo2, kMigrationTo3, kMigrationTo4,
+    kMigrationTo5,   kMigrationTo6, kMigrationTo7};
 
 // A new game's id: 128 random bits in hex.
 std::string NewGameUid() {
@@ -715,8 +720,8 @@ Status HistoryStore::SaveGame(const std::string& player, const GameRecord& game)
   Statement insert(db_,
                    "INSERT INTO games(player, started_unix, started_at, skill_level, "
                    "problem_range, run_minutes, joystick, ending, hits, misses, tables, ops, "
-                   "rounds, played_ms, asks_counted, uid, chance_rule, player_key) "
-                   "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+                   "rounds, played_ms, asks_counted, uid, chance_rule, player_key, adaptive) "
+                   "VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
   const GameSettingsRecord& s = game.settings;
   insert.Bind(1, player)
       .Bind(2, game.startedUnix)
@@ -735,7 +740,8 @@ Status HistoryStore::SaveGame(const std::string& player, const GameRecord& game)
       .Bind(15, game.asksCounted ? 1 : 0)
       .Bind(16, NewGameUid())
       .Bind(17, static_cast<int>(game.chanceRule))
-      .Bind(18, PlayerKey(player));
+      .Bind(18, PlayerKey(player))
+      .Bind(19, s.adaptive ? 1 : 0);
   if (!insert.Run()) return insert.Failure();
   const int64_t id = sqlite3_last_insert_rowid(db_);
   Statement fact(db_,
@@ -784,8 +790,8 @@ Result<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string& playe
   Statement g(db_,
               "SELECT id, player, started_unix, started_at, skill_level, problem_range, "
               "run_minutes, joystick, ending, hits, misses, tables, ops, rounds, played_ms, "
-              "asks_counted, uid, chance_rule FROM games WHERE player_key = ? AND started_at >= ? "
-              "ORDER BY started_at, id");
+              "asks_counted, uid, chance_rule, adaptive FROM games "
+              "WHERE player_key = ? AND started_at >= ? ORDER BY started_at, id");
   g.Bind(1, PlayerKey(player)).Bind(2, since);
   while (g.Step()) {
     StoredGame s;
@@ -803,6 +809,7 @@ Result<std::vector<StoredGame>> HistoryStore::LoadGames(const std::string& playe
     r.asksCounted = g.Int(15) != 0;
     s.uid = g.Text(16);
     r.chanceRule = ChanceRuleOf(g.Int(17));
+    r.settings.adaptive = g.Int(18) != 0;
     games.push_back(std::move(s));
   }
   if (g.rc() != SQLITE_DONE) return g.Failure();

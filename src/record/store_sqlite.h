@@ -18,7 +18,7 @@ struct sqlite3;
 namespace gq {
 
 // The schema this program writes; older databases are brought up to it when opened.
-inline constexpr int kHistorySchemaVersion = 6;
+inline constexpr int kHistorySchemaVersion = 7;
 
 // One player of a record: the games of one key (names/player_key.h), however the name was
 // written.

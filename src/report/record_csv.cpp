@@ -51,7 +51,7 @@ std::string FactsCsv(const std::vector<StoredGame>& games) {
 std::string GamesCsv(const std::vector<StoredGame>& games) {
   std::string out =
       "started_at,player,skill,range,minutes,joystick,tables,ops,ending,rounds,hits,misses,"
-      "played_seconds\n";
+      "played_seconds,adaptive,device\n";
   for (const StoredGame& g : games) {
     const GameRecord& r = g.game;
     char seconds[32];
@@ -61,7 +61,8 @@ std::string GamesCsv(const std::vector<StoredGame>& games) {
            std::to_string(r.settings.minutes) + "," + (r.settings.joystick ? "y" : "n") + "," +
            CsvField(r.settings.tables) + "," + CsvField(r.settings.ops) + "," + CsvField(r.ending) +
            "," + std::to_string(r.rounds) + "," + std::to_string(r.hits) + "," +
-           std::to_string(r.misses) + "," + seconds + "\n";
+           std::to_string(r.misses) + "," + seconds + "," + (r.settings.adaptive ? "y" : "n") +
+           "," + CsvField(g.device) + "\n";
   }
   return out;
 }

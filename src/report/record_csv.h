@@ -14,7 +14,7 @@ namespace gq {
 // first_chance,median_ms,standing,confused_with
 std::string FactsCsv(const std::vector<StoredGame>& games);
 // started_at,player,skill,range,minutes,joystick,tables,ops,ending,rounds,hits,misses,
-// played_seconds
+// played_seconds,adaptive (y or n),device ("" where the record does not tell)
 std::string GamesCsv(const std::vector<StoredGame>& games);
 // A CSV field: quoted when it holds a comma, quote or line end; text a spreadsheet would take
 // for a formula is kept as text.

@@ -239,6 +239,7 @@ Result<StoredGame> GameOf(const Json& g, bool strict = false) {
   StoredGame out;
   out.player = TextOf(g, "player", "");
   out.uid = TextOf(g, "uid", "");
+  out.device = TextOf(g, "device", "");
   // Kept by a page before games had their own id: known by its page id.
   if (const Json* id = g.Find("id");
       out.uid.empty() && id != nullptr && id->kind == Json::Kind::String && !id->text.empty()) {
@@ -265,6 +266,10 @@ Result<StoredGame> GameOf(const Json& g, bool strict = false) {
     }
     r.settings.tables = TextOf(*s, "tables", r.settings.tables);
     r.settings.ops = TextOf(*s, "ops", r.settings.ops);
+    // Kept only for an adaptive game: a game without it was dealt as the classic game deals.
+    if (const Json* a = s->Find("adaptive"); a != nullptr && a->kind == Json::Kind::Bool) {
+      r.settings.adaptive = a->flag;
+    }
   }
   const Json* counted = g.Find("asksCounted");
   r.asksCounted = counted != nullptr && counted->kind == Json::Kind::Bool && counted->flag;
@@ -379,6 +384,7 @@ std::string GameJson(const GameRecord& game, bool zerosLeftOut) {
   j.Key("joystick").Flag(s.joystick);
   j.Key("tables").Text(s.tables);
   j.Key("ops").Text(s.ops);
+  if (s.adaptive) j.Key("adaptive").Flag(true);
   j.Close('}');
   j.Key("ending").Text(game.ending);
   j.Key("hits").Int(game.hits);
@@ -450,6 +456,7 @@ PageRecord PageRecordFromJson(std::string_view json) {
 
 std::string StoredGameJson(const StoredGame& game) {
   std::string out = "{\"uid\":" + JsonString(game.uid) + ",\"player\":" + JsonString(game.player);
+  if (!game.device.empty()) out += ",\"device\":" + JsonString(game.device);
   const std::string rest = GameJson(game.game, true);
   out += ',';
   out.append(rest, 1);

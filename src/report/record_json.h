@@ -14,7 +14,8 @@
 namespace gq {
 
 // A game as the page keeps it: {"startedUnix", "startedAt", "settings": {skill, range, minutes,
-// joystick, tables, ops}, "ending", "hits", "misses", "rounds", "playedMs", "asksCounted": true,
+// joystick, tables, ops, and "adaptive": true for a game adaptive practice dealt, absent for
+// the others}, "ending", "hits", "misses", "rounds", "playedMs", "asksCounted": true,
 // "chanceRule": 2 (ChanceRule), "facts": {"multiply 7 8": {shown, hit, firedAtWrongly,
 // reachedBuilding, asked, found, firstChance, foundElsewhere, foundMs: [...],
 // takenFor: {"multiply 6 8": 2}}}}. The page adds "id", "player" and "uid" (the game's own id,
@@ -22,7 +23,8 @@ namespace gq {
 // empty foundMs and takenFor are left out (a reader takes them as 0 and empty).
 std::string GameJson(const GameRecord& game, bool zerosLeftOut = false);
 
-// {"uid", "player", then the members of GameJson, zeros left out}.
+// {"uid", "player", "device" (only when known: a game imported from another device's file keeps
+// its device), then the members of GameJson, zeros left out}.
 std::string StoredGameJson(const StoredGame& game);
 
 // A stored game kept by a page before games had a uid is given "page-" and its page id as its

@@ -89,9 +89,10 @@ Result<RecordLinesFile> ReadLinesFile(const std::string& path) {
     if (LooksLikeRecordLines(text->substr(0, 256))) return Error{read.error()};
     return Error{"it is not a practice record (" + read.error() + ")"};
   }
-  RecordLinesFile out{path, std::move(read->games)};
+  RecordLinesFile out{path, std::move(read->games), read->device};
   for (StoredGame& g : out.games) {
     if (g.player.empty()) g.player = kUnnamedPlayer;
+    if (g.device.empty()) g.device = out.device;  // a game imported there keeps its own
   }
   return out;
 }
@@ -138,7 +139,8 @@ Status ReadThrough(HistoryStore& store) {
 
 }  // namespace
 
-RecordSources OpenRecordSources(const std::vector<std::string>& paths) {
+RecordSources OpenRecordSources(const std::vector<std::string>& paths,
+                                const std::string& thisDevice) {
   RecordSources out;
   for (const std::string& path : paths) {
     std::error_code ec;
@@ -181,6 +183,7 @@ RecordSources OpenRecordSources(const std::vector<std::string>& paths) {
         Status read = store ? ReadThrough(*store) : Status(Error{store.error()});
         if (read) {
           out.stores.push_back(std::make_unique<HistoryStore>(std::move(*store)));
+          out.storeDevices.emplace_back();
         } else {
           out.skipped.push_back(file.string() + ": " + read.error());
         }
@@ -227,6 +230,7 @@ RecordSources OpenRecordSources(const std::vector<std::string>& paths) {
       return out;
     }
     out.stores.push_back(std::make_unique<HistoryStore>(std::move(*store)));
+    out.storeDevices.push_back(thisDevice);
   }
   if (RecordCount(out) == 0 && out.opened) {
     out.opened = Error{"none of the files is a practice record"};
@@ -292,6 +296,10 @@ Result<std::vector<StoredGame>> GamesOf(const RecordSources& sources, const Reco
     for (const auto& [file, at] : versions) {
       if (SameGame(games[at].game, g.game)) {
         if (duplicates != nullptr) ++*duplicates;
+        // A copy kept before games said whether they were adaptive, or read from a record that
+        // does not name its device, tells less than another copy: the game keeps what is known.
+        games[at].game.settings.adaptive |= g.game.settings.adaptive;
+        if (games[at].device.empty()) games[at].device = g.device;
         return;
       }
     }
@@ -303,10 +311,14 @@ Result<std::vector<StoredGame>> GamesOf(const RecordSources& sources, const Reco
     g.player = player.name;
     games.push_back(std::move(g));
   };
-  for (const auto& store : sources.stores) {
-    Result<std::vector<StoredGame>> theirs = store->LoadGames(player.name, since);
-    if (!theirs) return Error{"cannot read " + store->path() + ": " + theirs.error()};
-    for (StoredGame& g : *theirs) take(std::move(g), store->path());
+  for (std::size_t i = 0; i < sources.stores.size(); ++i) {
+    HistoryStore& store = *sources.stores[i];
+    Result<std::vector<StoredGame>> theirs = store.LoadGames(player.name, since);
+    if (!theirs) return Error{"cannot read " + store.path() + ": " + theirs.error()};
+    for (StoredGame& g : *theirs) {
+      if (i < sources.storeDevices.size()) g.device = sources.storeDevices[i];
+      take(std::move(g), store.path());
+    }
   }
   for (const RecordLinesFile& file : sources.lines) {
     for (const StoredGame& g : file.games) {

@@ -277,7 +277,7 @@ int RunReport(const ReportRequest& c) {
   std::string source;
   for (const std::string& p : paths) source += (source.empty() ? "" : ", ") + p;
 
-  const RecordSources sources = OpenRecordSources(paths);
+  const RecordSources sources = OpenRecordSources(paths, c.device);
   for (const std::string& s : sources.skipped) std::cerr << "gorbel: skipped " << s << "\n";
   for (const std::string& s : sources.leftOut) std::cerr << "gorbel: left out " << s << "\n";
   if (!sources.opened) {

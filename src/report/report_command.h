@@ -16,6 +16,7 @@ struct ReportRequest {
   std::string since;                   // YYYY-MM-DD; "" for every game
   std::string out;                     // the folder for the files; "" is the current folder
   char csvSeparator = ',';             // of the CSV files' fields: ',' or ';'
+  std::string device;                  // this computer's name, for the games of its databases
 };
 
 // gorbel report: writes a player's report files, or deletes the player's record (--forget).

@@ -84,6 +84,7 @@ std::string SettingsText(const GameSettingsRecord& s) {
 std::string PracticeSetText(const GameSettingsRecord& s) {
   std::string text = s.tables.empty() ? "all tables" : "tables " + s.tables;
   if (!s.ops.empty() && s.ops != "both") text += ", " + s.ops + " only";
+  if (s.adaptive) text += ", adaptive";
   return text;
 }
 
@@ -340,9 +341,15 @@ std::string ReportHtml(const ReportInput& in) {
   }
   AccuracyChart(h, in.games);
 
+  // Which device each game came from, where they came from more than one (games.csv always
+  // says it): one device's games need no column, and the page prints narrower without it.
+  const bool byDevice = std::any_of(in.games.begin(), in.games.end(), [&](const StoredGame& g) {
+    return g.device != in.games.front().device;
+  });
   h += "<h2>Games</h2>\n<div class=\"wide\"><table "
        "class=\"games\">\n<tr><th>started</th><th>minutes</th>"
-       "<th>settings</th><th>practice set</th><th>end</th><th>hits</th><th>misses</th></tr>\n";
+       "<th>settings</th><th>practice set</th><th>end</th><th>hits</th><th>misses</th>" +
+       std::string(byDevice ? "<th>device</th>" : "") + "</tr>\n";
   for (const StoredGame& g : in.games) {
     const GameRecord& r = g.game;
     char minutes[16];
@@ -351,7 +358,9 @@ std::string ReportHtml(const ReportInput& in) {
          "</td><td>" + Html(SettingsText(r.settings)) + "</td><td>" +
          Html(PracticeSetText(r.settings)) + "</td><td>" + EndingText(r.ending) +
          "</td><td class=\"n\">" + std::to_string(r.hits) + "</td><td class=\"n\">" +
-         std::to_string(r.misses) + "</td></tr>\n";
+         std::to_string(r.misses) + "</td>" +
+         (byDevice ? "<td>" + (g.device.empty() ? "unknown" : Html(g.device)) + "</td>" : "") +
+         "</tr>\n";
   }
   h += "</table></div>\n";
   h += "<footer>Made by gorbel report on " + Html(in.madeAt) + " from " + Html(in.source) +

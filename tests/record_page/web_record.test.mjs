@@ -17,6 +17,12 @@ import {after, before, test} from 'node:test';
 
 
 // gorbel report's CSV text, without the byte-order mark its files begin with (checked here).
+// games.csv without its last column, the device: the desktop's report names this computer for
+// the games of its own record, the page's view leaves its own games' device unsaid.
+function WithoutDevice(lines) {
+  return lines.map((l) => l.replace(/,[^,]*$/, ''));
+}
+
 function ReadCsv(path) {
   const text = readFileSync(path, 'utf8');
   assert.ok(text.startsWith('\ufeff'), path + ' has no byte-order mark');
@@ -105,7 +111,9 @@ test('a game on the page gives the facts.csv and games.csv the desktop gives for
   assert.equal(pageGames.length, 3, csv.games);
   assert.match(pageGames[1], /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,/);
   desktopGames[1] = pageGames[1].slice(0, 19) + desktopGames[1].slice(19);
-  assert.equal(csv.games, desktopGames.join('\n'));
+  assert.deepEqual(WithoutDevice(pageGames), WithoutDevice(desktopGames));
+  assert.match(pageGames[1], /,n,$/);
+  assert.match(desktopGames[1], /,n,[^,]+$/);
 
   // The view shows the game's facts in the grids, in the colours of the report.
   await page.setViewportSize({width: 390, height: 844});
@@ -190,7 +198,7 @@ test('the desktop\'s trace fed to the page gives gorbel report\'s files and stan
   assert.equal(csv.facts, facts);
   // The games' rows but for the time of day each was recorded.
   const day = (rows) => rows.map((r) => r.slice(19));
-  assert.deepEqual(day(csv.games.trim().split('\n')), day(games));
+  assert.deepEqual(WithoutDevice(day(csv.games.trim().split('\n'))), WithoutDevice(day(games)));
   // The view's weakest facts are the report's.
   await page.locator('#record-gate').click();
   await PassGate(page);
@@ -246,7 +254,10 @@ test('the record exported is read by gorbel report, alone and in a folder, and i
   const alone = join(work, 'from-export');
   execFileSync(kBinary, ['report', '--history', file, '--player', 'kim', '--out', alone], {stdio: 'pipe'});
   assert.equal(ReadCsv(join(alone, 'facts.csv')), csv.facts);
-  assert.equal(ReadCsv(join(alone, 'games.csv')), csv.games);
+  // Each game of the export the device it names; the page's own view leaves it unsaid.
+  const fromExport = ReadCsv(join(alone, 'games.csv')).trim().split('\n');
+  assert.deepEqual(WithoutDevice(fromExport), WithoutDevice(csv.games.trim().split('\n')));
+  assert.ok(fromExport.slice(1).every((l) => l.endsWith(',n,Room 4/b')), fromExport.join('\n'));
   const folder = join(work, 'stick');
   mkdirSync(folder);
   copyFileSync(file, join(folder, 'tablet.jsonl'));
@@ -444,7 +455,8 @@ test('games kept by an older page are shown and exported, judged as older games'
       'first_chance,median_ms,standing,confused_with\n' +
       '7 x 8,multiply,7,8,6,4,0,1,Kim,0,0,0,,learning,\n' +
       '56 / 7,divide,56,7,2,0,2,0,Kim,0,0,0,,too few,\n');
-  assert.equal(csv.games.split('\n')[1], '2026-12-20 10:00:00,Kim,7,9,2,n,,both,time,1,6,2,120.0');
+  // Kept before games said whether adaptive practice dealt them: not adaptive, device unsaid.
+  assert.equal(csv.games.split('\n')[1], '2026-12-20 10:00:00,Kim,7,9,2,n,,both,time,1,6,2,120.0,n,');
   await page.locator('#record-gate').click();
   await PassGate(page);
   await page.locator('#record-summary').waitFor({timeout: 5000});
