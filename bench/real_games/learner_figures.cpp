@@ -132,4 +132,35 @@ void PrintFigures(const Figures& f, std::FILE* out) {
   }
 }
 
+void PrintSessions(const std::vector<LearnerPair>& pairs, std::FILE* out) {
+  if (pairs.empty()) return;
+  std::fprintf(out,
+               "\n| session | draw | asks | found at once | on unknown facts | first meetings | "
+               "hardest ten | distinct | unknown facts asked |\n|---|---|---|---|---|---|---|---|---|\n");
+  const std::size_t sessions = pairs[0].classic.sessions.size();
+  for (std::size_t k = 0; k < sessions; ++k) {
+    for (bool adaptive : {false, true}) {
+      double asks = 0, found = 0, unknown = 0, first = 0, hardest = 0, distinct = 0, uDistinct = 0,
+             uStart = 0;
+      for (const LearnerPair& p : pairs) {
+        const SessionFigures& s = (adaptive ? p.adaptive : p.classic).sessions[k];
+        asks += s.judgedAsks;
+        found += s.foundAtOnce;
+        unknown += s.unknownAsks;
+        first += s.firstMeetings;
+        hardest += s.hardestAsks;
+        distinct += s.distinct;
+        uDistinct += s.unknownDistinct;
+        uStart += s.unknownAtStart;
+      }
+      const double n = static_cast<double>(pairs.size());
+      auto share = [&](double x) { return asks > 0 ? 100 * x / asks : 0.0; };
+      std::fprintf(out, "| %zu | %s | %.0f | %.0f %% | %.0f %% | %.0f %% | %.1f %% | %.1f | %.1f of %.1f |\n",
+                   k + 1, adaptive ? "adaptive" : "classic", asks / n, share(found),
+                   share(unknown), share(first), share(hardest), distinct / n, uDistinct / n,
+                   uStart / n);
+    }
+  }
+}
+
 }  // namespace gq::real_games

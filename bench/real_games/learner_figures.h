@@ -30,5 +30,7 @@ struct Figures {
 
 Figures FiguresOf(const std::vector<LearnerPair>& pairs, int sessions);
 void PrintFigures(const Figures& f, std::FILE* out);
+// Session by session, means over the learners of where each draw's asks went.
+void PrintSessions(const std::vector<LearnerPair>& pairs, std::FILE* out);
 
 }  // namespace gq::real_games
