@@ -142,6 +142,7 @@ Result<LearnerRun> PlayLearner(const LearnerPlan& plan, const ActrNumbers& n) {
       if (RecallChance(Activation(mem.memory[index(f)], psych, n), n) < n.knownAt) unknown.insert(f);
     }
     fig.unknownAtStart = static_cast<int>(unknown.size());
+    for (const Fact& f : hardest) fig.hardestUnknown += unknown.count(f) > 0 ? 1 : 0;
     for (const Fact& f : hardest) {
       fig.hardestLearning = fig.hardestLearning ||
                             RecallChance(Activation(mem.memory[index(f)], psych, n), n) < n.knownAt;
@@ -171,6 +172,11 @@ Result<LearnerRun> PlayLearner(const LearnerPlan& plan, const ActrNumbers& n) {
         fig.foundAtOnce += std::min(t.firstChance, judged);
         fig.hardestAsks += hardest.count(fact) > 0 ? judged : 0;
         fig.unknownAsks += unknown.count(fact) > 0 ? judged : 0;
+        fig.hardestUnknownAsks += unknown.count(fact) > 0 && hardest.count(fact) > 0 ? judged : 0;
+        if (unknown.count(fact) == 0) {
+          fig.knownAsks += judged;
+          fig.knownAtOnce += std::min(t.firstChance, judged);
+        }
         fig.firstMeetings += metBefore.count(fact) == 0 ? judged : 0;
         if (judged > 0) seen.insert(fact);
       }
