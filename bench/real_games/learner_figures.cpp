@@ -125,7 +125,8 @@ Figures FiguresOf(const std::vector<LearnerPair>& pairs, int sessions) {
     f.knownRate = Median(rates);
   }
   f.allMet = f.aheadFromFourth >= 0.9 && f.sessionsTo90Adaptive <= 0.6 * f.sessionsTo90Classic &&
-             f.laterAdaptive >= f.laterClassic && f.hardestAdaptive >= 2 * 0.10 && f.inBandOfKnown > 0.5;
+             f.laterAdaptive >= f.laterClassic && f.hardestAdaptive >= 2 * 0.10 &&
+             f.inBandOfKnown > 0.5;
   return f;
 }
 
@@ -175,9 +176,10 @@ void PrintFigures(const Figures& f, std::FILE* out) {
 
 void PrintSessions(const std::vector<LearnerPair>& pairs, std::FILE* out) {
   if (pairs.empty()) return;
-  std::fprintf(out,
-               "\n| session | draw | asks | found at once | on unknown facts | first meetings | "
-               "hardest ten | distinct | unknown facts asked |\n|---|---|---|---|---|---|---|---|---|\n");
+  std::fprintf(
+      out,
+      "\n| session | draw | asks | found at once | on unknown facts | first meetings | "
+      "hardest ten | distinct | unknown facts asked |\n|---|---|---|---|---|---|---|---|---|\n");
   const std::size_t sessions = pairs[0].classic.sessions.size();
   for (std::size_t k = 0; k < sessions; ++k) {
     for (bool adaptive : {false, true}) {
@@ -196,10 +198,11 @@ void PrintSessions(const std::vector<LearnerPair>& pairs, std::FILE* out) {
       }
       const double n = static_cast<double>(pairs.size());
       auto share = [&](double x) { return asks > 0 ? 100 * x / asks : 0.0; };
-      std::fprintf(out, "| %zu | %s | %.0f | %.0f %% | %.0f %% | %.0f %% | %.1f %% | %.1f | %.1f of %.1f |\n",
-                   k + 1, adaptive ? "adaptive" : "classic", asks / n, share(found),
-                   share(unknown), share(first), share(hardest), distinct / n, uDistinct / n,
-                   uStart / n);
+      std::fprintf(
+          out,
+          "| %zu | %s | %.0f | %.0f %% | %.0f %% | %.0f %% | %.1f %% | %.1f | %.1f of %.1f |\n",
+          k + 1, adaptive ? "adaptive" : "classic", asks / n, share(found), share(unknown),
+          share(first), share(hardest), distinct / n, uDistinct / n, uStart / n);
     }
   }
 }

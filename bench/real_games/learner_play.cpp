@@ -139,7 +139,8 @@ Result<LearnerRun> PlayLearner(const LearnerPlan& plan, const ActrNumbers& n) {
     fig.knownBefore = KnownFacts(mem, psych, n);
     std::set<Fact> unknown;
     for (const Fact& f : facts) {
-      if (RecallChance(Activation(mem.memory[index(f)], psych, n), n) < n.knownAt) unknown.insert(f);
+      if (RecallChance(Activation(mem.memory[index(f)], psych, n), n) < n.knownAt)
+        unknown.insert(f);
     }
     fig.unknownAtStart = static_cast<int>(unknown.size());
     for (const Fact& f : hardest) fig.hardestUnknown += unknown.count(f) > 0 ? 1 : 0;
