@@ -28,8 +28,7 @@ inline constexpr double kTargetMost = 0.78;
 // and at least this far below what this child finds at once of the facts in the top boxes (a
 // child who reads slowly misses first chances of facts it knows: a target at its rate on known
 // facts would leave no ship for a fact to learn). In real games 0.05 kept the learners ahead of
-// the classic draw most often; 0.10 and the old 0.78 of that rate dealt much the same and did a
-// little worse. While the estimate is at the target or above, a ship gets a fact that may be
+// the classic draw most often; 0, 0.10 and the old 0.78 of that rate did a little worse. While the estimate is at the target or above, a ship gets a fact that may be
 // missed (a probe, or the weakest not asked yet); below it, one that should be found, though
 // every due fact is still asked.
 inline constexpr double kTargetBelowTopBoxes = 0.05;
