@@ -282,6 +282,37 @@ TEST(Dealing, ANewPlayersProbesGoInTheTeachingOrderADivisionAfterItsProduct) {
 
 // Each probe dealt is missed: the session stops probing once kEnterLearningPerSession facts
 // entered learning, counting those of today's games already in the record.
+// The target: about 75 to 80 % found at once for a child who finds its known facts at once, a
+// little below what a slower child reaches on them (here the first asks of the first tables,
+// the record's own share drawn towards the assumed one).
+TEST(Dealing, TheTargetIsOneTheChildCanReach) {
+  const Scope scope{9, 0, Ops::Multiply};
+  for (double share : {-1.0, 1.0, 0.5, 0.0}) {
+    std::vector<PlayedGame> record;
+    int opening = 0, found = 0;
+    if (share >= 0) {
+      record.resize(1);
+      record[0].day = 1;
+      for (const Problem& p : ScopeProblems(scope)) {
+        if (!IsOpeningProblem(p)) continue;
+        const bool atOnce = found < share * (opening + 1);
+        record[0].facts[p] = atOnce ? Outcome{1, 1, 1, 0} : Outcome{1, 1, 0, 0};
+        ++opening;
+        found += atOnce ? 1 : 0;
+      }
+    }
+    const double reaches =
+        (found + kAssumedWeight * kAssumedTopSuccess) / (opening + kAssumedWeight);
+    const Scheduler s = StartSession(scope, record, 2);
+    EXPECT_DOUBLE_EQ(s.target, std::min(kTargetMost, reaches - kTargetBelowTopBoxes)) << share;
+    if (share < 0 || share == 1.0) {
+      EXPECT_DOUBLE_EQ(s.target, kTargetMost) << share;
+    } else if (share == 0.5) {
+      EXPECT_LT(s.target, 0.6);
+    }
+  }
+}
+
 TEST(Dealing, OnlyAFewFactsEnterLearningASession) {
   const Scope scope{9, (1 << 6) | (1 << 7) | (1 << 8), Ops::Multiply};
   for (int enteredThisMorning : {0, 3}) {

@@ -87,6 +87,7 @@ struct Outcome {
   double gameMs = 0;            // when it happened, emulated milliseconds since the game began
   double fromAskMs = 0;         // from the ask (or the wrong shot before) to the shot
   int game = 0;
+  bool shipArrived = false;  // Unanswered: a ship reached a building while it was asked
 };
 
 struct Child {

@@ -40,6 +40,17 @@ double HardestShare(const std::vector<LearnerPair>& pairs, bool adaptive) {
   return asks > 0 ? hardest / asks : 0;
 }
 
+double HardestEach(const std::vector<LearnerPair>& pairs, bool adaptive) {
+  double uniform = 0, asks = 0;
+  for (const LearnerPair& p : pairs) {
+    for (const SessionFigures& s : (adaptive ? p.adaptive : p.classic).sessions) {
+      uniform += s.judgedAsks * s.hardestUnknown / 100.0;
+      asks += s.hardestUnknownAsks;
+    }
+  }
+  return uniform > 0 ? asks / uniform : 0;
+}
+
 double Success(const SessionFigures& s) {
   return s.judgedAsks > 0 ? static_cast<double>(s.foundAtOnce) / s.judgedAsks : 0;
 }
@@ -55,6 +66,8 @@ Figures FiguresOf(const std::vector<LearnerPair>& pairs, int sessions) {
   f.knownAdaptive = f.knownClassic;
   std::vector<double> toClassic, toAdaptive, successA, successC;
   int ahead = 0, band = 0, below = 0, above = 0, before = 0;
+  int bandK = 0, belowK = 0, aboveK = 0;
+  std::vector<double> rates, ratios;
   for (const LearnerPair& p : pairs) {
     bool stays = true;
     for (std::size_t k = 0; k <= static_cast<std::size_t>(sessions); ++k) {
@@ -79,6 +92,14 @@ Figures FiguresOf(const std::vector<LearnerPair>& pairs, int sessions) {
       band += x >= 0.75 && x <= 0.90 ? 1 : 0;
       below += x < 0.75 ? 1 : 0;
       above += x > 0.90 ? 1 : 0;
+      if (s.knownAsks == 0 || s.knownAtOnce == 0) continue;
+      const double rate = static_cast<double>(s.knownAtOnce) / s.knownAsks;
+      const double r = x / rate;
+      rates.push_back(rate);
+      ratios.push_back(r);
+      bandK += r >= 0.75 && r <= 0.90 ? 1 : 0;
+      belowK += r < 0.75 ? 1 : 0;
+      aboveK += r > 0.90 ? 1 : 0;
     }
   }
   f.aheadFromFourth = ahead / n;
@@ -86,6 +107,8 @@ Figures FiguresOf(const std::vector<LearnerPair>& pairs, int sessions) {
   f.sessionsTo90Adaptive = Median(toAdaptive);
   f.hardestClassic = HardestShare(pairs, false);
   f.hardestAdaptive = HardestShare(pairs, true);
+  f.hardestEachClassic = HardestEach(pairs, false);
+  f.hardestEachAdaptive = HardestEach(pairs, true);
   f.successClassic = Median(successC);
   f.successAdaptive = Median(successA);
   if (before > 0) {
@@ -93,8 +116,17 @@ Figures FiguresOf(const std::vector<LearnerPair>& pairs, int sessions) {
     f.belowBand = static_cast<double>(below) / before;
     f.aboveBand = static_cast<double>(above) / before;
   }
+  if (!ratios.empty()) {
+    const double k = static_cast<double>(ratios.size());
+    f.inBandOfKnown = bandK / k;
+    f.belowBandOfKnown = belowK / k;
+    f.aboveBandOfKnown = aboveK / k;
+    f.successOfKnown = Median(ratios);
+    f.knownRate = Median(rates);
+  }
   f.allMet = f.aheadFromFourth >= 0.9 && f.sessionsTo90Adaptive <= 0.6 * f.sessionsTo90Classic &&
-             f.laterAdaptive >= f.laterClassic && f.hardestAdaptive >= 2 * 0.10 && f.inBand > 0.5;
+             f.laterAdaptive >= f.laterClassic && f.hardestAdaptive >= 2 * 0.10 &&
+             f.inBandOfKnown > 0.5;
   return f;
 }
 
@@ -121,14 +153,57 @@ void PrintFigures(const Figures& f, std::FILE* out) {
                 100 * f.hardestClassic);
   row("the ten hardest facts' share of asks while being learnt at least twice uniform (20 %)", b,
       f.hardestAdaptive >= 0.2);
+  std::snprintf(b, sizeof b, "%.1f times (classic %.1f)", f.hardestEachAdaptive,
+                f.hardestEachClassic);
+  row("the same, each of the ten counted in the sessions it is not known, against its 1 %", b,
+      f.hardestEachAdaptive >= 2);
   std::snprintf(b, sizeof b,
                 "%.0f %% (%.0f %% below, %.0f %% above); median %.1f %%, classic %.1f %%",
                 100 * f.inBand, 100 * f.belowBand, 100 * f.aboveBand, 100 * f.successAdaptive,
                 100 * f.successClassic);
   row("found at once in 75..90 % in most sessions before 90 facts are known", b, f.inBand > 0.5);
+  std::snprintf(b, sizeof b,
+                "%.0f %% (%.0f %% below, %.0f %% above); median %.0f %% of the child's %.0f %%",
+                100 * f.inBandOfKnown, 100 * f.belowBandOfKnown, 100 * f.aboveBandOfKnown,
+                100 * f.successOfKnown, 100 * f.knownRate);
+  row("the same, measured against what the child finds at once of the facts it knows", b,
+      f.inBandOfKnown > 0.5);
   std::fprintf(out, "\n| after session | classic | adaptive |\n|---|---|---|\n");
   for (std::size_t k = 0; k < f.knownClassic.size(); ++k) {
     std::fprintf(out, "| %zu | %.1f | %.1f |\n", k, f.knownClassic[k], f.knownAdaptive[k]);
+  }
+}
+
+void PrintSessions(const std::vector<LearnerPair>& pairs, std::FILE* out) {
+  if (pairs.empty()) return;
+  std::fprintf(
+      out,
+      "\n| session | draw | asks | found at once | on unknown facts | first meetings | "
+      "hardest ten | distinct | unknown facts asked |\n|---|---|---|---|---|---|---|---|---|\n");
+  const std::size_t sessions = pairs[0].classic.sessions.size();
+  for (std::size_t k = 0; k < sessions; ++k) {
+    for (bool adaptive : {false, true}) {
+      double asks = 0, found = 0, unknown = 0, first = 0, hardest = 0, distinct = 0, uDistinct = 0,
+             uStart = 0;
+      for (const LearnerPair& p : pairs) {
+        const SessionFigures& s = (adaptive ? p.adaptive : p.classic).sessions[k];
+        asks += s.judgedAsks;
+        found += s.foundAtOnce;
+        unknown += s.unknownAsks;
+        first += s.firstMeetings;
+        hardest += s.hardestAsks;
+        distinct += s.distinct;
+        uDistinct += s.unknownDistinct;
+        uStart += s.unknownAtStart;
+      }
+      const double n = static_cast<double>(pairs.size());
+      auto share = [&](double x) { return asks > 0 ? 100 * x / asks : 0.0; };
+      std::fprintf(
+          out,
+          "| %zu | %s | %.0f | %.0f %% | %.0f %% | %.0f %% | %.1f %% | %.1f | %.1f of %.1f |\n",
+          k + 1, adaptive ? "adaptive" : "classic", asks / n, share(found), share(unknown),
+          share(first), share(hardest), distinct / n, uDistinct / n, uStart / n);
+    }
   }
 }
 

@@ -75,6 +75,7 @@ Result<LearnerRun> PlayLearner(const LearnerPlan& plan, const ActrNumbers& n) {
 
   double sessionReal = 0;
   int lastFired = 0;
+  bool shown = false;  // this ask's answer was shown already
   Child child;
   auto now = [&](int game, double gameMs) {
     const double real = sessionReal + game * (plan.minutes * 60 + kBetweenGames) + gameMs / 1000;
@@ -82,7 +83,10 @@ Result<LearnerRun> PlayLearner(const LearnerPlan& plan, const ActrNumbers& n) {
   };
   child.onAsk = [&](const Ask& a) -> Choice {
     const double psych = now(a.game, a.gameMs);
-    if (a.tries == 0) lastFired = 0;
+    if (a.tries == 0) {
+      lastFired = 0;
+      shown = false;
+    }
     std::vector<int> lanes;
     for (int l = 1; l <= 3; ++l) {
       if (a.lanes[static_cast<std::size_t>(l)] && l != lastFired) lanes.push_back(l);
@@ -115,7 +119,16 @@ Result<LearnerRun> PlayLearner(const LearnerPlan& plan, const ActrNumbers& n) {
     if (o.kind == OutcomeKind::Hit && o.firedAt) {
       Present(mem.memory[index(*o.firedAt)], now(o.game, o.gameMs), n);
     }
+    // Adaptive practice shows the asked problems with their answers after a wrong shot or a
+    // ship's arrival: the child reads them, once an ask.
+    const bool answerShown =
+        o.kind == OutcomeKind::Miss || (o.kind == OutcomeKind::Unanswered && o.shipArrived);
+    if (plan.adaptive && answerShown && !shown) {
+      shown = true;
+      for (const Fact& f : o.asked) Present(mem.memory[index(f)], now(o.game, o.gameMs), n);
+    }
   };
+  std::set<Fact> metBefore;
 
   std::size_t gamesBefore = 0;
   for (int s = 0; s < plan.sessions; ++s) {
@@ -124,6 +137,13 @@ Result<LearnerRun> PlayLearner(const LearnerPlan& plan, const ActrNumbers& n) {
     SessionFigures fig;
     const double psych = PsychTime(mem.clock, sessionReal, true, n);
     fig.knownBefore = KnownFacts(mem, psych, n);
+    std::set<Fact> unknown;
+    for (const Fact& f : facts) {
+      if (RecallChance(Activation(mem.memory[index(f)], psych, n), n) < n.knownAt)
+        unknown.insert(f);
+    }
+    fig.unknownAtStart = static_cast<int>(unknown.size());
+    for (const Fact& f : hardest) fig.hardestUnknown += unknown.count(f) > 0 ? 1 : 0;
     for (const Fact& f : hardest) {
       fig.hardestLearning = fig.hardestLearning ||
                             RecallChance(Activation(mem.memory[index(f)], psych, n), n) < n.knownAt;
@@ -145,14 +165,26 @@ Result<LearnerRun> PlayLearner(const LearnerPlan& plan, const ActrNumbers& n) {
     if (!played) return Error{played.error()};
     Result<std::vector<StoredGame>> games = ReadRecord(history, sp.player);
     if (!games) return Error{games.error()};
+    std::set<Fact> seen;
     for (std::size_t g = gamesBefore; g < games->size(); ++g) {
       for (const auto& [fact, t] : (*games)[g].game.facts) {
         const int judged = std::max(0, JudgedAsks(t));
         fig.judgedAsks += judged;
         fig.foundAtOnce += std::min(t.firstChance, judged);
         fig.hardestAsks += hardest.count(fact) > 0 ? judged : 0;
+        fig.unknownAsks += unknown.count(fact) > 0 ? judged : 0;
+        fig.hardestUnknownAsks += unknown.count(fact) > 0 && hardest.count(fact) > 0 ? judged : 0;
+        if (unknown.count(fact) == 0) {
+          fig.knownAsks += judged;
+          fig.knownAtOnce += std::min(t.firstChance, judged);
+        }
+        fig.firstMeetings += metBefore.count(fact) == 0 ? judged : 0;
+        if (judged > 0) seen.insert(fact);
       }
     }
+    fig.distinct = static_cast<int>(seen.size());
+    for (const Fact& f : seen) fig.unknownDistinct += unknown.count(f) > 0 ? 1 : 0;
+    metBefore.insert(seen.begin(), seen.end());
     gamesBefore = games->size();
     run.sessions.push_back(fig);
   }

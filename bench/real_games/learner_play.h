@@ -34,6 +34,20 @@ struct SessionFigures {
   int foundAtOnce = 0;
   int hardestAsks = 0;           // of the judged asks, those of the learner's ten hardest facts
   bool hardestLearning = false;  // some of the ten hardest not known at the start
+  // Where the asks went (for --verbose): of the judged asks, those of facts the learner did not
+  // know at the start, and those of facts never asked in the record before; distinct facts.
+  int unknownAsks = 0;
+  int firstMeetings = 0;
+  int distinct = 0;
+  int unknownDistinct = 0;  // distinct facts asked that the learner did not know at the start
+  int unknownAtStart = 0;
+  // Of the judged asks, those of facts the learner knew at the start, and of them those found at
+  // once: what this child reaches on facts it knows, the measure of the success band.
+  int knownAsks = 0;
+  int knownAtOnce = 0;
+  // Of the ten hardest, those not known at the start, and the judged asks of them.
+  int hardestUnknown = 0;
+  int hardestUnknownAsks = 0;
 };
 
 struct LearnerRun {

@@ -2,7 +2,7 @@
 // bench/real_games: simulated learners (memory_model.h) playing real headless games of the
 // program, the classic draw against adaptive practice, session after session.
 //   gorbel_real_learners [--learners N] [--sessions N] [--games N] [--minutes N] [--jobs N]
-//                        [--folder DIR]
+//                        [--folder DIR] [--verbose 1]
 // prints the README's table and exits 1 when a goal is missed.
 #include <algorithm>
 #include <atomic>
@@ -27,6 +27,7 @@ using namespace gq::real_games;
 
 int main(int argc, char** argv) {
   int learners = 20, jobs = 4;
+  bool verbose = false;
   LearnerPlan base;
   base.program = GORBEL_BINARY;
   base.data = GORBEL_DATA;
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
       base.minutes = value;
     } else if (name == "--jobs") {
       jobs = std::max(1, value);
+    } else if (name == "--verbose") {
+      verbose = value != 0;
     } else if (name == "--folder") {
       folder = argv[i + 1];
     } else {
@@ -87,5 +90,6 @@ int main(int argc, char** argv) {
       "%d learners, %d sessions of %d games of %d minutes, skill %d, multiply, range %d\n\n",
       learners, base.sessions, base.games, base.minutes, base.skill, base.range);
   PrintFigures(f, stdout);
+  if (verbose) PrintSessions(pairs, stdout);
   return f.allMet ? 0 : 1;
 }

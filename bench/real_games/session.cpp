@@ -137,6 +137,7 @@ class GamePlay {
     o.gameMs = t - gameStartMs_;
     o.fromAskMs = t - a.fromMs;
     o.game = game_;
+    o.shipArrived = kind == OutcomeKind::Unanswered && arrived_;
     child_.onOutcome(o);
   }
 
@@ -145,6 +146,7 @@ class GamePlay {
     ++result_.unanswered;
     Tell(OutcomeKind::Unanswered, *ask_, std::nullopt, AskedFacts(*ask_), t);
     ask_.reset();
+    arrived_ = false;
   }
 
   void Event(const TraceRecord& e) {
@@ -169,8 +171,11 @@ class GamePlay {
       ++result_.asks;
       Decide(a, e.t);
       ask_ = a;
+      arrived_ = false;
     } else if (ev == trace_event::kFire && lane != 0) {
       Shot(e, lane);
+    } else if (ev == trace_event::kAttack) {
+      arrived_ = ask_.has_value();
     } else if (ev == trace_event::kRound) {
       CloseUnanswered(e.t);
       headLane_ = 0;
@@ -210,6 +215,7 @@ class GamePlay {
   int headLane_ = 0;
   bool playing_ = false;
   bool over_ = false;
+  bool arrived_ = false;  // a ship reached a building during the open ask
   double gameStartMs_ = 0;
   double written_ = 0;
   std::optional<OpenAsk> ask_;

@@ -21,14 +21,17 @@ inline constexpr std::array<int, kTopBox> kSessionsBetween = {0, 1, 2, 4, 8};
 // The top box comes back once a month, counted in days: a known fact is checked now and then.
 inline constexpr int kTopBoxDays = 30;
 
-// The share of problems a session aims to have found at the first chance, as a share of what
-// this child finds at once of the facts in the top boxes (a child who reads slowly misses some
-// first chances of facts it knows): 0.78 of the 95 % most children reach there is about 74 %,
-// the lower end of the 75 to 80 % that is hard enough to teach and easy enough to keep a child
-// playing (the benches do as well at 0.8 and 0.86: a lower target keeps more children playing). While
-// the estimate is at it or above, a ship gets a fact that may be missed (a probe, or the weakest
-// not asked yet); below it, one that should be found, though every due fact is still asked.
-inline constexpr double kTargetOfTopBoxes = 0.78;
+// The share of problems a session aims to have found at the first chance: about 75 to 80 %, hard
+// enough to teach and easy enough to keep a child playing, at most this much (a child who finds
+// nearly every known fact at once);
+inline constexpr double kTargetMost = 0.78;
+// and at least this far below what this child finds at once of the facts in the top boxes (a
+// child who reads slowly misses first chances of facts it knows: a target at its rate on known
+// facts would leave no ship for a fact to learn). In real games 0.05 kept the learners ahead of
+// the classic draw most often; 0, 0.10 and the old 0.78 of that rate did a little worse. While the estimate is at the target or above, a ship gets a fact that may be
+// missed (a probe, or the weakest not asked yet); below it, one that should be found, though
+// every due fact is still asked.
+inline constexpr double kTargetBelowTopBoxes = 0.05;
 // The boxes whose facts tell what the child reaches on facts it knows.
 inline constexpr int kTopBoxesFrom = 4;
 // Before the record tells, what a child reaches on the facts of the top boxes.

@@ -120,7 +120,7 @@ double TargetOf(const Boxes& b) {
     known.sessions += b.byBox[static_cast<std::size_t>(box)].sessions;
     known.atOnce += b.byBox[static_cast<std::size_t>(box)].atOnce;
   }
-  return kTargetOfTopBoxes * Rate(known, kAssumedTopSuccess);
+  return std::min(kTargetMost, Rate(known, kAssumedTopSuccess) - kTargetBelowTopBoxes);
 }
 
 // How many more turns than the others the fact is owed: the more it was missed, the more.
