@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -211,6 +212,74 @@ TEST_P(HelpIn, EveryOptionInItsPlaceNoLineWiderThanTheEnglish) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HelpIn, testing::Values("de", "es", "fr", "pt"));
+
+// The command line's refusals in each language: translated, the options named as given (they
+// are the same in every language), the value put in its place.
+struct Refusal {
+  std::vector<std::string> args;
+  std::vector<std::string> named;  // what the refusal must say as it was given
+};
+
+const Refusal kRefusals[] = {
+    {{"--bogus"}, {"--bogus"}},
+    {{"--scale", "99"}, {"99", "--scale"}},
+    {{"--headless"}, {"--headless", "--script"}},
+    {{"--headless", "--script", "s.txt", "--fullscreen"}, {"--fullscreen", "--headless"}},
+    {{"--mute=yes"}, {"--mute"}},
+    {{"report", "--forget"}, {"--forget", "--player"}},
+};
+
+class RefusalsIn : public testing::TestWithParam<const char*> {
+ protected:
+  void TearDown() override { ASSERT_TRUE(UseLanguage("", "")); }
+};
+
+TEST_P(RefusalsIn, TranslatedWithTheOptionsAsGiven) {
+  for (const Refusal& r : kRefusals) {
+    std::string english, error;
+    ASSERT_FALSE(ParseCommandLine(r.args, english));
+    ASSERT_TRUE(UseLanguage(GetParam(), GORBEL_TEST_LOCALE_DIR));
+    ASSERT_FALSE(ParseCommandLine(r.args, error));
+    ASSERT_TRUE(UseLanguage("", ""));
+    EXPECT_NE(error, english) << r.args[0];
+    for (const std::string& n : r.named) EXPECT_NE(error.find(n), std::string::npos) << error;
+    EXPECT_EQ(error.find('%'), std::string::npos) << error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RefusalsIn, testing::Values("de", "es", "fr", "pt"));
+
+// The program itself: a refused command line is said in the desktop's language, or in that of a
+// --lang given; a headless one, as the headless run, in English.
+std::string StandardErrorOf(const std::string& environment, const std::string& args) {
+  const std::string command = "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " + environment +
+                              " " + GORBEL_BINARY + " " + args + " 2>&1 >/dev/null";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+    pclose(p);
+  }
+  return out;
+}
+
+TEST(Refusals, InTheDesktopsLanguageOrTheLangGiven) {
+  const struct {
+    const char* environment;
+    const char* args;
+    const char* said;
+  } cases[] = {
+      {"", "--bogus", "gorbel: unknown option '--bogus' (try --help)\n"},
+      {"LANG=fr_FR.UTF-8", "--bogus", "gorbel: option inconnue « --bogus » (essaie --help)\n"},
+      {"LANGUAGE=fr", "--lang de --bogus",
+       "gorbel: unbekannte Option „--bogus“ (versuch --help)\n"},
+      {"LANGUAGE=fr", "--lang=xx --bogus",
+       "gorbel: --lang xx: no translation into 'xx' (there are: de, es, fr, pt); the texts are in "
+       "English\ngorbel: unknown option '--bogus' (try --help)\n"},
+      {"LANGUAGE=fr", "--headless --bogus", "gorbel: unknown option '--bogus' (try --help)\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StandardErrorOf(c.environment, c.args), c.said) << c.args;
+}
 
 }  // namespace
 }  // namespace gq
