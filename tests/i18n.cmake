@@ -13,6 +13,12 @@ if(GORBEL_XGETTEXT)
                    -P ${CMAKE_SOURCE_DIR}/cmake/pot_compare.cmake)
 endif()
 
+# The page's catalogs (tools/po_json): what msgfmt takes from po/, the same texts gettext gives.
+find_program(GORBEL_NODE node)
+if(GORBEL_NODE)
+  add_test(NAME i18n.po_json COMMAND ${GORBEL_NODE} --test ${_gorbel_i18n_tests}/po_json.test.mjs)
+endif()
+
 # en@long, made from the template into a locale folder of the tests' own.
 set(GORBEL_TEST_LOCALE_DIR ${CMAKE_CURRENT_BINARY_DIR}/i18n/locale)
 set(_gorbel_long_mo ${GORBEL_TEST_LOCALE_DIR}/en@long/LC_MESSAGES/gorbel-qex.mo)
