@@ -57,3 +57,10 @@ foreach(name combat error)
   set_tests_properties(i18n.golden_in_french.${name} PROPERTIES
                        ENVIRONMENT "LANGUAGE=fr;LC_ALL=;LC_MESSAGES=;LANG=fr_FR.UTF-8")
 endforeach()
+
+# The page in each language (headless Chromium, the browser build of web.build).
+add_test(NAME web.languages
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/web/e2e.sh languages.test.mjs ${CMAKE_BINARY_DIR}/web
+          $<TARGET_FILE:gorbel> ${CMAKE_SOURCE_DIR}/data)
+set_tests_properties(web.languages PROPERTIES FIXTURES_REQUIRED gorbel_web TIMEOUT 600
+  SKIP_REGULAR_EXPRESSION "chromium cannot start" PROCESSORS 2)

@@ -1,10 +1,12 @@
 // The page's catalogs, from the same po/ files the desktop compiles with msgfmt:
-//   node po_json.mjs OUT_DIR PO_FILE...
+//   node po_json.mjs OUT_DIR [--script FILE] PO_FILE...
 // writes OUT_DIR/LANG.json for each po/LANG.po:
 //   {"language": "fr", "plural": "n>1", "texts": {"English": "texte", "one": ["un", "plusieurs"]}}
 // with what msgfmt would take: no header, no fuzzy, obsolete or untranslated entry. "plural"
 // names the catalog's Plural-Forms rule (only those known here: a new rule is refused, not
-// guessed). Each file is written beside its place and renamed into it.
+// guessed). --script also writes FILE, a script of the page that gives them all to it (as
+// window.GorbelQexCatalogs, by language), so that the page that is one file has them too. Each
+// file is written beside its place and renamed into it.
 import {mkdirSync, readFileSync, renameSync, writeFileSync} from 'node:fs';
 import {basename, join} from 'node:path';
 
@@ -124,18 +126,32 @@ export function Catalog(text, name) {
   return {language, plural, texts};
 }
 
+function WriteReplacing(path, text) {
+  writeFileSync(`${path}.part`, text);
+  renameSync(`${path}.part`, path);
+}
+
 function Main(args) {
-  if (args.length < 2) {
-    process.stderr.write('usage: node po_json.mjs OUT_DIR PO_FILE...\n');
+  let script = '';
+  if (args[1] === '--script') {
+    script = args[2] ?? '';
+    args = [args[0], ...args.slice(3)];
+  }
+  if (args.length < 2 || (args.includes('--script') && !script)) {
+    process.stderr.write('usage: node po_json.mjs OUT_DIR [--script FILE] PO_FILE...\n');
     return 2;
   }
   const [out, ...files] = args;
   mkdirSync(out, {recursive: true});
+  const all = {};
   for (const file of files) {
     const catalog = Catalog(readFileSync(file, 'utf8'), file);
-    const target = join(out, `${basename(file, '.po')}.json`);
-    writeFileSync(`${target}.part`, JSON.stringify(catalog) + '\n');
-    renameSync(`${target}.part`, target);
+    all[catalog.language] = catalog;
+    WriteReplacing(join(out, `${basename(file, '.po')}.json`), JSON.stringify(catalog) + '\n');
+  }
+  if (script) {
+    WriteReplacing(script, '// Made by tools/po_json/po_json.mjs from po/: do not edit.\n' +
+                               `window.GorbelQexCatalogs = ${JSON.stringify(all)};\n`);
   }
   return 0;
 }
