@@ -158,6 +158,47 @@ TEST_F(Translations, AMissingCatalogLeavesTheTextsInEnglish) {
   std::filesystem::remove_all(empty);
 }
 
+// The browser's catalog, as the page hands it over: a plural rule, then texts and their forms.
+// A table as the page writes it, with ^ for the end of a record and | for that of a field.
+std::string Table(std::string text) {
+  std::replace(text.begin(), text.end(), '^', '\x1e');
+  std::replace(text.begin(), text.end(), '|', '\x1f');
+  return text;
+}
+
+TEST_F(Translations, ATableFromThePageTranslatesAsTheCatalogs) {
+  const std::string table =
+      "n>1^PAUSED|PAUSE^table %s|table de %s|tables de %s"
+      "^OK|^Back|Retour|de trop|encore^|sans texte^";
+  ASSERT_TRUE(UseTable("fr", Table(table)));
+  EXPECT_EQ(CurrentLanguage(), "fr");
+  EXPECT_STREQ(_("PAUSED"), "PAUSE");
+  EXPECT_STREQ(_("a text the table has not"), "a text the table has not");
+  EXPECT_STREQ(NGettext("table %s", "tables %s", 1), "table de %s");
+  EXPECT_STREQ(NGettext("table %s", "tables %s", 0), "table de %s");  // French: none is one
+  EXPECT_STREQ(NGettext("table %s", "tables %s", 2), "tables de %s");
+  EXPECT_STREQ(NGettext("one", "many", 0), "many");  // not in the table: the English rule
+  // Records not whole (an empty translation, too many forms, no English) are left out.
+  EXPECT_STREQ(_("OK"), "OK");
+  EXPECT_STREQ(_("Back"), "Back");
+  EXPECT_STREQ(_(""), "");
+  ASSERT_TRUE(UseTable("es", Table("n!=1^table %s|tabla del %s|tablas del %s")));
+  EXPECT_STREQ(NGettext("table %s", "tables %s", 0), "tablas del %s");
+  EXPECT_STREQ(_("PAUSED"), "PAUSED");  // the French table is gone
+  // A rule not known refuses the table; an empty code is English.
+  EXPECT_FALSE(UseTable("xx", Table("n%10==1^PAUSED|X")));
+  EXPECT_STREQ(_("PAUSED"), "PAUSED");
+  EXPECT_EQ(CurrentLanguage(), "");
+  ASSERT_TRUE(UseTable("fr", Table("n>1^PAUSED|PAUSE")));
+  ASSERT_TRUE(UseTable("", ""));
+  EXPECT_STREQ(_("PAUSED"), "PAUSED");
+  // The desktop's catalogs after a table: the table is forgotten.
+  ASSERT_TRUE(UseTable("fr", Table("n>1^Options|TABLE")));
+  ASSERT_TRUE(UseLanguage("fr", GORBEL_TEST_LOCALE_DIR));
+  EXPECT_STREQ(_("Options"), "Options");
+  EXPECT_STREQ(_("PAUSED"), "PAUSE");
+}
+
 TEST(CatalogsIn, FindsTheLanguagesWithTheGamesCatalog) {
   EXPECT_EQ(CatalogsIn(GORBEL_TEST_LOCALE_DIR),
             (std::vector<std::string>{"de", "en@long", "es", "fr", "pt"}));

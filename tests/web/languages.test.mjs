@@ -76,6 +76,21 @@ describe('the page in the classroom\'s language', () => {
     await context.close();
   });
 
+  test('the program\'s own notice on the page comes in the page\'s language', async (t) => {
+    if (started.skip) return t.skip(started.skip);
+    const {context, page, errors} = await Open('fr-FR', '&adaptive=1');
+    await page.locator('#frame').tap();
+    const notice = await (await page.waitForFunction(
+        () => GorbelQex.notes.list().adaptive, null, {timeout: 20000})).jsonValue();
+    const [before, after] = Desktop('fr', 'Adaptive practice: %s; playing as for a new player')
+                                .split('%s');
+    assert.ok(notice.startsWith(before) && notice.endsWith(after + '.'), notice);
+    assert.ok(notice.includes(Desktop('fr', 'no games of %s in this browser\'s practice record ' +
+                                            'yet').split('%s')[0]), notice);
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   test('?lang= over the browser\'s; an unknown code is English with a note', async (t) => {
     if (started.skip) return t.skip(started.skip);
     for (const [locale, query, language, note] of [

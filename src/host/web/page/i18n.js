@@ -72,6 +72,15 @@
       return next < values.length ? String(values[next++]) : whole;
     });
   };
+  // The catalog as the program takes it (web_bridge.h's gq_web_catalog): the code, then the
+  // plural rule and each text with its forms, records and fields set apart by U+001E and U+001F.
+  GQ.CatalogTable = function() {
+    const records = [chosen.code, catalog.plural];
+    for (const [english, forms] of Object.entries(catalog.texts)) {
+      records.push([english, ...(Array.isArray(forms) ? forms : [forms])].join('\x1f'));
+    }
+    return records.filter((r) => !/[\x1e]/.test(r)).join('\x1e');
+  };
   GQ.view.language = chosen.code;
   GQ.view.languages = Object.keys(catalogs).sort();
   document.documentElement.lang = chosen.code ? chosen.code.replace('_', '-') : 'en';

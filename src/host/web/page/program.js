@@ -250,6 +250,7 @@
     answer: (text) => GQ.notes.answer(text),
     notice: (text) => GQ.notes.show('adaptive', text),
     storedGames: (done) => GQ.record.StoredGames(done),
+    catalog: () => GQ.CatalogTable(),
   };
 
   window.Module = {
