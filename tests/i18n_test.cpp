@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -197,6 +198,27 @@ TEST_F(Translations, ATableFromThePageTranslatesAsTheCatalogs) {
   ASSERT_TRUE(UseLanguage("fr", GORBEL_TEST_LOCALE_DIR));
   EXPECT_STREQ(_("Options"), "Options");
   EXPECT_STREQ(_("PAUSED"), "PAUSE");
+}
+
+// gettext is told the language through LANGUAGE; English gives the environment's back, so that a
+// program started afterwards speaks the desktop's language, not the one used here.
+TEST_F(Translations, EnglishGivesBackTheEnvironmentsLanguage) {
+  for (const char* was : {static_cast<const char*>(nullptr), "pt:fr", ""}) {
+    if (was != nullptr)
+      setenv("LANGUAGE", was, 1);
+    else
+      unsetenv("LANGUAGE");
+    ASSERT_TRUE(UseLanguage("de", GORBEL_TEST_LOCALE_DIR));
+    ASSERT_TRUE(UseLanguage("fr", GORBEL_TEST_LOCALE_DIR));
+    EXPECT_STREQ(std::getenv("LANGUAGE"), "fr");
+    ASSERT_TRUE(UseLanguage("", ""));
+    const char* now = std::getenv("LANGUAGE");
+    if (was == nullptr)
+      EXPECT_EQ(now, nullptr);
+    else
+      EXPECT_STREQ(now, was);
+  }
+  unsetenv("LANGUAGE");
 }
 
 TEST(CatalogsIn, FindsTheLanguagesWithTheGamesCatalog) {

@@ -186,7 +186,27 @@ Status UseLanguage(const std::string& code, const std::string& localeDir) {
   TableInUse() = {};
   LanguageInUse() = code;
   translationsOn = false;
+#if GORBEL_HAVE_LIBINTL
+  // The environment's LANGUAGE as it was before it was set here, given back for English (so
+  // that a program started afterwards does not inherit the language set here).
+  static std::optional<std::optional<std::string>> before;
+  if (code.empty()) {
+    if (before) {
+      if (*before)
+        setenv("LANGUAGE", (*before)->c_str(), 1);
+      else
+        unsetenv("LANGUAGE");
+      before.reset();
+    }
+    return {};
+  }
+  if (!before) {
+    const char* was = std::getenv("LANGUAGE");
+    before.emplace(was != nullptr ? std::optional<std::string>(was) : std::nullopt);
+  }
+#else
   if (code.empty()) return {};
+#endif
 #if GORBEL_HAVE_LIBINTL
   // gettext takes the language from LANGUAGE, which it reads only under a locale other than C
   // for messages; C.UTF-8 keeps the system's own messages (strerror) in English.
