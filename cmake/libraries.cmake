@@ -177,7 +177,8 @@ if(GORBEL_NATIVE)
                                     ${GORBEL_SRC}/record/record_file.cpp
                                     ${GORBEL_SRC}/record/sqlite_guard.cpp
                                     ${GORBEL_SRC}/record/record_session.cpp)
-  target_link_libraries(gorbel_history PUBLIC gorbel_record_core gorbel_platform SQLite::SQLite3)
+  target_link_libraries(gorbel_history PUBLIC gorbel_record_core gorbel_platform gorbel_i18n
+                                             SQLite::SQLite3)
   # The player's games read from the record's database for adaptive practice.
   add_library(gorbel_adaptive_record STATIC ${GORBEL_SRC}/adaptive/record_games.cpp)
   target_link_libraries(gorbel_adaptive_record PUBLIC gorbel_adaptive gorbel_history)

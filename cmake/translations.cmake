@@ -28,6 +28,10 @@ add_dependencies(gorbel gorbel_translations)
 # the template does not change with the place of the build.
 file(GLOB_RECURSE _gorbel_pot_sources RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
      ${CMAKE_SOURCE_DIR}/src/*.cpp ${CMAKE_SOURCE_DIR}/src/*.h)
+# And the page's scripts (xgettext reads them as JavaScript, by their name).
+file(GLOB _gorbel_page_scripts RELATIVE ${CMAKE_SOURCE_DIR} CONFIGURE_DEPENDS
+     ${CMAKE_SOURCE_DIR}/src/host/web/page/*.js)
+list(APPEND _gorbel_pot_sources ${_gorbel_page_scripts})
 list(SORT _gorbel_pot_sources)
 # And the desktop entry's and the metainfo's texts (xgettext knows each kind by its name).
 list(APPEND _gorbel_pot_sources dist/org.gorbelqex.GorbelQEX.desktop

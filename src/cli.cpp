@@ -114,7 +114,7 @@ struct OptionDescriptor {
 };
 
 std::string Bad(const std::string& name, const std::string& value) {
-  return "bad value '" + value + "' for " + name;
+  return Fill(_("bad value '%s' for %s"), {value, name});
 }
 
 // A flag: sets its field.
@@ -211,7 +211,7 @@ const OptionDescriptor kOptions[] = {
      [](CommandLine& c, const std::string& n, const std::string& v) {
        c.player = std::string(TrimmedName(v));
        if (const std::string why = WhyNotAPlayerName(c.player); !why.empty()) {
-         return "bad value for " + n + ": " + why;
+         return Fill(_("bad value for %s: %s"), {n, why});
        }
        c.players.push_back(c.player);
        return std::string();
@@ -237,7 +237,9 @@ const OptionDescriptor kOptions[] = {
      [](CommandLine& c, const std::string& n, const std::string& v) {
        c.since = v;
        if (IsDate(v)) return std::string();
-       return Bad(n, v) + "; write a day of the calendar as YYYY-MM-DD, such as 2026-09-01";
+       return Fill(_("bad value '%s' for %s; write a day of the calendar as YYYY-MM-DD, such as "
+                     "2026-09-01"),
+                   {v, n});
      }},
     {"--out", "DIR", Scope::Report, Group::None, "", Text<&CommandLine::out>},
     {"--forget", "", Scope::Report, Group::None, "", Flag<&CommandLine::forget>},
@@ -328,7 +330,7 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     const OptionDescriptor* option = FindOption(arg);
     const SettingDescriptor* setting = option == nullptr ? SettingOption(arg) : nullptr;
     if (option == nullptr && setting == nullptr) {
-      error = "unknown option '" + args[i] + "'";
+      error = Fill(_("unknown option '%s'"), {args[i]});
       return std::nullopt;
     }
     const Scope scope = option != nullptr ? option->scope : Scope::Game;
@@ -337,12 +339,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
     const bool takesValue =
         option != nullptr ? !option->argument.empty() : setting->option == AsOption::Value;
     if (!takesValue && hasInlineValue) {
-      error = "option " + arg + " takes no value";
+      error = Fill(_("option %s takes no value"), {arg});
       return std::nullopt;
     }
     if (takesValue && !hasInlineValue) {
       if (i + 1 >= args.size()) {
-        error = "option " + arg + " needs a value";
+        error = Fill(_("option %s needs a value"), {arg});
         return std::nullopt;
       }
       value = args[++i];
@@ -357,60 +359,63 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
   }
   for (const auto& [name, scope] : given) {
     if (c.report && scope != Scope::Report && scope != Scope::Both) {
-      error = name + " is not an option of gorbel report";
+      error = Fill(_("%s is not an option of gorbel report"), {name});
       return std::nullopt;
     }
     if (!c.report && scope == Scope::Report) {
-      error = name + " is an option of gorbel report";
+      error = Fill(_("%s is an option of gorbel report"), {name});
       return std::nullopt;
     }
   }
   if (c.report) {
     if (c.forget && c.player.empty()) {
-      error = "--forget needs --player NAME (whose record to delete)";
+      error = _("--forget needs --player NAME (whose record to delete)");
       return std::nullopt;
     }
     if (c.forget && (!c.since.empty() || !c.out.empty() || c.classReport)) {
-      error = "--forget deletes the whole record; it takes no --since, --out or --class";
+      error = _("--forget deletes the whole record; it takes no --since, --out or --class");
       return std::nullopt;
     }
     if (c.forget && (c.players.size() > 1 || c.histories.size() > 1)) {
       error =
-          "--forget deletes one player's record from one file: give --player and --history "
-          "once";
+          _("--forget deletes one player's record from one file: give --player and --history "
+            "once");
       return std::nullopt;
     }
     if (c.yes && !c.forget) {
-      error = "--yes confirms --forget; there is nothing else to confirm";
+      error = _("--yes confirms --forget; there is nothing else to confirm");
       return std::nullopt;
     }
     return c;
   }
   if (c.players.size() > 1 || c.histories.size() > 1) {
-    error = std::string(c.players.size() > 1 ? "--player" : "--history") +
-            " is given once for a game (gorbel report takes several)";
+    error = Fill(_("%s is given once for a game (gorbel report takes several)"),
+                 {c.players.size() > 1 ? "--player" : "--history"});
     return std::nullopt;
   }
   if (c.noHistory && !c.history.empty()) {
-    error = "--no-history and --history FILE exclude each other";
+    error = _("--no-history and --history FILE exclude each other");
     return std::nullopt;
   }
   if (c.classic && (!givenSetting.empty() || !c.settingsFile.empty())) {
-    error = "--classic starts with the original's values; leave out " +
-            (givenSetting.empty() ? std::string("--settings-file") : givenSetting);
+    error = Fill(_("--classic starts with the original's values; leave out %s"),
+                 {givenSetting.empty() ? std::string("--settings-file") : givenSetting});
     return std::nullopt;
   }
   if (c.headless && c.script.empty()) {
-    error = "--headless needs --script FILE";
+    error = _("--headless needs --script FILE");
     return std::nullopt;
   }
   if (c.headless && !windowOnly.empty()) {
-    error = windowOnly + " is for the window; --headless has none" +
-            (windowOnly == "--record" ? " (its script already is the run's input)" : "");
+    error = Fill(windowOnly == "--record"
+                     ? _("%s is for the window; --headless has none (its script already is the "
+                         "run's input)")
+                     : _("%s is for the window; --headless has none"),
+                 {windowOnly});
     return std::nullopt;
   }
   if (!c.headless && !c.script.empty()) {
-    error = "--script needs --headless";
+    error = _("--script needs --headless");
     return std::nullopt;
   }
   return c;

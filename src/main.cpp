@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -8,6 +9,7 @@
 
 #include "cli.h"
 #include "i18n/language.h"
+#include "i18n/translate.h"
 #include "run.h"
 
 // GORBEL_VERSION comes from the build: the version of the top-level project().
@@ -21,6 +23,16 @@ void OutOfMemory() {
   ::_exit(1);
 }
 
+// The value of a --lang CODE (or --lang=CODE) that is a language's code, or "".
+std::string LangGiven(const std::vector<std::string>& args) {
+  std::string code;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--lang" && i + 1 < args.size()) code = args[i + 1];
+    if (args[i].rfind("--lang=", 0) == 0) code = args[i].substr(7);
+  }
+  return gq::IsLanguageCode(code) ? code : "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,7 +41,18 @@ int main(int argc, char** argv) {
   std::string error;
   std::optional<gq::CommandLine> c = gq::ParseCommandLine(args, error);
   if (!c) {
-    std::cerr << "gorbel: " << error << " (try --help)\n";
+    // Said in the desktop's language (or that of a --lang given), as --help is; a headless
+    // run's refusal stays English, as the headless run itself.
+    if (std::find(args.begin(), args.end(), "--headless") == args.end()) {
+      gq::LanguageSources sources = gq::EnvironmentLanguages();
+      sources.option = LangGiven(args);
+      for (const std::string& note : gq::UseDesktopLanguage(sources)) {
+        std::cerr << "gorbel: " << note << "\n";
+      }
+      error.clear();
+      c = gq::ParseCommandLine(args, error);
+    }
+    std::cerr << "gorbel: " << gq::Fill(gq::_("%s (try --help)"), {error}) << "\n";
     return 2;
   }
   if (c->help || c->version) {
@@ -45,7 +68,7 @@ int main(int argc, char** argv) {
       std::cout << "gorbel " << GORBEL_VERSION << "\n";
     }
     if (!std::cout.flush()) {
-      std::cerr << "gorbel: cannot write to standard output\n";
+      std::cerr << "gorbel: " << gq::_("cannot write to standard output") << "\n";
       return 1;
     }
     return 0;

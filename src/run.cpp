@@ -180,11 +180,11 @@ int RunOnHost(Pc& pc, Host& host, const StartingValues& start, ProblemSource pro
     std::cerr << "\n";
     // Beside the game's own message, the same in plain words.
     std::string plain = e.plain();
-    if (plain.empty() && error == kBreak) plain = "Ctrl-Break stopped the game during a sound.";
+    if (plain.empty() && error == kBreak) plain = _("Ctrl-Break stopped the game during a sound.");
     if (plain.empty()) {
-      plain = "The game stopped with the error " + error;
-      if (!e.detail().empty()) plain += " (" + e.detail() + ")";
-      plain += ".";
+      plain = e.detail().empty()
+                  ? Fill(_("The game stopped with the error %s."), {error})
+                  : Fill(_("The game stopped with the error %s (%s)."), {error, e.detail()});
     }
     std::cerr << "gorbel: " << plain << "\n";
     host.ExplainError(plain);
@@ -286,9 +286,15 @@ int RunGorbel(const CommandLine& c) {
   if (!c.player.empty() && !MayPlay(start, c.player)) {
     std::string roster;
     for (const std::string& p : start.players) roster += (roster.empty() ? "" : ", ") + p;
-    std::cerr << "gorbel: " << c.player << " is not on the class's roster"
-              << (roster.empty() ? "" : " (" + roster + ")")
-              << ", and the class's settings let no other name play (new_players = no)\n";
+    std::cerr << "gorbel: "
+              << (roster.empty()
+                      ? Fill(_("%s is not on the class's roster, and the class's settings let no "
+                               "other name play (new_players = no)"),
+                             {c.player})
+                      : Fill(_("%s is not on the class's roster (%s), and the class's settings let "
+                               "no other name play (new_players = no)"),
+                             {c.player, roster}))
+              << "\n";
     return 2;
   }
   // The window speaks the chosen language; a headless run stays in English, as it always was.
@@ -309,7 +315,8 @@ int RunGorbel(const CommandLine& c) {
   std::unique_ptr<PracticeRecording> recording;
 #endif
   if (!dataDir.empty() && chdir(dataDir.c_str()) != 0) {
-    std::cerr << "gorbel: cannot use the data folder " << dataDir << ": " << std::strerror(errno)
+    std::cerr << "gorbel: "
+              << Fill(_("cannot use the data folder %s: %s"), {dataDir, std::strerror(errno)})
               << "\n";
     return 2;
   }
@@ -373,7 +380,7 @@ int RunGorbel(const CommandLine& c) {
     }
 #else
     (void)TicksSinceMidnight;
-    std::cerr << "gorbel: this build has no window; use --headless --script FILE\n";
+    std::cerr << "gorbel: " << _("this build has no window; use --headless --script FILE") << "\n";
     return 2;
 #endif
   }
@@ -435,7 +442,7 @@ int RunGorbel(const CommandLine& c) {
   // The player's games for adaptive practice; when there are none, why says so.
   const auto playedGames = [&](const std::string& whose, std::string& why) {
     std::vector<adaptive::PlayedGame> games;
-    why = "no practice record is kept in this run";
+    why = _("no practice record is kept in this run");
 #ifdef GORBEL_HAVE_HISTORY
     if (recording && recording->recording()) {
       Result<std::vector<GameRecord>> loaded = adaptive::LoadPlayerGames(historyPath, whose);
@@ -456,9 +463,9 @@ int RunGorbel(const CommandLine& c) {
       }
       if (loaded) {
         games = adaptive::PlayedGames(*loaded);
-        why = "no games of " + whose + " in the practice record yet";
+        why = Fill(_("no games of %s in the practice record yet"), {whose});
       } else {
-        why = "cannot read the practice record (" + loaded.error() + ")";
+        why = Fill(_("cannot read the practice record (%s)"), {loaded.error()});
       }
     }
 #else
@@ -473,7 +480,7 @@ int RunGorbel(const CommandLine& c) {
       std::string why;
       const std::vector<adaptive::PlayedGame> games = playedGames(recordedPlayer, why);
       if (games.empty()) {
-        adaptiveNotice = "Adaptive practice: " + why + "; playing as for a new player";
+        adaptiveNotice = Fill(_("Adaptive practice: %s; playing as for a new player"), {why});
         std::cerr << "gorbel: " << adaptiveNotice << "\n";
       }
       adaptivePlay = ScheduleAdaptive(start.values, games);

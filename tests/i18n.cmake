@@ -13,6 +13,12 @@ if(GORBEL_XGETTEXT)
                    -P ${CMAKE_SOURCE_DIR}/cmake/pot_compare.cmake)
 endif()
 
+# The page's catalogs (tools/po_json): what msgfmt takes from po/, the same texts gettext gives.
+find_program(GORBEL_NODE node)
+if(GORBEL_NODE)
+  add_test(NAME i18n.po_json COMMAND ${GORBEL_NODE} --test ${_gorbel_i18n_tests}/po_json.test.mjs)
+endif()
+
 # en@long, made from the template into a locale folder of the tests' own.
 set(GORBEL_TEST_LOCALE_DIR ${CMAKE_CURRENT_BINARY_DIR}/i18n/locale)
 set(_gorbel_long_mo ${GORBEL_TEST_LOCALE_DIR}/en@long/LC_MESSAGES/gorbel-qex.mo)
@@ -51,3 +57,10 @@ foreach(name combat error)
   set_tests_properties(i18n.golden_in_french.${name} PROPERTIES
                        ENVIRONMENT "LANGUAGE=fr;LC_ALL=;LC_MESSAGES=;LANG=fr_FR.UTF-8")
 endforeach()
+
+# The page in each language (headless Chromium, the browser build of web.build).
+add_test(NAME web.languages
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/web/e2e.sh languages.test.mjs ${CMAKE_BINARY_DIR}/web
+          $<TARGET_FILE:gorbel> ${CMAKE_SOURCE_DIR}/data)
+set_tests_properties(web.languages PROPERTIES FIXTURES_REQUIRED gorbel_web TIMEOUT 600
+  SKIP_REGULAR_EXPRESSION "chromium cannot start" PROCESSORS 2)

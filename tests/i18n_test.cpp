@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -157,6 +159,68 @@ TEST_F(Translations, AMissingCatalogLeavesTheTextsInEnglish) {
   std::filesystem::remove_all(empty);
 }
 
+// The browser's catalog, as the page hands it over: a plural rule, then texts and their forms.
+// A table as the page writes it, with ^ for the end of a record and | for that of a field.
+std::string Table(std::string text) {
+  std::replace(text.begin(), text.end(), '^', '\x1e');
+  std::replace(text.begin(), text.end(), '|', '\x1f');
+  return text;
+}
+
+TEST_F(Translations, ATableFromThePageTranslatesAsTheCatalogs) {
+  const std::string table =
+      "n>1^PAUSED|PAUSE^table %s|table de %s|tables de %s"
+      "^OK|^Back|Retour|de trop|encore^|sans texte^";
+  ASSERT_TRUE(UseTable("fr", Table(table)));
+  EXPECT_EQ(CurrentLanguage(), "fr");
+  EXPECT_STREQ(_("PAUSED"), "PAUSE");
+  EXPECT_STREQ(_("a text the table has not"), "a text the table has not");
+  EXPECT_STREQ(NGettext("table %s", "tables %s", 1), "table de %s");
+  EXPECT_STREQ(NGettext("table %s", "tables %s", 0), "table de %s");  // French: none is one
+  EXPECT_STREQ(NGettext("table %s", "tables %s", 2), "tables de %s");
+  EXPECT_STREQ(NGettext("one", "many", 0), "many");  // not in the table: the English rule
+  // Records not whole (an empty translation, too many forms, no English) are left out.
+  EXPECT_STREQ(_("OK"), "OK");
+  EXPECT_STREQ(_("Back"), "Back");
+  EXPECT_STREQ(_(""), "");
+  ASSERT_TRUE(UseTable("es", Table("n!=1^table %s|tabla del %s|tablas del %s")));
+  EXPECT_STREQ(NGettext("table %s", "tables %s", 0), "tablas del %s");
+  EXPECT_STREQ(_("PAUSED"), "PAUSED");  // the French table is gone
+  // A rule not known refuses the table; an empty code is English.
+  EXPECT_FALSE(UseTable("xx", Table("n%10==1^PAUSED|X")));
+  EXPECT_STREQ(_("PAUSED"), "PAUSED");
+  EXPECT_EQ(CurrentLanguage(), "");
+  ASSERT_TRUE(UseTable("fr", Table("n>1^PAUSED|PAUSE")));
+  ASSERT_TRUE(UseTable("", ""));
+  EXPECT_STREQ(_("PAUSED"), "PAUSED");
+  // The desktop's catalogs after a table: the table is forgotten.
+  ASSERT_TRUE(UseTable("fr", Table("n>1^Options|TABLE")));
+  ASSERT_TRUE(UseLanguage("fr", GORBEL_TEST_LOCALE_DIR));
+  EXPECT_STREQ(_("Options"), "Options");
+  EXPECT_STREQ(_("PAUSED"), "PAUSE");
+}
+
+// gettext is told the language through LANGUAGE; English gives the environment's back, so that a
+// program started afterwards speaks the desktop's language, not the one used here.
+TEST_F(Translations, EnglishGivesBackTheEnvironmentsLanguage) {
+  for (const char* was : {static_cast<const char*>(nullptr), "pt:fr", ""}) {
+    if (was != nullptr)
+      setenv("LANGUAGE", was, 1);
+    else
+      unsetenv("LANGUAGE");
+    ASSERT_TRUE(UseLanguage("de", GORBEL_TEST_LOCALE_DIR));
+    ASSERT_TRUE(UseLanguage("fr", GORBEL_TEST_LOCALE_DIR));
+    EXPECT_STREQ(std::getenv("LANGUAGE"), "fr");
+    ASSERT_TRUE(UseLanguage("", ""));
+    const char* now = std::getenv("LANGUAGE");
+    if (was == nullptr)
+      EXPECT_EQ(now, nullptr);
+    else
+      EXPECT_STREQ(now, was);
+  }
+  unsetenv("LANGUAGE");
+}
+
 TEST(CatalogsIn, FindsTheLanguagesWithTheGamesCatalog) {
   EXPECT_EQ(CatalogsIn(GORBEL_TEST_LOCALE_DIR),
             (std::vector<std::string>{"de", "en@long", "es", "fr", "pt"}));
@@ -211,6 +275,74 @@ TEST_P(HelpIn, EveryOptionInItsPlaceNoLineWiderThanTheEnglish) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, HelpIn, testing::Values("de", "es", "fr", "pt"));
+
+// The command line's refusals in each language: translated, the options named as given (they
+// are the same in every language), the value put in its place.
+struct Refusal {
+  std::vector<std::string> args;
+  std::vector<std::string> named;  // what the refusal must say as it was given
+};
+
+const Refusal kRefusals[] = {
+    {{"--bogus"}, {"--bogus"}},
+    {{"--scale", "99"}, {"99", "--scale"}},
+    {{"--headless"}, {"--headless", "--script"}},
+    {{"--headless", "--script", "s.txt", "--fullscreen"}, {"--fullscreen", "--headless"}},
+    {{"--mute=yes"}, {"--mute"}},
+    {{"report", "--forget"}, {"--forget", "--player"}},
+};
+
+class RefusalsIn : public testing::TestWithParam<const char*> {
+ protected:
+  void TearDown() override { ASSERT_TRUE(UseLanguage("", "")); }
+};
+
+TEST_P(RefusalsIn, TranslatedWithTheOptionsAsGiven) {
+  for (const Refusal& r : kRefusals) {
+    std::string english, error;
+    ASSERT_FALSE(ParseCommandLine(r.args, english));
+    ASSERT_TRUE(UseLanguage(GetParam(), GORBEL_TEST_LOCALE_DIR));
+    ASSERT_FALSE(ParseCommandLine(r.args, error));
+    ASSERT_TRUE(UseLanguage("", ""));
+    EXPECT_NE(error, english) << r.args[0];
+    for (const std::string& n : r.named) EXPECT_NE(error.find(n), std::string::npos) << error;
+    EXPECT_EQ(error.find('%'), std::string::npos) << error;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, RefusalsIn, testing::Values("de", "es", "fr", "pt"));
+
+// The program itself: a refused command line is said in the desktop's language, or in that of a
+// --lang given; a headless one, as the headless run, in English.
+std::string StandardErrorOf(const std::string& environment, const std::string& args) {
+  const std::string command = "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " + environment +
+                              " " + GORBEL_BINARY + " " + args + " 2>&1 >/dev/null";
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
+    pclose(p);
+  }
+  return out;
+}
+
+TEST(Refusals, InTheDesktopsLanguageOrTheLangGiven) {
+  const struct {
+    const char* environment;
+    const char* args;
+    const char* said;
+  } cases[] = {
+      {"", "--bogus", "gorbel: unknown option '--bogus' (try --help)\n"},
+      {"LANG=fr_FR.UTF-8", "--bogus", "gorbel: option inconnue « --bogus » (essaie --help)\n"},
+      {"LANGUAGE=fr", "--lang de --bogus",
+       "gorbel: unbekannte Option „--bogus“ (versuch --help)\n"},
+      {"LANGUAGE=fr", "--lang=xx --bogus",
+       "gorbel: --lang xx: no translation into 'xx' (there are: de, es, fr, pt); the texts are in "
+       "English\ngorbel: unknown option '--bogus' (try --help)\n"},
+      {"LANGUAGE=fr", "--headless --bogus", "gorbel: unknown option '--bogus' (try --help)\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StandardErrorOf(c.environment, c.args), c.said) << c.args;
+}
 
 }  // namespace
 }  // namespace gq

@@ -139,10 +139,74 @@ std::string DefaultLocaleDir() {
   return "";
 }
 
+TextTable& TableInUse() {
+  static TextTable table;
+  return table;
+}
+
+Status UseTable(const std::string& code, std::string_view table) {
+  constexpr char kRecordEnd = '\x1e';
+  constexpr char kFieldEnd = '\x1f';
+  LanguageInUse() = "";
+  translationsOn = false;
+  TextTable next;
+  if (!code.empty()) {
+    std::vector<std::string_view> records;
+    for (std::size_t from = 0; from <= table.size();) {
+      const std::size_t end = std::min(table.find(kRecordEnd, from), table.size());
+      records.push_back(table.substr(from, end - from));
+      from = end + 1;
+    }
+    if (records[0] != "n!=1" && records[0] != "n>1") {
+      TableInUse() = {};
+      return Error{"the page's catalog of " + code + " has the unknown plural rule '" +
+                   std::string(records[0]) + "'; the texts are in English"};
+    }
+    next.on = true;
+    next.pluralAboveOne = records[0] == "n>1";
+    for (std::size_t i = 1; i < records.size(); ++i) {
+      std::vector<std::string> fields;
+      for (std::size_t from = 0; from <= records[i].size();) {
+        const std::size_t end = std::min(records[i].find(kFieldEnd, from), records[i].size());
+        fields.emplace_back(records[i].substr(from, end - from));
+        from = end + 1;
+      }
+      const bool whole = (fields.size() == 2 || fields.size() == 3) && !fields[0].empty() &&
+                         std::none_of(fields.begin() + 1, fields.end(),
+                                      [](const std::string& f) { return f.empty(); });
+      if (whole) next.texts[fields[0]].assign(fields.begin() + 1, fields.end());
+    }
+    LanguageInUse() = code;
+  }
+  TableInUse() = std::move(next);
+  return {};
+}
+
 Status UseLanguage(const std::string& code, const std::string& localeDir) {
+  TableInUse() = {};
   LanguageInUse() = code;
   translationsOn = false;
+#if GORBEL_HAVE_LIBINTL
+  // The environment's LANGUAGE as it was before it was set here, given back for English (so
+  // that a program started afterwards does not inherit the language set here).
+  static std::optional<std::optional<std::string>> before;
+  if (code.empty()) {
+    if (before) {
+      if (*before)
+        setenv("LANGUAGE", (*before)->c_str(), 1);
+      else
+        unsetenv("LANGUAGE");
+      before.reset();
+    }
+    return {};
+  }
+  if (!before) {
+    const char* was = std::getenv("LANGUAGE");
+    before.emplace(was != nullptr ? std::optional<std::string>(was) : std::nullopt);
+  }
+#else
   if (code.empty()) return {};
+#endif
 #if GORBEL_HAVE_LIBINTL
   // gettext takes the language from LANGUAGE, which it reads only under a locale other than C
   // for messages; C.UTF-8 keeps the system's own messages (strerror) in English.

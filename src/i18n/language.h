@@ -49,6 +49,13 @@ std::string DefaultLocaleDir();
 // at start-up, before any other thread.
 Status UseLanguage(const std::string& code, const std::string& localeDir);
 
+// From now on _() and NGettext answer from `table`, the browser's catalog of `code` as the page
+// hands it over: records separated by U+001E, their fields by U+001F; the first record is the
+// plural rule ("n!=1" or "n>1"), each other an English text and its translation, or the
+// singular English of a text with a count and its two forms. A record that is not whole is left
+// out; an unknown rule refuses the table (the texts stay English). An empty code: English.
+Status UseTable(const std::string& code, std::string_view table);
+
 // The environment's part of the sources: LANGUAGE, LC_ALL, LC_MESSAGES and LANG.
 LanguageSources EnvironmentLanguages();
 

@@ -10,6 +10,10 @@
 namespace gq {
 
 const char* _(const char* english) {
+  if (const TextTable& t = TableInUse(); t.on) {
+    const auto found = t.texts.find(english);
+    return found != t.texts.end() && found->second.size() == 1 ? found->second[0].c_str() : english;
+  }
 #if GORBEL_HAVE_LIBINTL
   // gettext gives the catalog's header for "".
   if (TranslationsOn() && *english != '\0') return dgettext(kTextDomain, english);
@@ -18,6 +22,14 @@ const char* _(const char* english) {
 }
 
 const char* NGettext(const char* one, const char* many, unsigned long count) {
+  if (const TextTable& t = TableInUse(); t.on) {
+    const auto found = t.texts.find(one);
+    if (found != t.texts.end() && found->second.size() == 2) {
+      const bool plural = t.pluralAboveOne ? count > 1 : count != 1;
+      return found->second[plural ? 1 : 0].c_str();
+    }
+    return count == 1 ? one : many;  // as gettext: a text not translated keeps English's rule
+  }
 #if GORBEL_HAVE_LIBINTL
   if (TranslationsOn() && *one != '\0') return dngettext(kTextDomain, one, many, count);
 #endif

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "i18n/translate.h"
 #include "names/player_key.h"
 #include "platform/trace_names.h"
 #include "record/store_sqlite.h"
@@ -97,8 +98,9 @@ void PracticeRecording::Unsaved(std::size_t games, const std::string& why) {
       at != std::string::npos && reason.starts_with("the practice record")) {
     reason = reason.substr(at + 2);
   }
-  unsaved_ = (games == 1 ? std::string("The game") : Games(games)) +
-             " could not be saved in the practice record: " + reason + ".";
+  unsaved_ = Fill(NGettext("%d game could not be saved in the practice record: %s.",
+                           "%d games could not be saved in the practice record: %s.", games),
+                  {std::to_string(games), reason});
 }
 
 std::string PracticeRecording::UnsavedNotice() const {
@@ -213,7 +215,7 @@ void PracticeRecording::CheckForgotten(std::unique_lock<std::mutex>& lock) {
       Say("the practice record of " + player_ + " in " + path_ +
               " was deleted while this run played; " + Games(theirs) + " played before that " +
               (theirs == 1 ? "is" : "are") + " not saved",
-          "The practice record of " + player_ + " was deleted: the game is not saved.");
+          Fill(_("The practice record of %s was deleted: the game is not saved."), {player_}));
     }
   }
   knownGames_ = games;
@@ -246,8 +248,9 @@ bool PracticeRecording::SavePending(std::unique_lock<std::mutex>& lock) {
       if (error != lastFailure_ && !finishing_) {
         Say(Games(pending_.size()) + " could not be saved in the practice record " + path_ +
                 " yet: " + error + "; saving is tried again in a moment",
-            "The game could not be saved in the practice record yet (" + error +
-                "); it is tried again.");
+            Fill(_("The game could not be saved in the practice record yet (%s); it is tried "
+                   "again."),
+                 {error}));
       }
       lastFailure_ = error;
       return false;
@@ -289,9 +292,8 @@ void PracticeRecording::Work() {
       const std::string& error = store.error();
       if (!store && finishing_ && pending_.empty()) break;
       if (!notice.empty()) {
-        Say(notice,
-            "The practice record could not be read: it was moved aside and a new one "
-            "started.");
+        Say(notice, _("The practice record could not be read: it was moved aside and a new one "
+                      "started."));
       }
       if (store) {
         store_ = std::make_unique<HistoryStore>(std::move(*store));
@@ -300,14 +302,14 @@ void PracticeRecording::Work() {
       } else if (Busy(error)) {
         if (!toldBusy && !finishing_) {
           Say(error + "; opening it is tried again in a moment",
-              "The practice record is kept busy by another program: it is tried again.");
+              _("The practice record is kept busy by another program: it is tried again."));
         }
         toldBusy = true;
         lastFailure_ = error;
       } else {
         failed_ = true;
         Say(error + "; the games of this run are not recorded",
-            "The practice record cannot be used: the games are not recorded.");
+            _("The practice record cannot be used: the games are not recorded."));
         if (!pending_.empty()) Unsaved(pending_.size(), error);
         pending_.clear();
         saved_.notify_all();

@@ -36,6 +36,14 @@ mergeInto(LibraryManager.library, {
     });
   },
   gq_web_stored_games__deps: ['malloc'],
+  gq_web_catalog: function() {
+    const text = Module.gorbelPage.catalog();
+    const size = lengthBytesUTF8(text) + 1;
+    const buffer = _malloc(size);
+    if (buffer) stringToUTF8(text, buffer, size);
+    return buffer;
+  },
+  gq_web_catalog__deps: ['malloc'],
   gq_web_take_key: function() {
     return Module.gorbelPage.takeKey();
   },

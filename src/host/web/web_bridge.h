@@ -79,6 +79,10 @@ void gq_web_notice(const char* text);
 // {"player", "error"} (report/record_json.h, PageRecordFromJson), in memory the caller frees.
 // Asynchronous: the page reads its record meanwhile, for a short time at most.
 char* gq_web_stored_games();
+// The page's language and its catalog, for the texts the program shows on the page: the code
+// ("" for English), U+001E, then the table i18n/language.h's UseTable reads; in memory the caller
+// frees.
+char* gq_web_catalog();
 // One line of the run's trace (JSON, without the line end).
 void gq_web_trace(const char* text, int length);
 

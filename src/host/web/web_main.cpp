@@ -13,6 +13,8 @@
 #include "host/web/web_bridge.h"
 #include "host/web/web_host.h"
 #include "host/web/web_settings.h"
+#include "i18n/language.h"
+#include "i18n/translate.h"
 #include "platform/pc.h"
 #include "report/record_json.h"
 #include "run.h"
@@ -30,21 +32,22 @@ std::vector<gq::GameRecord> StoredGames(std::string& why) {
   std::free(text);
   const std::string player = record.player.empty() ? "no name" : record.player;
   if (record.off) {
-    why = "the page records no games (recording is off in the grown-ups' view)";
+    why = gq::_("the page records no games (recording is off in the grown-ups' view)");
     return {};
   }
   if (!record.error.empty()) {
-    why = "this browser's practice record cannot be read (" + record.error + ")";
+    why = gq::Fill(gq::_("this browser's practice record cannot be read (%s)"), {record.error});
     return {};
   }
   std::vector<gq::GameRecord> games;
   for (const gq::StoredGame& g : record.games) games.push_back(g.game);
-  why = "no games of " + player + " in this browser's practice record yet";
+  why = gq::Fill(gq::_("no games of %s in this browser's practice record yet"), {player});
   return games;
 }
 
 void NewPlayerNotice(gq::WebHost& host, const std::string& why) {
-  const std::string notice = "Adaptive practice: " + why + "; playing as for a new player.";
+  const std::string notice =
+      gq::Fill(gq::_("Adaptive practice: %s; playing as for a new player"), {why}) + ".";
   std::fprintf(stderr, "gorbel: %s\n", notice.c_str());  // in the browser's console
   host.Notify(notice);
 }
@@ -65,6 +68,17 @@ extern "C" int gq_web_problem_glyph_rows() {
 }
 
 int main() {
+  // The page's language, for the texts the program shows on it.
+  if (char* catalog = gq_web_catalog()) {
+    const std::string text = catalog;
+    std::free(catalog);
+    const std::size_t end = text.find('\x1e');
+    if (end != std::string::npos) {
+      if (const gq::Status used = gq::UseTable(text.substr(0, end), text.substr(end + 1)); !used) {
+        std::fprintf(stderr, "gorbel: %s\n", used.error().c_str());  // in the browser's console
+      }
+    }
+  }
   {
     // Before the first key or tap, the page shows what the first run starts with, and says
     // which of its settings it cannot use.

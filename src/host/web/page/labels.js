@@ -111,7 +111,7 @@
 
   function Show(on) {
     wanted = on;
-    toggle.textContent = on ? 'Big problems: on' : 'Big problems: off';
+    toggle.textContent = on ? GQ._('Big problems: on') : GQ._('Big problems: off');
     toggle.setAttribute('aria-pressed', String(on));
     Arrange();
   }

@@ -54,7 +54,7 @@
   Tapped(document.getElementById('end-button'), function() {
     if (view.state !== 'running' || view.screen !== 'play') return;
     GQ.Pause('key');
-    GQ.ShowOverlay('Paused', 'End the game?');
+    GQ.ShowOverlay(GQ._('Paused'), GQ._('End the game?'));
     Ask(true);
   });
   Tapped(document.getElementById('end-no'), function() {
@@ -64,7 +64,7 @@
 
   function Show(on) {
     pad.hidden = !on;
-    toggle.textContent = on ? 'Buttons: on' : 'Buttons: off';
+    toggle.textContent = on ? GQ._('Buttons: on') : GQ._('Buttons: off');
     toggle.setAttribute('aria-pressed', String(on));
   }
   const touch = GQ.touch;

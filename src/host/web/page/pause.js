@@ -6,6 +6,8 @@
 
 (function(GQ) {
   const view = GQ.view;
+  const _ = GQ._;
+  const Fill = GQ.Fill;
   let heldSince = 0;
   let heldFor = 0;
   const woken = [];
@@ -31,7 +33,7 @@
     GQ.pausedBy = reason;
     heldSince = performance.now();
     if (reason === 'help') GQ.ShowHelp();
-    else GQ.ShowOverlay('Paused', GQ.touch ? 'Tap the picture to go on' : 'Tap the picture or press a key to go on');
+    else GQ.ShowOverlay(_('Paused'), GQ.touch ? _('Tap the picture to go on') : _('Tap the picture or press a key to go on'));
     GQ.Darken(true);
     GQ.tell('paused', true);
   }
@@ -42,15 +44,19 @@
   // The help over the picture (F1): how to play, and the keys.
   const touch = GQ.touch;
   GQ.ShowHelp = function() {
-    GQ.ShowOverlay('How to play', 'Each ship has a problem. The gorbel shows a number: fire ' +
-                   'when it looks at the ship with that answer.',
-                   [touch ? 'Tap the picture or Fire: fire' : 'Space, I or W: fire',
-                    'End game (T): stop this game',
-                    'Options (Ctrl+P, at the title): skill, range, time, joystick',
-                    'P or Pause: pause. M: sound on or off. F1: this help',
-                    'Alt+Enter: full screen', '',
-                    (touch ? 'Tap the picture' : 'Press a key or tap the picture') +
-                        ' to go on.'].join('\n'));
+    // The keys in the desktop help's words (the same texts of the catalogs).
+    // TRANSLATORS: a key (or a tap) and what it does.
+    const Key = (key, what) => Fill(_('%s: %s'), key, what);
+    GQ.ShowOverlay(_('How to play'), _('Each ship has a problem. The gorbel shows a number. Fire ' +
+                                       'when it looks at the ship with that answer.'),
+                   [touch ? Key(_('Tap the picture or Fire'), _('fire')) : Key(_('Space, I or W'), _('fire')),
+                    Key(_('End game (T)'), _('stop this game')),
+                    Key(_('Options (Ctrl+P, at the title)'), _('skill, range, time, joystick')),
+                    Key(_('P or Pause'), _('pause')) + '. ' + Key('M', _('sound on or off')) + '. ' +
+                        Key('F1', _('this help')),
+                    Key('Alt+Enter', _('full screen')), '',
+                    touch ? _('Tap the picture to go on.') :
+                            _('Press a key or tap the picture to go on.')].join('\n'));
     GQ.view.help = true;
   };
 

@@ -190,7 +190,7 @@
     button.addEventListener('mousedown', (e) => e.preventDefault());
     button.addEventListener('click', GQ.ToggleFullscreen);
     document.addEventListener('fullscreenchange', function() {
-      button.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+      button.textContent = document.fullscreenElement ? GQ._('Leave full screen') : GQ._('Full screen');
     });
   }
 })(window.GorbelQex);

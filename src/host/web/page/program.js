@@ -43,16 +43,16 @@
   let restartWaiter = null;
 
   // A key or tap while loading is taken: the page says the game starts when it is ready.
-  const kStartsWhenReady = 'the game starts when it is ready';
+  const kStartsWhenReady = GQ._('the game starts when it is ready');
   GQ.LoadProgress = function(share) {
     if (view.ready || view.failure) return;
-    overlayText.textContent = 'Loading... ' + Math.floor(100 * share) + '%' +
+    overlayText.textContent = GQ._('Loading...') + ' ' + Math.floor(100 * share) + '%' +
         (startAsked ? ': ' + kStartsWhenReady : '');
   };
   const slowTimer = window.setTimeout(function() {
     if (!view.ready && !view.failure) {
-      overlayMore.textContent = 'This is taking long: the connection may be slow. The game ' +
-          'starts by itself when it has loaded.';
+      overlayMore.textContent = GQ._('This is taking long: the connection may be slow. The game ' +
+                                     'starts by itself when it has loaded.');
     }
   }, kSlowLoadMs);
 
@@ -63,7 +63,7 @@
     if (startAsked) {
       GQ.Start();
     } else {
-      GQ.ShowOverlay('Gorbel QEX', GQ.touch ? 'Tap to start' : 'Press a key or tap to start');
+      GQ.ShowOverlay('Gorbel QEX', GQ.touch ? GQ._('Tap to start') : GQ._('Press a key or tap to start'));
       overlay.classList.add('first');
     }
   }
@@ -121,7 +121,7 @@
     if (GQ.roster && GQ.roster.AskFirst('start', GQ.Start)) return;
     startAsked = true;
     if (!view.ready) {
-      overlayText.textContent = 'Loading... ' + kStartsWhenReady;
+      overlayText.textContent = GQ._('Loading...') + ' ' + kStartsWhenReady;
       overlay.classList.add('taken');
       return;
     }
@@ -155,7 +155,8 @@
     view.error = error;
     SetState('ended');
     if (status === 0) {
-      GQ.ShowOverlay('Game ended', GQ.touch ? 'Tap to play again' : 'Press a key or tap to play again');
+      GQ.ShowOverlay(GQ._('Game ended'),
+                     GQ.touch ? GQ._('Tap to play again') : GQ._('Press a key or tap to play again'));
     } else {
       message.textContent =
           'The program stopped: ' + error + '. Press a key or tap to start it again.';
@@ -252,6 +253,7 @@
     answer: (text) => GQ.notes.answer(text),
     notice: (text) => GQ.notes.show('adaptive', text),
     storedGames: (done) => GQ.record.StoredGames(done),
+    catalog: () => GQ.CatalogTable(),
   };
 
   window.Module = {

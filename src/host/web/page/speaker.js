@@ -180,7 +180,7 @@
   const button = document.getElementById('sound');
   function SetMuted(muted, remember) {
     view.audio.muted = muted;
-    button.textContent = muted ? 'Sound: off' : 'Sound: on';
+    button.textContent = muted ? GQ._('Sound: off') : GQ._('Sound: on');
     button.setAttribute('aria-pressed', String(!muted));
     if (audio.gain) audio.gain.gain.value = muted ? 0 : kVolume;
     if (!remember) return;
