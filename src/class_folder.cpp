@@ -4,29 +4,17 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <ctime>
 #include <filesystem>
 
 #include "files/atomic_file.h"
 #include "names/player_key.h"
+#include "record/game_recorder.h"
 #include "record/store_sqlite.h"
 #include "report/forgotten_children.h"
 #include "report/record_json.h"
 #include "report/record_sources.h"
 
 namespace gq {
-namespace {
-
-std::string LocalNow() {
-  const std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
-
-}  // namespace
 
 std::string ThisDeviceName() {
   char name[256] = {};
@@ -52,7 +40,7 @@ Status WriteDeviceFile(HistoryStore& store, const std::string& folder, const std
     games.insert(games.end(), theirs->begin(), theirs->end());
   }
   return WriteFileAtomically(DeviceFileIn(folder, device),
-                             RecordLinesText(games, device, LocalNow()));
+                             RecordLinesText(games, device, WallTimeNow().localText));
 }
 
 Result<std::vector<GameRecord>> GamesWithFolder(const std::string& historyPath,

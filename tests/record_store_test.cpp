@@ -14,6 +14,7 @@
 #include "game_fixture.h"
 #include "names/player_key.h"
 #include "record/store_sqlite.h"
+#include "run_gorbel.h"
 #include "succeeded.h"
 
 namespace gq::testing {
@@ -84,16 +85,6 @@ std::vector<StoredGame> Games(HistoryStore& store, const std::string& player) {
   Result<std::vector<StoredGame>> games = store.LoadGames(player, "");
   EXPECT_TRUE(games) << games.error();
   return games ? std::move(*games) : std::vector<StoredGame>{};
-}
-
-void Sql(const fs::path& db, const std::string& sql) {
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-  char* message = nullptr;
-  EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-      << (message != nullptr ? message : "");
-  sqlite3_free(message);
-  sqlite3_close(h);
 }
 
 void WriteBytes(const fs::path& path, const std::string& bytes) {

@@ -15,6 +15,7 @@
 #include "report/record_csv.h"
 #include "report/record_json.h"
 #include "report/report_files.h"
+#include "run_gorbel.h"
 #include "succeeded.h"
 
 namespace gq::testing {
@@ -23,25 +24,6 @@ namespace {
 namespace fs = std::filesystem;
 constexpr FactOperation kX = FactOperation::Multiply;
 constexpr FactOperation kD = FactOperation::Divide;
-
-struct Shell {
-  int status = -1;
-  std::string out;  // standard output and error
-};
-
-// env: variables set for the run ("NAME='value' ...").
-Shell Gorbel(const std::string& args, const std::string& env = "") {
-  const std::string command = env + "'" GORBEL_BINARY "' " + args + " 2>&1";
-  Shell r;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return r;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
 
 FactTally Tally(int shown, int hit, int wrong, int reached, int asked = 0, int found = 0,
                 int firstChance = 0, std::vector<int> foundMs = {},

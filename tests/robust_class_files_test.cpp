@@ -18,6 +18,7 @@
 #include "record/sqlite_guard.h"
 #include "record/store_sqlite.h"
 #include "report/record_json.h"
+#include "run_gorbel.h"
 #include "succeeded.h"
 
 namespace gq::testing {
@@ -25,37 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Shell {
-  int status = -1;
-  std::string out;  // standard output and error
-};
-
-// gorbel with args; a run that hangs is stopped after 30 seconds (status 124).
-Shell Gorbel(const std::string& args) {
-  const std::string command = "timeout -s KILL 30 '" GORBEL_BINARY "' " + args + " 2>&1";
-  Shell r;
-  FILE* p = popen(command.c_str(), "r");
-  if (p == nullptr) return r;
-  char buffer[4096];
-  std::size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.out.append(buffer, n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
-
 std::string Quoted(const fs::path& p) {
   return "'" + p.string() + "'";
-}
-
-void Sql(const fs::path& db, const std::string& sql) {
-  sqlite3* h = nullptr;
-  ASSERT_EQ(sqlite3_open(db.c_str(), &h), SQLITE_OK);
-  char* message = nullptr;
-  EXPECT_EQ(sqlite3_exec(h, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-      << (message != nullptr ? message : "");
-  sqlite3_free(message);
-  sqlite3_close(h);
 }
 
 GameRecord AGame(const std::string& startedAt, int hits) {

@@ -6,6 +6,7 @@
 
 #include "i18n/translate.h"
 #include "settings/roster.h"
+#include "text/utf8.h"
 
 namespace gq {
 namespace {
@@ -34,38 +35,15 @@ constexpr std::string_view kBaseLetters[] = {
 };
 constexpr char32_t kFirstBaseLetter = 0xC0;
 
-// A name as the first letters typed are looked for in it: trimmed, in lower case, the accented
-// Latin letters as their base letters.
-std::string SearchKey(std::string_view name) {
-  const std::string_view key = TrimmedName(name);
-  std::string out;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    const auto c = static_cast<unsigned char>(key[i]);
-    const auto next = i + 1 < key.size() ? static_cast<unsigned char>(key[i + 1]) : 0;
-    // Two bytes, 110xxxxx 10xxxxxx: U+0080..U+07FF.
-    if ((c & 0xE0) == 0xC0 && (next & 0xC0) == 0x80) {
-      const char32_t code = ((c & 0x1Fu) << 6) | (next & 0x3Fu);
-      const std::size_t at = code - kFirstBaseLetter;
-      if (code >= kFirstBaseLetter && at < std::size(kBaseLetters) && !kBaseLetters[at].empty()) {
-        out += kBaseLetters[at];
-        ++i;
-        continue;
-      }
-    }
-    out += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  }
-  return out;
-}
-
-// The first name, from `from` on and round, that starts with `letters`, both as SearchKey has
+// The first name, from `from` on and round, that starts with `letters`, both as NameSearchKey has
 // them; -1 when none does.
 int NameStartingWith(const WhoIsPlaying& q, std::string_view letters, int from) {
-  const std::string start = SearchKey(letters);
+  const std::string start = NameSearchKey(letters);
   if (start.empty()) return -1;
   const int n = static_cast<int>(q.names.size());
   for (int k = 0; k < n; ++k) {
     const int i = (from + k) % n;
-    if (SearchKey(q.names[i]).starts_with(start)) return i;
+    if (NameSearchKey(q.names[i]).starts_with(start)) return i;
   }
   return -1;
 }
@@ -94,6 +72,26 @@ void Choose(WhoIsPlaying& q, int button) {
 }
 
 }  // namespace
+
+std::string NameSearchKey(std::string_view name) {
+  const std::string_view key = TrimmedName(name);
+  std::string out;
+  for (std::size_t i = 0; i < key.size();) {
+    const std::size_t at = i;
+    bool invalid = false;
+    const char32_t code = NextUtf8(key, i, invalid);
+    const std::size_t base = code - kFirstBaseLetter;
+    if (!invalid && code >= kFirstBaseLetter && base < std::size(kBaseLetters) &&
+        !kBaseLetters[base].empty()) {
+      out += kBaseLetters[base];
+    } else if (!invalid && code >= 'A' && code <= 'Z') {
+      out += static_cast<char>(code - 'A' + 'a');
+    } else {
+      out.append(key.substr(at, i - at));
+    }
+  }
+  return out;
+}
 
 WhoIsPlaying AskWhoIsPlaying(std::vector<std::string> names, bool newPlayers) {
   WhoIsPlaying q;

@@ -39,6 +39,10 @@ WhoIsPlaying AskWhoIsPlaying(std::vector<std::string> names, bool newPlayers);
 WhoIsPlaying AskNextPlayer(std::vector<std::string> names, bool newPlayers, std::string_view last);
 
 // The buttons shown: the names, then someone else when offered.
+// A name as the first letters typed are looked for in it (the page's type-ahead too): trimmed,
+// in lower case, the accented Latin letters as their base letters (e finds Élodie, l Łukasz).
+std::string NameSearchKey(std::string_view name);
+
 int ButtonCount(const WhoIsPlaying& q);
 inline bool IsSomeoneElse(const WhoIsPlaying& q, int button) {
   return q.newPlayers && button == static_cast<int>(q.names.size());

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/common/who_is_playing.h"
 #include "names/name_check.h"
 #include "names/player_key.h"
 #include "platform/trace.h"
@@ -38,7 +39,7 @@ std::string_view EventName(std::string_view line) {
 }
 
 std::string& Text(int which) {
-  static std::string texts[7];
+  static std::string texts[8];
   return texts[which];
 }
 
@@ -145,6 +146,14 @@ const char* gq_record_import(const char* text) {
 const char* gq_names_key(const char* name, int length) {
   std::string& out = Text(5);
   out = gq::JsonString(gq::PlayerKey(std::string_view(name, static_cast<std::size_t>(length))));
+  return out.c_str();
+}
+
+// The name (length bytes) as the first letters typed are looked for in it, as a JSON string
+// (host/common/who_is_playing.h: the desktop's type-ahead).
+const char* gq_names_search_key(const char* name, int length) {
+  std::string& out = Text(7);
+  out = gq::JsonString(gq::NameSearchKey(std::string_view(name, static_cast<std::size_t>(length))));
   return out.c_str();
 }
 

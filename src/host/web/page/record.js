@@ -264,6 +264,8 @@
   }
   const Key = (name) => AskNames((M) => M._gq_names_key, name);
   const WhyNot = (name) => AskNames((M) => M._gq_names_why_not, name);
+  // A name as the first letters typed are looked for in it (the desktop's type-ahead).
+  const SearchKey = (name) => AskNames((M) => M._gq_names_search_key, name);
   const SamePlayer = (a, b) => Key(a) === Key(b);
 
   // What the grown-ups' view shows of these games (record_json.h), the CSV texts included.
@@ -585,7 +587,7 @@
   }
 
   GQ.record = {status, kMaxImportBytes, Open, GamesOf, Forget, CoreView, SetPlayer, SetRecording, SetDeviceName,
-               Export, Import, StoredGames, Failed, Key, WhyNot};
+               Export, Import, StoredGames, Failed, Key, WhyNot, SearchKey};
   // For tests and for people debugging: the CSV texts of the shown player's record.
   status.csv = async () => {
     const shown = CoreView(await GamesOf(status.player));

@@ -26,14 +26,9 @@
   // words), from the program (record.js).
   const Key = (name) => GQ.record.Key(name);
   const WhyNot = (name) => GQ.record.WhyNot(name);
-  // The first letters typed find a name by their base letters (as the desktop's question does):
-  // e finds Élodie, o Ömer, l Łukasz.
-  const kBaseLetters = {'\u0142': 'l', '\u00f8': 'o', '\u0111': 'd', '\u0127': 'h',
-                        '\u0131': 'i', '\u0167': 't', '\u00df': 'ss', '\u00e6': 'ae',
-                        '\u0153': 'oe', '\u00fe': 'th', '\u00f0': 'd'};
-  const SearchKey = (name) => Trim(name).toLowerCase().normalize('NFD').replace(/\p{M}/gu, '')
-      .replace(/[\u0142\u00f8\u0111\u0127\u0131\u0167\u00df\u00e6\u0153\u00fe\u00f0]/g,
-               (c) => kBaseLetters[c]);
+  // The first letters typed find a name by their base letters, by the desktop's rule: e finds
+  // Élodie, o Ömer, l Łukasz.
+  const SearchKey = (name) => GQ.record.SearchKey(name);
 
   const roster = {names: [], newPlayers: true, asking: false, player: '', line: '', WhyNot};
   view.roster = roster;
