@@ -18,12 +18,15 @@ int OnXError(Display* display, XErrorEvent* error) {
   if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
   // Where Xlib's own handler would end the program there and then, the run is finished first.
   // No call here may ask the server anything, so the error is named by its numbers.
+  // A window another program destroyed is named by whichever request reaches it first: one
+  // about the window (BadWindow) or one drawing into it (BadDrawable).
+  const bool windowGone = error->error_code == BadWindow || error->error_code == BadDrawable;
   const std::string what =
-      error->error_code == BadWindow
-          ? "the window was closed by another program (X error BadWindow, request " +
-                std::to_string(error->request_code) + ")"
-          : "the X server refused a request (X error " + std::to_string(error->error_code) +
-                ", request " + std::to_string(error->request_code) + ")";
+      windowGone ? std::string("the window was closed by another program (X error ") +
+                       (error->error_code == BadWindow ? "BadWindow" : "BadDrawable") +
+                       ", request " + std::to_string(error->request_code) + ")"
+                 : "the X server refused a request (X error " + std::to_string(error->error_code) +
+                       ", request " + std::to_string(error->request_code) + ")";
   if (EndAfterX11Error(what)) return 0;
   return previous != nullptr ? previous(display, error) : 0;
 }
