@@ -109,6 +109,9 @@
       record.Failed(err);
     }
     if (GQ.view.sheet !== 'record') return;  // closed meanwhile
+    // Drawn afresh while open (a choice made, another tab's change): the keys stay where they
+    // were, on the same control, not on the page behind.
+    const focused = section.contains(document.activeElement) ? document.activeElement : null;
     section.replaceChildren();
     // Any name the desktop takes may be typed; one it refuses is said in its words.
     const name = El('input', {type: 'text', id: 'record-player', placeholder: 'no name',
@@ -318,6 +321,10 @@
                    El('p', {class: 'hint', text: 'Kept in this browser only; nothing is sent ' +
                                                  'anywhere but in the files you download.'}));
     GQ.sheet.Open(section);  // the game waits while the grown-up looks
+    if (focused && !section.contains(focused)) {
+      const again = focused.id ? section.querySelector('#' + CSS.escape(focused.id)) : null;
+      (again || section).focus({preventScroll: true});
+    }
     GQ.tell('record-shown');
   }
 })(window.GorbelQex);
